@@ -1,0 +1,43 @@
+// The side of a stored text command that the folder-contents parts call back
+// into.
+#pragma once
+
+#include <string>
+
+class ItemFilter;
+class ItemPartsList;
+class NVItemBase;
+struct GenerateContext;
+
+// Implemented by the stored text command. The folder-contents parts reach it
+// through GenerateContext::command to write the entries of a listed folder with
+// the command's own part lists, joined by its separator and thinned by its
+// filters.
+class FolderContentsSource {
+public:
+  // The text written between two entries of a listing (and between two items of
+  // a run).
+  virtual const std::u16string &separator() const = 0;
+
+  // The filter when the command has it switched on, otherwise null. A
+  // switched-on filter with an empty pattern removes nothing
+  // (ItemFilter::passes).
+  virtual ItemFilter *enabled_file_filter() = 0;
+  virtual ItemFilter *enabled_folder_filter() = 0;
+
+  // The part list that writes the item: the folder parts when folders have
+  // parts of their own and the item is a folder, else the file parts.
+  virtual const ItemPartsList &parts_for_item(const NVItemBase &item) const = 0;
+
+  // Writes one item with parts_for_item(item), asking the context's runner
+  // after each part and ending the item at an abort.
+  virtual void generate_item(GenerateContext &context, NVItemBase &item,
+                             int depth) = 0;
+
+protected:
+  FolderContentsSource() = default;
+  FolderContentsSource(const FolderContentsSource &) = default;
+  FolderContentsSource &operator=(const FolderContentsSource &) = default;
+  // Never deleted through this interface.
+  ~FolderContentsSource() = default;
+};

@@ -1,0 +1,122 @@
+// Item parts: the building blocks that render one item as text, their run
+// context, factory and lists.
+#pragma once
+
+#include <boost/json.hpp>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class NVItemBase;
+class PelorinRunner;
+class FolderContentsSource;
+
+// What a part sees while a command builds its text. A run makes one; each
+// folder-contents listing makes a fresh one for its nested items (same command
+// and runner, empty output, counter 0).
+struct GenerateContext {
+  // The command whose text is built; only the folder-contents parts use it. Not
+  // owned.
+  FolderContentsSource *command = nullptr;
+  // The run's abort test and progress reports. Not owned; never null while
+  // parts generate.
+  PelorinRunner *runner = nullptr;
+  // The text built so far; parts only append to it.
+  std::u16string output;
+  // The running counter of the auto-number parts.
+  std::uint64_t counter = 0;
+
+  GenerateContext() = default;
+  GenerateContext(FolderContentsSource *command_, PelorinRunner *runner_)
+      : command(command_), runner(runner_) {}
+
+  void append(std::u16string_view text) { output.append(text); }
+
+  // Returns the counter, then advances it by one.
+  std::uint64_t next_counter() { return counter++; }
+};
+
+class ItemPartBase {
+public:
+  // The part type id; its JSON name is the value of "item-type".
+  enum Type : int {
+    Text = 0,
+    Name = 1,
+    Path = 2,
+    Size = 3,
+    Date = 4,
+    Property = 5,
+    AutoNumber = 6,
+    FolderFiles = 7,
+    FolderSubfolders = 8,
+    Checksum = 9,
+  };
+
+  struct TypeName {
+    int id;
+    const char *name;
+  };
+
+  ItemPartBase() = default;
+  ItemPartBase(const ItemPartBase &) = default;
+  ItemPartBase &operator=(const ItemPartBase &) = default;
+  virtual ~ItemPartBase() = default;
+
+  // A new object with the part's own keys, in the order they are written
+  // ("item-type" is added by the part-list writer).
+  virtual boost::json::object to_json() const = 0;
+  virtual Type type() const = 0;
+  virtual std::unique_ptr<ItemPartBase> clone() const = 0;
+  // Appends the part's text for the item; depth is 0 for the run's own items
+  // and one more per folder-contents level.
+  virtual void generate(GenerateContext &context, NVItemBase &item,
+                        int depth) const = 0;
+  // Copies the other part's settings when it is of the same class; otherwise
+  // nothing changes.
+  virtual void assign(const ItemPartBase &other) = 0;
+  // True only when the other part is of the same class with every setting
+  // equal.
+  virtual bool equals(const ItemPartBase &other) const = 0;
+
+  // The constant {id, name} table, in id order.
+  static const TypeName *type_table_begin();
+  static const TypeName *type_table_end();
+  // The JSON name of a type id, or null when the id has none.
+  static const char *type_name(int type);
+  // The type id whose JSON name equals the text exactly, if any.
+  static std::optional<Type> type_from_name(std::string_view name);
+};
+
+class ItemPartFactory {
+public:
+  // A new part with default settings; throws "ItemPartFactory::create():
+  // Invalid type" for an id outside 0 to 9.
+  static std::unique_ptr<ItemPartBase> create(int type);
+  // A new part read from its JSON object; the same error for an unknown id, and
+  // the part's own reading errors otherwise.
+  static std::unique_ptr<ItemPartBase> create(int type,
+                                              const boost::json::object &json);
+};
+
+// An ordered list of shared parts. Copying deep-copies: the copy shares no part
+// with its source, so a runner thread can work on its own copy while the user
+// edits the original.
+class ItemPartsList : public std::list<std::shared_ptr<ItemPartBase>> {
+public:
+  using Base = std::list<std::shared_ptr<ItemPartBase>>;
+  using Base::Base;
+
+  ItemPartsList() = default;
+  ItemPartsList(const ItemPartsList &other);
+  ItemPartsList &operator=(const ItemPartsList &other);
+  ItemPartsList(ItemPartsList &&) noexcept = default;
+  ItemPartsList &operator=(ItemPartsList &&) noexcept = default;
+  ~ItemPartsList() = default;
+
+  // Same length and pairwise equal parts, in order.
+  bool equals(const ItemPartsList &other) const;
+};
