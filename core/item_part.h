@@ -73,8 +73,7 @@ public:
   virtual std::unique_ptr<ItemPartBase> clone() const = 0;
   // Appends the part's text for the item; depth is 0 for the run's own items
   // and one more per folder-contents level.
-  virtual void generate(GenerateContext &context, NVItemBase &item,
-                        int depth) const = 0;
+  virtual void generate(GenerateContext &context, NVItemBase &item, int depth) const = 0;
   // Copies the other part's settings when it is of the same class; otherwise
   // nothing changes.
   virtual void assign(const ItemPartBase &other) = 0;
@@ -98,8 +97,7 @@ public:
   static std::unique_ptr<ItemPartBase> create(int type);
   // A new part read from its JSON object; the same error for an unknown id, and
   // the part's own reading errors otherwise.
-  static std::unique_ptr<ItemPartBase> create(int type,
-                                              const boost::json::object &json);
+  static std::unique_ptr<ItemPartBase> create(int type, const boost::json::object &json);
 };
 
 // An ordered list of shared parts. Copying deep-copies: the copy shares no part

@@ -4,6 +4,8 @@
 #include <boost/json.hpp>
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,11 +13,9 @@ namespace item_part_json {
 
 // The value under a required key; throws "Missing key in JSON: <key>" when
 // absent.
-const boost::json::value &required(const boost::json::object &json,
-                                   std::string_view key);
+const boost::json::value &required(const boost::json::object &json, std::string_view key);
 // The value under an optional key, or null when absent.
-const boost::json::value *optional(const boost::json::object &json,
-                                   std::string_view key);
+const boost::json::value *optional(const boost::json::object &json, std::string_view key);
 
 // Typed reads; a value of the wrong kind throws Boost.JSON's conversion error
 // (a system error).
