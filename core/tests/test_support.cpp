@@ -1,0 +1,96 @@
+// Temporary folders and path forms for the tests.
+#include "core/tests/test_support.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+std::u16string windows_path(const fs::path &path) {
+#ifdef _WIN32
+  return path.u16string();
+#else
+  std::u16string text = u"Z:" + fs::absolute(path).lexically_normal().u16string();
+  for (auto &c : text)
+    if (c == u'/') c = u'\\';
+  while (text.size() > 3 && text.back() == u'\\') text.pop_back();
+  return text;
+#endif
+}
+
+fs::path binary_folder() {
+#ifdef _WIN32
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) throw std::runtime_error("GetModuleFileNameW failed");
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return fs::path(buffer).parent_path();
+#else
+  return fs::read_symlink("/proc/self/exe").parent_path();
+#endif
+}
+
+TempFolder::TempFolder() {
+  static std::atomic<unsigned> counter{0};
+#ifdef _WIN32
+  const auto pid = static_cast<unsigned long>(GetCurrentProcessId());
+#else
+  const auto pid = static_cast<unsigned long>(getpid());
+#endif
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (;;) {
+    path_ = fs::temp_directory_path() /
+            ("pelorin-test-" + std::to_string(pid) + "-" + std::to_string(stamp) + "-" +
+             std::to_string(counter++));
+    if (fs::create_directories(path_)) break;
+  }
+  path_ = fs::canonical(path_);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::u16string TempFolder::windows_path(std::u16string_view relative) const {
+  std::u16string text = windows_path();
+  if (!relative.empty()) {
+    text += u'\\';
+    for (char16_t c : relative) text += c == u'/' ? u'\\' : c;
+  }
+  return text;
+}
+
+fs::path TempFolder::write_file(std::u16string_view relative, std::string_view content) const {
+  const fs::path file = path_ / fs::path(std::u16string(relative));
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  if (!out) throw std::runtime_error("cannot write test file");
+  return file;
+}
+
+fs::path TempFolder::make_folder(std::u16string_view relative) const {
+  const fs::path folder = path_ / fs::path(std::u16string(relative));
+  fs::create_directories(folder);
+  return folder;
+}
+
+} // namespace test_support

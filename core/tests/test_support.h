@@ -1,0 +1,41 @@
+// Helpers the tests of every module share: temporary folder trees and the
+// Windows form of their paths, the same in both builds.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace test_support {
+
+// The Windows form of a path of this machine. Natively the Linux file system is
+// drive Z:, as Wine shows it ("/tmp/x" is "Z:\tmp\x"); on Windows it is the path itself.
+std::u16string windows_path(const std::filesystem::path &path);
+
+// The folder of the running test program, where the build puts every program
+// and the shipped data files.
+std::filesystem::path binary_folder();
+
+// A fresh folder, removed with everything in it when the object goes.
+class TempFolder {
+public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder &) = delete;
+  TempFolder &operator=(const TempFolder &) = delete;
+
+  const std::filesystem::path &path() const { return path_; }
+  // The folder's Windows form, without a trailing backslash.
+  std::u16string windows_path() const { return test_support::windows_path(path_); }
+  // The Windows form of a path inside the folder ("a/b" gives "...\a\b").
+  std::u16string windows_path(std::u16string_view relative) const;
+
+  // Writes a file (making its folders) and returns its full path.
+  std::filesystem::path write_file(std::u16string_view relative, std::string_view content = {}) const;
+  std::filesystem::path make_folder(std::u16string_view relative) const;
+
+private:
+  std::filesystem::path path_;
+};
+
+} // namespace test_support
