@@ -1,0 +1,209 @@
+// The Windows 11 menu: IExplorerCommand over a menu node, its per-call
+// context, and the enumerator of a submenu's children.
+#include "Libs/ExplorerMenuLib/NVExplorerCommand.h"
+
+#include <cstring>
+
+#include "Libs/ExplorerMenuLib/menu_invoke.h"
+#include "Libs/ExplorerMenuLib/path_forms.h"
+#include "core/platform/win32_text.h"
+
+HRESULT copy_to_co_task_text(const std::u16string &text, LPWSTR *out) noexcept {
+  *out = nullptr;
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  auto *copy = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  if (!copy) return E_OUTOFMEMORY;
+  std::memcpy(copy, text.c_str(), bytes);
+  *out = copy;
+  return S_OK;
+}
+
+NVExplorerCommand::NVExplorerCommand(MenuNodePtr command, std::u16string title)
+    : command_(std::move(command)), title_(std::move(title)) {}
+
+STDMETHODIMP NVExplorerCommand::GetTitle(IShellItemArray *items, LPWSTR *name) noexcept {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  return guarded_com_call([&] {
+    std::u16string text;
+    if (command_) {
+      NVExplorerCommandContextShell context(*this, items);
+      text = escape_menu_text(command_->title(context));
+    }
+    return copy_to_co_task_text(text, name);
+  });
+}
+
+STDMETHODIMP NVExplorerCommand::GetIcon(IShellItemArray *, LPWSTR *icon) noexcept {
+  if (icon) *icon = nullptr;
+  return E_NOTIMPL;
+}
+
+STDMETHODIMP NVExplorerCommand::GetToolTip(IShellItemArray *, LPWSTR *tip) noexcept {
+  if (tip) *tip = nullptr;
+  return E_NOTIMPL;
+}
+
+STDMETHODIMP NVExplorerCommand::GetCanonicalName(GUID *name) noexcept {
+  if (!name) return E_POINTER;
+  *name = GUID_NULL;
+  return S_OK;
+}
+
+STDMETHODIMP NVExplorerCommand::GetState(IShellItemArray *items, BOOL,
+                                         EXPCMDSTATE *state) noexcept {
+  if (!state) return E_POINTER;
+  *state = ECS_HIDDEN;
+  return guarded_com_call([&]() -> HRESULT {
+    if ((items || accepts_background_) && command_) {
+      NVExplorerCommandContextShell context(*this, items);
+      if (command_->is_visible(context)) *state = ECS_ENABLED;
+    }
+    return S_OK;
+  });
+}
+
+STDMETHODIMP NVExplorerCommand::Invoke(IShellItemArray *items, IBindCtx *) noexcept {
+  return guarded_com_call([&]() -> HRESULT {
+    if (!command_ || (!items && !accepts_background_)) return S_OK;
+    NVExplorerCommandContextShell context(*this, items);
+    // Hold the node for the call even if the shell drops the tree meanwhile.
+    const MenuNodePtr node = command_;
+    invoke_reporting_errors(*node, context, title_);
+    return S_OK;
+  });
+}
+
+STDMETHODIMP NVExplorerCommand::GetFlags(EXPCMDFLAGS *flags) noexcept {
+  if (!flags) return E_POINTER;
+  *flags = dynamic_cast<const NVContextMenuCommandSubmenu *>(command_.get()) ? ECF_HASSUBCOMMANDS
+                                                                             : ECF_DEFAULT;
+  return S_OK;
+}
+
+STDMETHODIMP NVExplorerCommand::EnumSubCommands(IEnumExplorerCommand **commands) noexcept {
+  if (!commands) return E_POINTER;
+  *commands = nullptr;
+  return guarded_com_call([&]() -> HRESULT {
+    const auto *submenu = dynamic_cast<const NVContextMenuCommandSubmenu *>(command_.get());
+    if (!submenu) return E_NOTIMPL;
+    std::vector<ComPtr<IExplorerCommand>> children;
+    children.reserve(submenu->children().size());
+    for (const MenuNodePtr &child : submenu->children()) {
+      // A child that cannot be made fails the whole call: the shell never
+      // receives a partial or null list.
+      auto *command = new (std::nothrow) NVExplorerCommand(child, title_);
+      if (!command) return E_OUTOFMEMORY;
+      children.push_back(ComPtr<IExplorerCommand>::adopt(command));
+    }
+    auto *enumerator = new (std::nothrow) NVExplorerEnumCommands(std::move(children));
+    if (!enumerator) return E_OUTOFMEMORY;
+    *commands = enumerator;
+    return S_OK;
+  });
+}
+
+STDMETHODIMP NVExplorerCommand::SetSite(IUnknown *site) noexcept {
+  site_ = ComPtr<IUnknown>(site);
+  return S_OK;
+}
+
+STDMETHODIMP NVExplorerCommand::GetSite(REFIID riid, void **site) noexcept {
+  if (!site) return E_POINTER;
+  *site = nullptr;
+  // Without a site there is nothing to ask.
+  if (!site_) return E_FAIL;
+  return site_->QueryInterface(riid, site);
+}
+
+HWND NVExplorerCommand::owner_window() const {
+  if (const ComPtr<IOleWindow> window = site_.query<IOleWindow>()) {
+    HWND owner = nullptr;
+    if (SUCCEEDED(window->GetWindow(&owner)) && owner) return owner;
+  }
+  return GetForegroundWindow();
+}
+
+NVExplorerCommandContextShell::NVExplorerCommandContextShell(const NVExplorerCommand &command,
+                                                             IShellItemArray *items)
+    : command_(command), items_(items) {}
+
+std::vector<std::u16string> NVExplorerCommandContextShell::paths() {
+  if (items_) return shell_items_to_paths(items_);
+  std::vector<std::u16string> result;
+  if (command_.accepts_background()) {
+    std::u16string folder = site_folder_path(command_);
+    if (!folder.empty()) result.push_back(std::move(folder));
+  }
+  return result;
+}
+
+HWND NVExplorerCommandContextShell::owner_window() {
+  return command_.owner_window();
+}
+
+std::size_t NVExplorerCommandContextShell::item_count() {
+  if (count_ < 0) {
+    DWORD count = 0;
+    if (items_ && FAILED(items_->GetCount(&count))) count = 0;
+    count_ = static_cast<std::int32_t>(std::min<DWORD>(count, 0x7FFFFFFF));
+  }
+  return static_cast<std::size_t>(count_);
+}
+
+bool NVExplorerCommandContextShell::is_background() {
+  return !items_ && command_.accepts_background();
+}
+
+SelectionKinds NVExplorerCommandContextShell::classify_selection() {
+  return classify_paths(items_);
+}
+
+std::u16string site_folder_path(const NVExplorerCommand &command) {
+  IUnknown *site = command.site();
+  if (!site) return {};
+  ComPtr<IServiceProvider> provider = ComPtr<IUnknown>(site).query<IServiceProvider>();
+  if (!provider) return {};
+  ComPtr<IFolderView> view;
+  if (FAILED(provider->QueryService(SID_SFolderView, __uuidof(IFolderView), view.put_void())) ||
+      !view)
+    return {};
+  ComPtr<IShellItem> folder;
+  if (FAILED(view->GetFolder(__uuidof(IShellItem), folder.put_void())) || !folder) return {};
+  PWSTR name = nullptr;
+  if (FAILED(folder->GetDisplayName(SIGDN_FILESYSPATH, &name)) || !name) return {};
+  std::u16string path = platform::from_wide(name);
+  CoTaskMemFree(name);
+  return explorer_menu::remove_long_path_prefix(path);
+}
+
+NVExplorerEnumCommands::NVExplorerEnumCommands(std::vector<ComPtr<IExplorerCommand>> items) noexcept
+    : items_(std::move(items)) {}
+
+STDMETHODIMP NVExplorerEnumCommands::Next(ULONG count, IExplorerCommand **out,
+                                          ULONG *fetched) noexcept {
+  if (fetched) *fetched = 0;
+  if (count > 0 && !out) return E_POINTER;
+  ULONG handed = 0;
+  while (handed < count && cursor_ < items_.size()) {
+    out[handed] = ComPtr<IExplorerCommand>(items_[cursor_].get()).detach();
+    ++handed;
+    ++cursor_;
+  }
+  if (fetched) *fetched = handed;
+  return handed == count ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP NVExplorerEnumCommands::Skip(ULONG) noexcept {
+  return E_NOTIMPL;
+}
+
+STDMETHODIMP NVExplorerEnumCommands::Reset() noexcept {
+  cursor_ = 0;
+  return S_OK;
+}
+
+STDMETHODIMP NVExplorerEnumCommands::Clone(IEnumExplorerCommand **out) noexcept {
+  if (out) *out = nullptr;
+  return E_NOTIMPL;
+}
