@@ -1,0 +1,46 @@
+// The console of a console program: its code pages, the mode of standard
+// output and the system ANSI code page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Holds the console's code pages for the length of a run: records the input
+// and output code pages, sets the output code page to UTF-8 and puts standard
+// output in binary mode (the program translates line ends itself). The
+// destructor puts the recorded code pages back, so a run never leaves the
+// user's console changed.
+class ConsoleSession {
+public:
+  ConsoleSession();
+  ~ConsoleSession();
+  ConsoleSession(const ConsoleSession &) = delete;
+  ConsoleSession &operator=(const ConsoleSession &) = delete;
+
+private:
+  unsigned input_code_page_ = 0;
+  unsigned output_code_page_ = 0;
+};
+
+// Sets the console's output code page to the system ANSI code page.
+void set_console_output_ansi();
+
+// Sets the console's input code page to UTF-8, so typed text arrives as UTF-8.
+void set_console_input_utf8();
+
+// The console's output code page, 0 when the process has no console.
+unsigned console_output_code_page();
+
+// The system ANSI code page.
+unsigned ansi_code_page();
+
+// Whether a line feed of UTF-8 output goes out as CR LF on this platform.
+bool text_output_uses_crlf();
+
+// `text` in the system ANSI code page; characters the code page cannot hold
+// become its default character.
+std::string to_ansi_code_page(std::u16string_view text);
+
+} // namespace platform

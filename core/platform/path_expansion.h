@@ -1,0 +1,25 @@
+// Full paths and wildcard search, as a console program sees its path
+// arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The absolute form of `path` against the working directory, with the
+// separators and "." and ".." components resolved as the system does; an
+// empty path gives the working directory. Nothing when the system cannot
+// make one.
+std::optional<std::u16string> full_path(const std::u16string &path);
+
+// Searches the folder of `pattern` (an absolute path, possibly in its long
+// form) for entries whose names match its last component, where "*" matches
+// any run of characters and "?" one character, without regard to case. The
+// names found ("." and ".." included when the system lists them) are
+// appended to `names`. False when the search cannot start: the folder is
+// missing or unreadable, or nothing matches.
+bool find_matching_names(const std::u16string &pattern, std::vector<std::u16string> &names);
+
+} // namespace platform

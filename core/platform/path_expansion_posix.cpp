@@ -1,0 +1,164 @@
+// Full paths and wildcard search on the POSIX stand-in, where the Linux file
+// system is drive Z: as Wine shows it ("/home/me" is "Z:\home\me").
+#include "core/platform/path_expansion.h"
+
+#include "core/text_conversion.h"
+#include "core/unicode_tables.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+bool is_separator(char16_t c) {
+  return c == u'\\' || c == u'/';
+}
+
+bool is_drive_letter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+std::optional<std::u16string> working_directory() {
+  std::string buffer(256, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::nullopt;
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(buffer.find('\0'));
+  std::u16string result = u"Z:";
+  for (char16_t c : utf8_decode(buffer))
+    result.push_back(c == u'/' ? u'\\' : c);
+  if (result.size() == 2) result.push_back(u'\\');
+  return result;
+}
+
+// `root` ends with a backslash; `rest` is resolved below it component by
+// component, as Windows resolves "." and ".." and runs of separators.
+std::u16string resolve_below(std::u16string root, std::u16string_view rest) {
+  std::vector<std::u16string_view> parts;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = start;
+    while (end < rest.size() && !is_separator(rest[end]))
+      ++end;
+    const std::u16string_view part = rest.substr(start, end - start);
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  const bool trailing = !rest.empty() && is_separator(rest.back());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) root.push_back(u'\\');
+    root.append(parts[i]);
+  }
+  if (trailing && !parts.empty()) root.push_back(u'\\');
+  return root;
+}
+
+bool equal_ignoring_case(char16_t a, char16_t b) {
+  return a == b || unicode::to_upper(a) == unicode::to_upper(b);
+}
+
+// "*" matches any run, "?" exactly one code unit.
+bool matches(std::u16string_view name, std::u16string_view mask) {
+  if (mask == u"*.*") mask = u"*";
+  size_t n = 0, m = 0;
+  size_t star = std::u16string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (m < mask.size() &&
+        (mask[m] == u'?' || (mask[m] != u'*' && equal_ignoring_case(mask[m], name[n])))) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == u'*') {
+      star = m++;
+      resume = n;
+    } else if (star != std::u16string_view::npos) {
+      m = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == u'*')
+    ++m;
+  return m == mask.size();
+}
+
+// The order in which NTFS lists a folder: by upper-cased code units.
+bool name_order(const std::u16string &a, const std::u16string &b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const char16_t ua = unicode::to_upper(a[i]), ub = unicode::to_upper(b[i]);
+    if (ua != ub) return ua < ub;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+struct DirCloser {
+  void operator()(DIR *dir) const { closedir(dir); }
+};
+
+} // namespace
+
+std::optional<std::u16string> full_path(const std::u16string &path) {
+  if (path.rfind(u"\\\\?\\", 0) == 0) return path;
+  if (path.empty()) return working_directory();
+  if (path[0] == u'/') return resolve_below(u"Z:\\", path);
+  if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') {
+    // A network path: its server and share stay, the rest is resolved.
+    return resolve_below(u"\\\\", std::u16string_view(path).substr(2));
+  }
+  if (path[0] == u'\\') return resolve_below(u"Z:\\", path);
+  if (path.size() >= 2 && is_drive_letter(path[0]) && path[1] == u':') {
+    std::u16string root = path.substr(0, 2) + u"\\";
+    const std::u16string_view rest = std::u16string_view(path).substr(2);
+    if (!rest.empty() && is_separator(rest[0])) return resolve_below(root, rest);
+    // Relative to the drive's own working directory; only Z: has one here.
+    if (equal_ignoring_case(path[0], u'Z')) {
+      auto cwd = working_directory();
+      if (!cwd) return std::nullopt;
+      return resolve_below(u"Z:\\", cwd->substr(3) + u"\\" + std::u16string(rest));
+    }
+    return resolve_below(root, rest);
+  }
+  auto cwd = working_directory();
+  if (!cwd) return std::nullopt;
+  return resolve_below(u"Z:\\", cwd->substr(3) + u"\\" + path);
+}
+
+bool find_matching_names(const std::u16string &pattern, std::vector<std::u16string> &names) {
+  std::u16string_view path = pattern;
+  if (path.rfind(u"\\\\?\\", 0) == 0) path.remove_prefix(4);
+  // Only drive Z: exists on the stand-in.
+  if (path.size() < 3 || !equal_ignoring_case(path[0], u'Z') || path[1] != u':' || path[2] != u'\\')
+    return false;
+  const size_t last = path.rfind(u'\\');
+  const std::u16string_view mask = path.substr(last + 1);
+  std::u16string folder(path.substr(2, last - 2));
+  std::replace(folder.begin(), folder.end(), u'\\', u'/');
+  if (folder.empty()) folder = u"/";
+
+  std::unique_ptr<DIR, DirCloser> dir(opendir(utf8_encode(folder).c_str()));
+  if (!dir) return false;
+  std::vector<std::u16string> found;
+  while (const dirent *entry = readdir(dir.get())) {
+    std::u16string name = utf8_decode(entry->d_name);
+    if (matches(name, mask)) found.push_back(std::move(name));
+  }
+  if (found.empty()) return false;
+  std::sort(found.begin(), found.end(), name_order);
+  names.insert(names.end(), found.begin(), found.end());
+  return true;
+}
+
+} // namespace platform
