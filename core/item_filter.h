@@ -1,0 +1,76 @@
+// A file or folder filter: a pattern tested against an item's name in one of
+// three modes (extension list, wildcard, regular expression) and an action
+// that says whether matching items stay or go.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <boost/json.hpp>
+
+// Regex traits whose case-insensitive matching folds through our own Unicode
+// table, so that both builds (and any C runtime) fold the same letters.
+struct FoldingRegexTraits : std::regex_traits<wchar_t> {
+  wchar_t translate_nocase(wchar_t c) const;
+};
+using FilterRegex = std::basic_regex<wchar_t, FoldingRegexTraits>;
+
+class ItemFilter {
+public:
+  enum class FilterMode : std::int32_t { Extensions = 0, Wildcard = 1, Regex = 2 };
+  enum class FilterAction : std::int32_t { Include = 0, Exclude = 1 };
+
+  ItemFilter() = default;
+  ItemFilter(FilterMode mode, FilterAction action, std::u16string pattern);
+  // Reads "filterMode", "filterAction" and "filterPattern"; each is
+  // optional, a present member that is not a string throws the JSON
+  // library's error.
+  explicit ItemFilter(const boost::json::object &json);
+
+  boost::json::object to_json() const;
+
+  FilterMode mode() const { return mode_; }
+  FilterAction action() const { return action_; }
+  const std::u16string &pattern() const { return pattern_; }
+  // The parsed extension list (extensions mode), lower case, without dots.
+  const std::vector<std::u16string> &extensions() const { return extensions_; }
+
+  void set_mode(FilterMode mode);
+  void set_action(FilterAction action) { action_ = action; }
+  void set_pattern(std::u16string pattern);
+
+  // An empty pattern matches every name. Not safe to call on one filter
+  // from two threads at once (the compiled expression is cached).
+  bool matches(const std::u16string &name) const;
+  // Empty pattern: true; otherwise matches() differs from "action is
+  // exclude".
+  bool passes(const std::u16string &name) const;
+  bool is_empty() const { return pattern_.empty(); }
+  bool is_valid() const;
+
+  // Mode, action and pattern; the derived state is not compared.
+  bool operator==(const ItemFilter &other) const;
+
+  void parse_extensions();
+
+  static FilterMode mode_from_name(const std::string &name);
+  static std::string mode_name(FilterMode mode);
+  static FilterAction action_from_name(const std::string &name);
+  static std::string action_name(FilterAction action);
+
+private:
+  FilterMode mode_ = FilterMode::Extensions;
+  FilterAction action_ = FilterAction::Include;
+  std::u16string pattern_;
+  std::vector<std::u16string> extensions_;
+  // Built on the first regex test; shared by copies (it is never changed
+  // once built, only dropped).
+  mutable std::shared_ptr<const FilterRegex> regex_;
+};
+
+// Whole-text wildcard match: "*" any run (also empty), "?" one code unit;
+// letters compare case-insensitively through our Unicode table.
+bool wildcard_match(const std::u16string &pattern, const std::u16string &text);

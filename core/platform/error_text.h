@@ -1,0 +1,17 @@
+// The thread's last system error and the system's text for an error code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// GetLastError() in the windows build; errno in the POSIX stand-in.
+std::uint32_t last_error_code();
+
+// The system's text for a Windows error code, UTF-8, without its trailing
+// line break; empty when the system has none. The POSIX stand-in has no
+// Windows texts and always answers empty.
+std::string system_error_text(std::uint32_t code);
+
+} // namespace platform

@@ -1,0 +1,16 @@
+// POSIX stand-in: errno as the last error; no Windows message texts.
+#include "core/platform/error_text.h"
+
+#include <cerrno>
+
+namespace platform {
+
+std::uint32_t last_error_code() {
+  return static_cast<std::uint32_t>(errno);
+}
+
+std::string system_error_text(std::uint32_t) {
+  return {};
+}
+
+} // namespace platform

@@ -1,0 +1,91 @@
+// The user's default locale and time zone through the Win32 API.
+#include "core/platform/locale_text.h"
+
+#include <windows.h>
+
+#include "core/platform/win32_text.h"
+
+namespace platform {
+namespace {
+
+constexpr int buffer_size = 256;
+
+SYSTEMTIME to_win32(const SystemTime &t) {
+  SYSTEMTIME st{};
+  st.wYear = t.year;
+  st.wMonth = t.month;
+  st.wDayOfWeek = t.day_of_week;
+  st.wDay = t.day;
+  st.wHour = t.hour;
+  st.wMinute = t.minute;
+  st.wSecond = t.second;
+  st.wMilliseconds = t.milliseconds;
+  return st;
+}
+
+// A null picture asks for the locale's own format.
+const wchar_t *picture_or_null(const std::u16string *picture) {
+  return picture ? as_wide(*picture) : nullptr;
+}
+
+std::u16string date_text(const SystemTime &local, DWORD flags, const std::u16string *picture) {
+  const SYSTEMTIME st = to_win32(local);
+  wchar_t buffer[buffer_size] = {};
+  const int length =
+      GetDateFormatEx(nullptr, flags, &st, picture_or_null(picture), buffer, buffer_size, nullptr);
+  return length > 0 ? from_wide(buffer) : std::u16string();
+}
+
+std::u16string time_text(const SystemTime &local, const std::u16string *picture) {
+  const SYSTEMTIME st = to_win32(local);
+  wchar_t buffer[buffer_size] = {};
+  const int length =
+      GetTimeFormatEx(nullptr, 0, &st, picture_or_null(picture), buffer, buffer_size);
+  return length > 0 ? from_wide(buffer) : std::u16string();
+}
+
+} // namespace
+
+std::u16string locale_thousands_separator() {
+  wchar_t buffer[16] = {};
+  GetLocaleInfoEx(nullptr, LOCALE_STHOUSAND, buffer, 16);
+  return from_wide(buffer);
+}
+
+std::u16string locale_date(const SystemTime &local, LocaleDateStyle style) {
+  return date_text(local, style == LocaleDateStyle::Short ? DATE_SHORTDATE : DATE_LONGDATE,
+                   nullptr);
+}
+
+std::u16string locale_time(const SystemTime &local) {
+  return time_text(local, nullptr);
+}
+
+std::u16string locale_date_picture(const SystemTime &local, const std::u16string &picture) {
+  return date_text(local, 0, &picture);
+}
+
+std::u16string locale_time_picture(const SystemTime &local, const std::u16string &picture) {
+  return time_text(local, &picture);
+}
+
+bool file_time_to_local_system_time(std::uint64_t file_time, SystemTime &local) {
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(file_time & 0xFFFFFFFFu);
+  ft.dwHighDateTime = static_cast<DWORD>(file_time >> 32);
+  SYSTEMTIME utc{};
+  SYSTEMTIME st{};
+  if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &st))
+    return false;
+  local.year = st.wYear;
+  local.month = st.wMonth;
+  local.day_of_week = st.wDayOfWeek;
+  local.day = st.wDay;
+  local.hour = st.wHour;
+  local.minute = st.wMinute;
+  local.second = st.wSecond;
+  local.milliseconds = st.wMilliseconds;
+  return true;
+}
+
+} // namespace platform

@@ -1,0 +1,183 @@
+// UTF-8 <-> UTF-16 conversion with our own codec, identical in both builds.
+#include "core/text_conversion.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char16_t replacement = u'\uFFFD';
+
+std::size_t bounded_length(const char *text, std::size_t limit) {
+  const void *nul = std::memchr(text, 0, limit);
+  return nul ? static_cast<std::size_t>(static_cast<const char *>(nul) - text) : limit;
+}
+
+// Calls sink with each UTF-16 unit of the text. Callers run it twice, counting
+// first, so that the result is allocated once at its final size.
+template <typename Sink> void decode(std::string_view in, Sink &&sink) {
+  const auto *p = reinterpret_cast<const unsigned char *>(in.data());
+  const auto *end = p + in.size();
+  while (p < end) {
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      sink(static_cast<char16_t>(lead));
+      ++p;
+      continue;
+    }
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF; // range of the second byte
+    char32_t cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      cp = lead & 0x0F;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F; // no encoded surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      cp = lead & 0x07;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F; // nothing above U+10FFFF
+    } else {
+      sink(replacement); // lone continuation byte or a byte never used
+      ++p;
+      continue;
+    }
+    ++p;
+    int taken = 1;
+    bool ok = true;
+    for (; taken < length; ++taken) {
+      if (p >= end || *p < low || *p > high) {
+        ok = false; // the maximal ill-formed subsequence ends before *p
+        break;
+      }
+      cp = (cp << 6) | (*p & 0x3F);
+      ++p;
+      low = 0x80;
+      high = 0xBF;
+    }
+    if (!ok) {
+      sink(replacement);
+    } else if (cp >= 0x10000) {
+      cp -= 0x10000;
+      sink(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      sink(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      sink(static_cast<char16_t>(cp));
+    }
+  }
+}
+
+// Calls sink with each UTF-8 byte of the text.
+template <typename Sink> void encode(std::u16string_view in, Sink &&sink) {
+  const std::size_t n = in.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    char32_t cp = in[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = replacement; // unpaired surrogate
+    }
+    if (cp < 0x80) {
+      sink(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      sink(static_cast<char>(0xC0 | (cp >> 6)));
+      sink(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      sink(static_cast<char>(0xE0 | (cp >> 12)));
+      sink(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      sink(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      sink(static_cast<char>(0xF0 | (cp >> 18)));
+      sink(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      sink(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      sink(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+}
+
+std::vector<char16_t> decode_to_buffer(std::string_view utf8) {
+  std::size_t length = 0;
+  decode(utf8, [&](char16_t) { ++length; });
+  std::vector<char16_t> buffer;
+  buffer.reserve(length + 1);
+  decode(utf8, [&](char16_t unit) { buffer.push_back(unit); });
+  buffer.push_back(u'\0');
+  return buffer;
+}
+
+std::u16string buffer_text(const std::vector<char16_t> &buffer) {
+  return std::u16string(buffer.data()); // up to the first NUL
+}
+
+} // namespace
+
+std::u16string utf8_decode(std::string_view utf8) {
+  std::size_t length = 0;
+  decode(utf8, [&](char16_t) { ++length; });
+  std::u16string out;
+  out.reserve(length);
+  decode(utf8, [&](char16_t unit) { out.push_back(unit); });
+  return out;
+}
+
+std::string utf8_encode(std::u16string_view text) {
+  std::size_t length = 0;
+  encode(text, [&](char) { ++length; });
+  std::string out;
+  out.reserve(length);
+  encode(text, [&](char byte) { out.push_back(byte); });
+  return out;
+}
+
+std::vector<char16_t> utf8_to_wchar_vector(const char *utf8) {
+  if (!utf8) return {u'\0'};
+  return decode_to_buffer(std::string_view(utf8));
+}
+
+std::vector<char16_t> utf8_to_wchar_vector(const char *utf8, std::size_t byte_limit) {
+  if (!utf8 || byte_limit == 0) return {u'\0'};
+  return decode_to_buffer(std::string_view(utf8, bounded_length(utf8, byte_limit)));
+}
+
+std::u16string utf8_to_wstring(const char *utf8) {
+  return buffer_text(utf8_to_wchar_vector(utf8));
+}
+
+std::u16string utf8_to_wstring(const std::string &utf8) {
+  return utf8_to_wstring(utf8.c_str());
+}
+
+std::u16string utf8_to_wstring(const char *utf8, std::size_t byte_limit) {
+  return buffer_text(utf8_to_wchar_vector(utf8, byte_limit));
+}
+
+std::string wstring_to_utf8(const std::u16string &text) {
+  return utf8_encode(std::u16string_view(text.c_str()));
+}
+
+std::u16string wstring_or_empty(const char16_t *text) {
+  return text ? std::u16string(text) : std::u16string();
+}
+
+std::u16string &append_utf8(std::u16string &text, const char *utf8) {
+  if (utf8) text += utf8_to_wstring(utf8);
+  return text;
+}
+
+std::u16string &append_utf8(std::u16string &text, const std::string &utf8) {
+  text += utf8_to_wstring(utf8);
+  return text;
+}
+
+bool starts_with(const std::u16string &text, const char16_t *prefix) {
+  if (!prefix) return true;
+  for (std::size_t i = 0; prefix[i] != u'\0'; ++i) {
+    // text[size()] is the terminating NUL, so a shorter text fails there.
+    if (i > text.size() || text[i] != prefix[i]) return false;
+  }
+  return true;
+}

@@ -1,0 +1,41 @@
+// UTF-8 <-> UTF-16 conversion and two small helpers on UTF-16 text.
+//
+// The codec is our own so that both builds give byte-identical results: every
+// maximal ill-formed UTF-8 subsequence and every unpaired surrogate becomes one
+// U+FFFD. No function reports bad input; a null or empty input gives an empty
+// result (a buffer holding only a NUL for the buffer forms).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Buffer forms: always end with exactly one NUL code unit (never empty), so
+// data() can be handed to an API that expects a NUL-terminated string.
+std::vector<char16_t> utf8_to_wchar_vector(const char *utf8);
+std::vector<char16_t> utf8_to_wchar_vector(const char *utf8, std::size_t byte_limit);
+
+// The text up to the first NUL; the std::string form also stops at an
+// embedded NUL.
+std::u16string utf8_to_wstring(const char *utf8);
+std::u16string utf8_to_wstring(const std::string &utf8);
+std::u16string utf8_to_wstring(const char *utf8, std::size_t byte_limit);
+
+// Converts up to the first NUL of the text.
+std::string wstring_to_utf8(const std::u16string &text);
+
+std::u16string wstring_or_empty(const char16_t *text);
+
+// Converts and appends; a null pointer leaves the text unchanged.
+std::u16string &append_utf8(std::u16string &text, const char *utf8);
+std::u16string &append_utf8(std::u16string &text, const std::string &utf8);
+
+// Exact, case-sensitive; an empty or null prefix gives true.
+bool starts_with(const std::u16string &text, const char16_t *prefix);
+
+// The codec itself, on exact ranges (embedded NULs are converted like any
+// other code unit). Used by the forms above and by callers that need whole
+// buffers, such as console output.
+std::u16string utf8_decode(std::string_view utf8);
+std::string utf8_encode(std::u16string_view text);
