@@ -31,8 +31,7 @@ public:
 
   // Writes one item with parts_for_item(item), asking the context's runner
   // after each part and ending the item at an abort.
-  virtual void generate_item(GenerateContext &context, NVItemBase &item,
-                             int depth) = 0;
+  virtual void generate_item(GenerateContext &context, NVItemBase &item, int depth) = 0;
 
 protected:
   FolderContentsSource() = default;

@@ -88,6 +88,16 @@ public:
   static const char *type_name(int type);
   // The type id whose JSON name equals the text exactly, if any.
   static std::optional<Type> type_from_name(std::string_view name);
+
+protected:
+  // assign and equals of a concrete class: the class test is a run-time downcast.
+  template <typename Part> static void assign_same(Part &self, const ItemPartBase &other) {
+    if (const auto *same = dynamic_cast<const Part *>(&other)) self = *same;
+  }
+  template <typename Part> static bool equals_same(const Part &self, const ItemPartBase &other) {
+    const auto *same = dynamic_cast<const Part *>(&other);
+    return same && self == *same;
+  }
 };
 
 class ItemPartFactory {

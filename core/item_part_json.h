@@ -32,4 +32,14 @@ std::int32_t as_int32(const boost::json::value &value);
 // The UTF-8 form of a wide text setting.
 boost::json::string text_value(const std::u16string &text);
 
+// One row of an enumeration's constant {id, JSON name} table.
+struct EnumName {
+  int id;
+  const char *name;
+};
+
+// Lookups walk the table from its first row; names compare exactly.
+const char *enum_name(std::span<const EnumName> table, int id);
+std::optional<int> enum_value(std::span<const EnumName> table, std::string_view name);
+
 } // namespace item_part_json

@@ -37,6 +37,9 @@ public:
 
   static SizeFormat size_format_from_string(std::string_view name);
   static std::string size_format_to_string(SizeFormat format);
+  // The row of the table, or null when the value or name is not in it.
+  static const char *size_format_name(int format);
+  static bool find_size_format(std::string_view name, SizeFormat &format);
 
   // A byte count as the part writes it: rounded up to the format's unit, the unit letter
   // after it in "auto", grouped by the locale when asked.

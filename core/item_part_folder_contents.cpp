@@ -1,0 +1,208 @@
+// The folder-contents parts.
+//
+// A listing writes each entry with the command's part lists, and those lists may hold
+// folder-contents parts again, down to 1,024 levels. Recursing through the command for every
+// level would need a deep stack on whichever thread runs the command (File Explorer's own
+// threads among them), so the nested levels are walked here with an explicit stack of frames.
+#include "core/item_part_folder_contents.h"
+
+#include "commands/pelorin_runner.h"
+#include "core/folder_contents_source.h"
+#include "core/item_filter.h"
+#include "core/item_part_json.h"
+#include "core/items.h"
+
+#include <vector>
+
+namespace json = item_part_json;
+
+namespace {
+
+std::u16string optional_text(const boost::json::object &json, std::string_view key) {
+  const auto *value = json::optional(json, key);
+  return value ? json::as_text(*value) : std::u16string();
+}
+
+bool holds_folder_contents_part(const ItemPartsList &parts) {
+  for (const auto &part : parts)
+    if (dynamic_cast<const ItemPartFolderContents *>(part.get())) return true;
+  return false;
+}
+
+// One folder being listed by one part.
+struct Frame {
+  const ItemPartFolderContents *part;
+  NVItemFolder *folder;
+  int depth; // the folder's depth; its entries are one deeper
+  GenerateContext nested;
+  std::map<std::u16string, std::shared_ptr<NVItemBase>>::const_iterator next_entry;
+  // The entry whose parts are being written here, and the next of its parts.
+  NVItemBase *entry = nullptr;
+  const ItemPartsList *parts = nullptr;
+  ItemPartsList::const_iterator next_part{};
+};
+
+class ListingWalk {
+public:
+  explicit ListingWalk(GenerateContext &context) : context_(context) {}
+
+  // Lists the folder with the part, and every listing nested in it, without recursion.
+  void run(const ItemPartFolderContents &part, NVItemBase &folder, int depth);
+
+private:
+  // Whether the part lists this item at this depth: folders only, links only when selected
+  // (depth 0), and no deeper than the nesting bound.
+  static bool can_list(const NVItemBase &item, int depth) {
+    if (!item.is_folder()) return false;
+    if (depth >= 1 && item.is_link()) return false;
+    return depth + 1 <= ItemPartFolderContents::max_depth;
+  }
+
+  bool aborted() const { return context_.runner && context_.runner->aborted(); }
+  void open(const ItemPartFolderContents &part, NVItemBase &folder, int depth);
+  void close_top();
+  // Advances the top frame by one step: one part of its current entry, or its next entry.
+  void step();
+
+  GenerateContext &context_;
+  std::vector<Frame> frames_;
+};
+
+void ListingWalk::run(const ItemPartFolderContents &part, NVItemBase &folder, int depth) {
+  if (!can_list(folder, depth)) return;
+  open(part, folder, depth);
+  while (!frames_.empty())
+    step();
+}
+
+void ListingWalk::open(const ItemPartFolderContents &part, NVItemBase &item, int depth) {
+  auto &folder = static_cast<NVItemFolder &>(item);
+  if (context_.runner) context_.runner->scanning_folder(folder.full_path());
+  folder.load_children();
+  frames_.push_back(Frame{&part, &folder, depth, GenerateContext(context_.command, context_.runner),
+                          folder.children().begin()});
+}
+
+void ListingWalk::close_top() {
+  Frame &frame = frames_.back();
+  std::u16string listing = std::move(frame.nested.output);
+  const ItemPartFolderContents &part = *frame.part;
+  frames_.pop_back();
+  if (listing.empty()) return;
+  if (!part.indent_text().empty()) listing = part.indent_lines(listing);
+  GenerateContext &target = frames_.empty() ? context_ : frames_.back().nested;
+  target.append(part.start_text());
+  target.append(listing);
+  target.append(part.end_text());
+  // The finished listing was one part of the entry below it: an abort ends that entry.
+  if (!frames_.empty() && aborted()) frames_.back().entry = nullptr;
+}
+
+void ListingWalk::step() {
+  Frame &frame = frames_.back();
+  FolderContentsSource *command = frame.nested.command;
+
+  if (frame.entry) {
+    if (frame.next_part == frame.parts->end()) {
+      frame.entry = nullptr;
+      return;
+    }
+    const ItemPartBase &part = **frame.next_part;
+    ++frame.next_part;
+    const int entry_depth = frame.depth + 1;
+    if (const auto *listing = dynamic_cast<const ItemPartFolderContents *>(&part)) {
+      if (can_list(*frame.entry, entry_depth)) {
+        // frame is invalidated by the push; the abort test follows in close_top.
+        open(*listing, *frame.entry, entry_depth);
+        return;
+      }
+    } else {
+      part.generate(frame.nested, *frame.entry, entry_depth);
+    }
+    if (aborted()) frame.entry = nullptr;
+    return;
+  }
+
+  const auto &children = frame.folder->children();
+  while (frame.next_entry != children.end() &&
+         !frame.part->accepts(command, *frame.next_entry->second))
+    ++frame.next_entry;
+  if (frame.next_entry == children.end() || !command) {
+    close_top();
+    return;
+  }
+  NVItemBase &entry = *frame.next_entry->second;
+  ++frame.next_entry;
+  if (!frame.nested.output.empty()) frame.nested.append(command->separator());
+  const ItemPartsList &parts = command->parts_for_item(entry);
+  if (!holds_folder_contents_part(parts)) {
+    command->generate_item(frame.nested, entry, frame.depth + 1);
+    return;
+  }
+  frame.entry = &entry;
+  frame.parts = &parts;
+  frame.next_part = parts.begin();
+}
+
+} // namespace
+
+ItemPartFolderContents::ItemPartFolderContents(const boost::json::object &json)
+    : indent_text_(optional_text(json, "indentText")),
+      start_text_(optional_text(json, "startText")), end_text_(optional_text(json, "endText")) {}
+
+boost::json::object ItemPartFolderContents::to_json() const {
+  boost::json::object out;
+  out["indentText"] = json::text_value(indent_text_);
+  out["startText"] = json::text_value(start_text_);
+  out["endText"] = json::text_value(end_text_);
+  return out;
+}
+
+void ItemPartFolderContents::generate(GenerateContext &context, NVItemBase &item, int depth) const {
+  ListingWalk(context).run(*this, item, depth);
+}
+
+void ItemPartFolderContents::assign(const ItemPartBase &other) {
+  if (const auto *same = dynamic_cast<const ItemPartFolderContents *>(&other)) {
+    indent_text_ = same->indent_text_;
+    start_text_ = same->start_text_;
+    end_text_ = same->end_text_;
+  }
+}
+
+bool ItemPartFolderContents::equals(const ItemPartBase &other) const {
+  const auto *same = dynamic_cast<const ItemPartFolderContents *>(&other);
+  return same && same->contents_type() == contents_type() && same_texts(*same);
+}
+
+bool ItemPartFolderContents::same_texts(const ItemPartFolderContents &other) const {
+  return indent_text_ == other.indent_text_ && start_text_ == other.start_text_ &&
+         end_text_ == other.end_text_;
+}
+
+bool ItemPartFolderContents::accepts(FolderContentsSource *command, const NVItemBase &item) const {
+  const bool folder = item.is_folder();
+  if (folder != (contents_type() == Subfolders)) return false;
+  if (!command) return true;
+  ItemFilter *filter = folder ? command->enabled_folder_filter() : command->enabled_file_filter();
+  return !filter || filter->passes(item.name());
+}
+
+std::u16string ItemPartFolderContents::indent_lines(const std::u16string &text) const {
+  std::u16string out;
+  out.reserve(text.size() + indent_text_.size());
+  out += indent_text_;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == u'\n' && i + 1 < text.size()) out += indent_text_;
+  }
+  return out;
+}
+
+std::unique_ptr<ItemPartBase> ItemPartFolderFiles::clone() const {
+  return std::make_unique<ItemPartFolderFiles>(*this);
+}
+
+std::unique_ptr<ItemPartBase> ItemPartFolderSubfolders::clone() const {
+  return std::make_unique<ItemPartFolderSubfolders>(*this);
+}
