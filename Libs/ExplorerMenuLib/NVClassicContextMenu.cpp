@@ -6,7 +6,7 @@
 
 #include "Libs/ExplorerMenuLib/NVExplorerCommandContext.h"
 #include "Libs/ExplorerMenuLib/menu_invoke.h"
-#include "Libs/ExplorerMenuLib/path_forms.h"
+#include "core/long_path.h"
 #include "core/platform/win32_text.h"
 
 namespace {
@@ -86,7 +86,7 @@ HRESULT NVClassicContextMenu::initialize(PCIDLIST_ABSOLUTE folder, IDataObject *
   if (!SHGetPathFromIDListEx(folder, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
     return E_FAIL;
   path.resize(wcslen(path.c_str()));
-  paths_.push_back(explorer_menu::remove_long_path_prefix(platform::from_wide(path)));
+  paths_.push_back(remove_long_path_prefix(platform::from_wide(path)));
   background_ = true;
   return S_OK;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Libs/ExplorerMenuLib/menu_invoke.h"
-#include "Libs/ExplorerMenuLib/path_forms.h"
+#include "core/long_path.h"
 #include "core/platform/win32_text.h"
 
 HRESULT copy_to_co_task_text(const std::u16string &text, LPWSTR *out) noexcept {
@@ -174,7 +174,7 @@ std::u16string site_folder_path(const NVExplorerCommand &command) {
   if (FAILED(folder->GetDisplayName(SIGDN_FILESYSPATH, &name)) || !name) return {};
   std::u16string path = platform::from_wide(name);
   CoTaskMemFree(name);
-  return explorer_menu::remove_long_path_prefix(path);
+  return remove_long_path_prefix(path);
 }
 
 NVExplorerEnumCommands::NVExplorerEnumCommands(std::vector<ComPtr<IExplorerCommand>> items) noexcept

@@ -2,7 +2,7 @@
 #include "Libs/ExplorerMenuLib/NVExplorerCommandContext.h"
 
 #include "Libs/ExplorerMenuLib/com_ptr.h"
-#include "Libs/ExplorerMenuLib/path_forms.h"
+#include "core/long_path.h"
 #include "core/platform/win32_text.h"
 
 bool NVExplorerCommandContext::has_files() {
@@ -35,11 +35,11 @@ void NVExplorerCommandContext::set_clipboard_holds_file_name_cache(bool value) n
 }
 
 const SelectionProbe &system_selection_probe() {
-  static const SelectionProbe probe{
-      [](const std::u16string &path) {
-        return GetFileAttributesW(platform::as_wide(explorer_menu::add_long_path_prefix(path)));
-      },
-      [] { return GetTickCount64(); }};
+  static const SelectionProbe probe{[](const std::u16string &path) {
+                                      return GetFileAttributesW(
+                                          platform::as_wide(add_long_path_prefix(path)));
+                                    },
+                                    [] { return GetTickCount64(); }};
   return probe;
 }
 
@@ -128,7 +128,7 @@ std::vector<std::u16string> shell_items_to_paths(IShellItemArray *items) {
     ComPtr<IShellItem> item;
     if (items_enum->Next(1, item.put(), nullptr) != S_OK || !item) break;
     if (std::optional<std::u16string> path = file_system_path(item.get()))
-      paths.push_back(explorer_menu::remove_long_path_prefix(*path));
+      paths.push_back(remove_long_path_prefix(*path));
   }
   return paths;
 }
