@@ -1,0 +1,116 @@
+// Command lists: positions, stored-version bookkeeping, equality and JSON.
+#include "commands/commands_list.h"
+
+#include "commands/pelorin_command.h"
+
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+bool in_range(int index, std::size_t size) {
+  return index >= 0 && static_cast<std::size_t>(index) < size;
+}
+
+} // namespace
+
+std::shared_ptr<NVCommandBase> CommandsList::at(int index) const {
+  return in_range(index, size()) ? (*this)[static_cast<std::size_t>(index)] : nullptr;
+}
+
+NVCommandBase *CommandsList::get(int index) const {
+  return at(index).get();
+}
+
+void CommandsList::insert(std::shared_ptr<NVCommandBase> command, int index) {
+  if (in_range(index, size()))
+    Base::insert(begin() + index, std::move(command));
+  else
+    push_back(std::move(command));
+}
+
+bool CommandsList::replace(int index, std::shared_ptr<NVCommandBase> command) {
+  if (!in_range(index, size())) return false;
+  (*this)[static_cast<std::size_t>(index)] = std::move(command);
+  return true;
+}
+
+void CommandsList::assign_clones(const CommandsList &other) {
+  CommandsList clones;
+  clones.reserve(other.size());
+  for (const auto &command : other) {
+    auto copy = command->clone();
+    copy->set_original(command);
+    clones.push_back(std::move(copy));
+  }
+  Base::operator=(std::move(clones));
+}
+
+void CommandsList::commit_all() {
+  for (const auto &command : *this)
+    command->commit();
+}
+
+void CommandsList::commit_all(int first, int last) {
+  for (int i = first; i <= last; ++i)
+    if (auto *command = get(i)) command->commit();
+}
+
+bool CommandsList::operator==(const CommandsList &other) const {
+  auto mine = begin();
+  auto theirs = other.begin();
+  for (;;) {
+    while (mine != end() && (*mine)->is_temporary())
+      ++mine;
+    while (theirs != other.end() && (*theirs)->is_temporary())
+      ++theirs;
+    if (mine == end()) return theirs == other.end();
+    if (theirs == other.end()) return false;
+    if (!(*mine)->equals(**theirs)) return false;
+    ++mine;
+    ++theirs;
+  }
+}
+
+void CommandsList::read_menu_commands(const boost::json::object &json) {
+  clear();
+  const auto *commands = json.if_contains("menuCommands");
+  if (commands == nullptr) throw std::runtime_error("JSON value missing: menuCommands");
+  if (!commands->is_array()) throw std::runtime_error("JSON value not an array: menuCommands");
+  read_array(commands->as_array());
+}
+
+void CommandsList::read_array(const boost::json::array &array) {
+  clear();
+  for (const auto &element : array) {
+    if (!element.is_object()) continue;
+    try {
+      if (auto command = make_command_from_json(element.as_object())) push_back(std::move(command));
+    } catch (const std::bad_alloc &) {
+      throw;
+    } catch (...) {
+      // An entry this version cannot build is dropped; the others stay usable.
+    }
+  }
+}
+
+boost::json::array CommandsList::to_json_array() const {
+  boost::json::array array;
+  array.reserve(size());
+  for (const auto &command : *this)
+    array.emplace_back(command->to_json());
+  return array;
+}
+
+boost::json::object CommandsList::write_menu_commands() const {
+  boost::json::object json;
+  json["menuCommands"] = to_json_array();
+  return json;
+}
+
+std::shared_ptr<NVCommandBase> make_command_from_json(const boost::json::object &json) {
+  const auto type = NVCommandBase::read_command_type(json);
+  if (type == NVCommandBase::InvalidType) return nullptr;
+  if (type == NVCommandBase::Pelorin) return std::make_shared<PelorinCommand>(json);
+  return std::make_shared<NVCommandBuiltin>(json);
+}

@@ -1,0 +1,38 @@
+// Data-file reader and its error.
+#include "commands/json_file.h"
+
+#include "commands/platform/file_access.h"
+#include "core/text_conversion.h"
+
+JsonFileReaderException::JsonFileReaderException(std::u16string path, int status,
+                                                 std::string detail)
+    : path_(std::move(path)), status_(status), detail_(std::move(detail)) {
+  message_ = wstring_to_utf8(path_) + ": " + status_name(status_);
+  if (!detail_.empty()) message_ += " (" + detail_ + ")";
+}
+
+const char *JsonFileReaderException::status_name(int status) {
+  switch (status) {
+  case MissingFile:
+    return "Missing File";
+  case ReadError:
+    return "Read Error";
+  case InvalidJson:
+    return "Invalid JSON";
+  case InvalidData:
+    return "Invalid Data";
+  default:
+    return "Unknown Status";
+  }
+}
+
+boost::json::value read_json_file(const std::u16string &path) {
+  std::string content;
+  std::string error;
+  if (!platform::read_whole_file(path, content, error))
+    throw JsonFileReaderException(path, JsonFileReaderException::ReadError, error);
+  boost::system::error_code ec;
+  boost::json::value value = boost::json::parse(content, ec);
+  if (ec) throw JsonFileReaderException(path, JsonFileReaderException::InvalidJson, ec.message());
+  return value;
+}

@@ -1,0 +1,186 @@
+// The stored text command: which text a selection of files and folders becomes.
+#pragma once
+
+#include "commands/nv_command_base.h"
+#include "commands/parallel_work.h"
+#include "core/folder_contents_source.h"
+#include "core/item_filter.h"
+#include "core/item_part.h"
+
+#include <boost/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class NVItemBase;
+class NVItemsSet;
+class PelorinRunner;
+
+// When the File Explorer menu offers a command.
+enum ShowRule : int {
+  AtLeastOneFile = 0,
+  AtLeastOneFolder = 1,
+  AtLeastOneLink = 2,
+  AtLeastOneItem = 3,
+  ExactlyOneFile = 4,
+  ExactlyOneFolder = 5,
+  ExactlyOneLink = 6,
+  ExactlyOneItem = 7,
+  MoreThanOneItem = 8,
+};
+
+class PelorinCommand final : public NVCommandBase, public FolderContentsSource {
+public:
+  // Order of the listed items.
+  enum Sort : int {
+    AsSelected = 0,
+    ByName = 1,
+    ByNameRev = 2,
+    BySize = 3,
+    BySizeRev = 4,
+    ByModDate = 5,
+    ByModDateRev = 6,
+    ByPathLength = 7,
+    ByPathLengthRev = 8,
+  };
+
+  using ItemList = std::vector<std::shared_ptr<NVItemBase>>;
+
+  explicit PelorinCommand(std::u16string name = {});
+  // Throws the missing-key error for "name", "separator", "fileParts" or a
+  // part's "item-type", "JSON value not an array"/"... not an object", and
+  // the JSON library's and the parts' reading errors.
+  explicit PelorinCommand(const boost::json::object &json);
+  // Deep copy: the part lists are the copy's own.
+  PelorinCommand(const PelorinCommand &other);
+  PelorinCommand &operator=(const PelorinCommand &other);
+  ~PelorinCommand() override;
+
+  CommandType command_type() const override { return Pelorin; }
+  std::shared_ptr<NVCommandBase> clone() const override;
+  void assign(const NVCommandBase &other) override;
+  boost::json::object to_json() const override;
+  bool equals(const NVCommandBase &other) const override;
+  bool differs_from_original() const override;
+
+  // Every setting but the names.
+  bool same_settings(const PelorinCommand &other) const;
+
+  // One part array: "item-type" after each part's own keys.
+  static void parts_to_json(boost::json::object &json, std::string_view key,
+                            const ItemPartsList &parts);
+  // Unknown or empty "item-type" names are skipped.
+  static void parts_from_json(const boost::json::value &value, ItemPartsList &parts);
+
+  static const char *sort_name(int sort);
+  static Sort sort_from_name(std::string_view name);
+  static const char *show_rule_name(int rule);
+  static ShowRule show_rule_from_name(std::string_view name);
+
+  // --- The show test ---------------------------------------------------
+  ShowRule default_show_rule() const;
+  bool should_show(NVItemsSet &items) const;
+  // The filter half of the test, for paths classified by their attributes.
+  bool any_path_passes_filters(const std::vector<std::u16string> &paths) const;
+  // Enabled and with a pattern.
+  bool file_filter_active() const { return file_filter_enabled_ && !file_filter_.is_empty(); }
+  bool folder_filter_active() const { return folder_filter_enabled_ && !folder_filter_.is_empty(); }
+  // Not active, or the name passes.
+  bool passes_file_filter(const std::u16string &name) const;
+  bool passes_folder_filter(const std::u16string &name) const;
+
+  // --- Text generation -------------------------------------------------
+  std::u16string generate_text(NVItemsSet &items, PelorinRunner &runner);
+  void generate_item(GenerateContext &context, NVItemBase &item, int depth) override;
+  ItemList collect_items(const ItemList &items) const;
+  static bool compare_items(int sort, const NVItemBase &a, const NVItemBase &b);
+  static bool less_by_name(const NVItemBase &a, const NVItemBase &b);
+  static bool less_by_size(const NVItemBase &a, const NVItemBase &b);
+  static bool less_by_modified(const NVItemBase &a, const NVItemBase &b);
+  static bool less_by_path_length(const NVItemBase &a, const NVItemBase &b);
+
+  // What the parts of a run need ahead of the text.
+  struct CacheNeeds {
+    std::set<int> checksum_types;
+    bool scan_folders = false;
+  };
+  static void scan_parts(const ItemPartsList &parts, CacheNeeds &needs);
+  // Loads every folder below the listed folders that folder-contents parts walk.
+  static void scan_folders_parallel(const ItemList &items, PelorinRunner &runner,
+                                    const ThreadStarter &starter = {});
+  // Computes the missing digests of the listed files (and, with
+  // include_folder_files, of the files below loaded listed folders).
+  static void precache_checksums(const ItemList &items, const std::set<int> &types,
+                                 bool include_folder_files, PelorinRunner &runner,
+                                 const ThreadStarter &starter = {});
+  void prepare_caches(const ItemList &items, PelorinRunner &runner) const;
+
+  // --- FolderContentsSource ---------------------------------------------
+  const std::u16string &separator() const override { return separator_; }
+  ItemFilter *enabled_file_filter() override {
+    return file_filter_enabled_ ? &file_filter_ : nullptr;
+  }
+  ItemFilter *enabled_folder_filter() override {
+    return folder_filter_enabled_ ? &folder_filter_ : nullptr;
+  }
+  const ItemPartsList &parts_for_item(const NVItemBase &item) const override;
+
+  // --- Settings ----------------------------------------------------------
+  const std::shared_ptr<ItemPartsList> &file_parts() const { return file_parts_; }
+  const std::shared_ptr<ItemPartsList> &folder_parts() const { return folder_parts_; }
+  const std::u16string &start_text() const { return start_text_; }
+  const std::u16string &end_text() const { return end_text_; }
+  bool folders_same_as_files() const { return folders_same_as_files_; }
+  bool no_start_end_text_if_one_item() const { return no_start_end_text_if_one_item_; }
+  Sort sort_order() const { return sort_order_; }
+  bool add_files_from_folders() const { return add_files_from_folders_; }
+  bool limit_folder_depth() const { return limit_folder_depth_; }
+  std::int32_t max_folder_depth() const { return max_folder_depth_; }
+  // The depth limit a run uses: 0 (unlimited) when the limit is off, else the
+  // maximum depth, at least 1.
+  std::int32_t effective_folder_depth() const;
+  bool show_using_default_rules() const { return show_using_default_rules_; }
+  ShowRule show_rule() const { return show_rule_; }
+  bool file_filter_enabled() const { return file_filter_enabled_; }
+  const std::u16string &file_filter_preset_uuid() const { return file_filter_preset_uuid_; }
+  const ItemFilter &file_filter() const { return file_filter_; }
+  bool folder_filter_enabled() const { return folder_filter_enabled_; }
+  const ItemFilter &folder_filter() const { return folder_filter_; }
+
+  void set_separator(std::u16string text) { separator_ = std::move(text); }
+  void set_start_text(std::u16string text) { start_text_ = std::move(text); }
+  void set_end_text(std::u16string text) { end_text_ = std::move(text); }
+  void set_sort_order(Sort sort) { sort_order_ = sort; }
+  void set_folders_same_as_files(bool same) { folders_same_as_files_ = same; }
+  void set_no_start_end_text_if_one_item(bool value) { no_start_end_text_if_one_item_ = value; }
+  void set_add_files_from_folders(bool value) { add_files_from_folders_ = value; }
+  // Turning the limit on with a maximum depth of 0 or less makes it 1.
+  void set_limit_folder_depth(bool value);
+  void set_max_folder_depth(std::int32_t depth) { max_folder_depth_ = depth; }
+  void set_show_rule(bool use_default_rules, ShowRule rule);
+  void set_file_filter(bool enabled, std::u16string preset_uuid, const ItemFilter &filter);
+  void set_folder_filter(bool enabled, const ItemFilter &filter);
+
+private:
+  std::shared_ptr<ItemPartsList> file_parts_;
+  std::shared_ptr<ItemPartsList> folder_parts_;
+  std::u16string separator_;
+  std::u16string start_text_;
+  std::u16string end_text_;
+  bool folders_same_as_files_ = true;
+  bool no_start_end_text_if_one_item_ = false;
+  Sort sort_order_ = AsSelected;
+  bool add_files_from_folders_ = false;
+  bool limit_folder_depth_ = false;
+  std::int32_t max_folder_depth_ = 1;
+  bool show_using_default_rules_ = true;
+  ShowRule show_rule_ = AtLeastOneItem;
+  bool file_filter_enabled_ = false;
+  std::u16string file_filter_preset_uuid_;
+  ItemFilter file_filter_;
+  bool folder_filter_enabled_ = false;
+  ItemFilter folder_filter_;
+};

@@ -1,0 +1,353 @@
+// Text generation of a stored text command, its two parallel cache steps and the show test.
+#include "commands/pelorin_command.h"
+
+#include "commands/pelorin_runner.h"
+#include "commands/platform/file_access.h"
+#include "core/file_checksum.h"
+#include "core/item_part_checksum.h"
+#include "core/item_part_folder_contents.h"
+#include "core/items.h"
+#include "core/items_set.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <thread>
+#include <tuple>
+
+namespace {
+
+constexpr int max_scan_passes = 1024;
+
+unsigned hardware_threads() {
+  return std::thread::hardware_concurrency();
+}
+
+// The files below a loaded folder, through loaded folders, depth first in the
+// folders' child order.
+void append_loaded_files(NVItemFolder &top, std::vector<NVItemBase *> &files) {
+  struct Level {
+    NVItemFolder *folder;
+    NVItemFolder::ChildMap::const_iterator next;
+  };
+  std::vector<Level> stack{{&top, top.children().begin()}};
+  while (!stack.empty()) {
+    Level &level = stack.back();
+    if (level.next == level.folder->children().end()) {
+      stack.pop_back();
+      continue;
+    }
+    NVItemBase &child = *(level.next++)->second;
+    if (!child.is_folder()) {
+      files.push_back(&child);
+    } else {
+      auto &folder = static_cast<NVItemFolder &>(child);
+      if (folder.is_loaded() && stack.size() < ItemPartFolderContents::max_depth)
+        stack.push_back({&folder, folder.children().begin()});
+    }
+  }
+}
+
+std::u16string name_after_last_backslash(const std::u16string &path) {
+  const auto slash = path.rfind(u'\\');
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+// --- The show test -----------------------------------------------------------
+
+bool PelorinCommand::passes_file_filter(const std::u16string &name) const {
+  return !file_filter_active() ||
+         file_filter_.matches(name) != (file_filter_.action() == ItemFilter::FilterAction::Exclude);
+}
+
+bool PelorinCommand::passes_folder_filter(const std::u16string &name) const {
+  return !folder_filter_active() ||
+         folder_filter_.matches(name) !=
+             (folder_filter_.action() == ItemFilter::FilterAction::Exclude);
+}
+
+ShowRule PelorinCommand::default_show_rule() const {
+  if (!folders_same_as_files_ || add_files_from_folders_) return AtLeastOneFolder;
+  for (const auto &part : *file_parts_) {
+    const auto type = part->type();
+    if (type == ItemPartBase::Size || type == ItemPartBase::Property ||
+        type == ItemPartBase::Checksum)
+      return AtLeastOneFile;
+  }
+  return AtLeastOneItem;
+}
+
+bool PelorinCommand::should_show(NVItemsSet &items) const {
+  const int rule = show_using_default_rules_ ? default_show_rule() : show_rule_;
+  const std::size_t count = items.selected().size();
+  bool shown = false;
+  switch (rule) {
+  case AtLeastOneFile:
+    shown = items.has_files();
+    break;
+  case AtLeastOneFolder:
+    shown = items.has_folders();
+    break;
+  case AtLeastOneLink:
+    shown = items.has_links();
+    break;
+  case AtLeastOneItem:
+    shown = items.has_files() || items.has_folders();
+    break;
+  case ExactlyOneFile:
+    shown = count == 1 && items.has_files();
+    break;
+  case ExactlyOneFolder:
+    shown = count == 1 && items.has_folders();
+    break;
+  case ExactlyOneLink:
+    shown = count == 1 && items.has_links();
+    break;
+  case ExactlyOneItem:
+    shown = count == 1;
+    break;
+  case MoreThanOneItem:
+    shown = count > 1;
+    break;
+  default:
+    shown = false;
+    break;
+  }
+  if (!shown) return false;
+  if (!file_filter_active() && !folder_filter_active()) return true;
+  for (const auto &item : items.selected()) {
+    const bool passes =
+        item->is_folder() ? passes_folder_filter(item->name()) : passes_file_filter(item->name());
+    if (passes) return true;
+  }
+  return false;
+}
+
+bool PelorinCommand::any_path_passes_filters(const std::vector<std::u16string> &paths) const {
+  if (!file_filter_active() && !folder_filter_active()) return true;
+  for (const auto &path : paths) {
+    const std::u16string name = name_after_last_backslash(path);
+    const bool folder = platform::is_folder_path(path);
+    if (folder ? passes_folder_filter(name) : passes_file_filter(name)) return true;
+  }
+  return false;
+}
+
+// --- Text generation ---------------------------------------------------------
+
+const ItemPartsList &PelorinCommand::parts_for_item(const NVItemBase &item) const {
+  return (!folders_same_as_files_ && item.is_folder()) ? *folder_parts_ : *file_parts_;
+}
+
+std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &runner) {
+  ItemList listed;
+  if (!items.selected().empty()) {
+    if (add_files_from_folders_) {
+      ItemFilter *filter = folder_filter_active() ? &folder_filter_ : nullptr;
+      listed = collect_items(items.expand_folders(effective_folder_depth(), runner, filter));
+    } else {
+      listed = collect_items(items.selected());
+    }
+  }
+  if (!listed.empty() && !runner.aborted()) prepare_caches(listed, runner);
+
+  GenerateContext context(this, &runner);
+  const bool frame = !(no_start_end_text_if_one_item_ && listed.size() <= 1);
+  if (frame) context.append(start_text_);
+  bool first = true;
+  for (const auto &item : listed) {
+    if (!first) context.append(separator_);
+    first = false;
+    generate_item(context, *item, 0);
+    if (runner.aborted()) break;
+  }
+  if (frame) context.append(end_text_);
+  return std::move(context.output);
+}
+
+void PelorinCommand::generate_item(GenerateContext &context, NVItemBase &item, int depth) {
+  for (const auto &part : parts_for_item(item)) {
+    part->generate(context, item, depth);
+    if (context.runner->aborted()) return;
+  }
+}
+
+PelorinCommand::ItemList PelorinCommand::collect_items(const ItemList &items) const {
+  ItemList result(items.begin(), items.end());
+  if (file_filter_active()) {
+    std::erase_if(result, [&](const auto &item) {
+      return !item->is_folder() && !passes_file_filter(item->name());
+    });
+  }
+  if (folders_same_as_files_ && folder_filter_active()) {
+    std::erase_if(result, [&](const auto &item) {
+      return item->is_folder() && !passes_folder_filter(item->name());
+    });
+  }
+  if (sort_order_ != AsSelected) {
+    const int sort = sort_order_;
+    std::sort(result.begin(), result.end(),
+              [sort](const auto &a, const auto &b) { return compare_items(sort, *a, *b); });
+  }
+  return result;
+}
+
+bool PelorinCommand::compare_items(int sort, const NVItemBase &a, const NVItemBase &b) {
+  switch (sort) {
+  case ByName:
+    return less_by_name(a, b);
+  case ByNameRev:
+    return less_by_name(b, a);
+  case BySize:
+    return less_by_size(a, b);
+  case BySizeRev:
+    return less_by_size(b, a);
+  case ByModDate:
+    return less_by_modified(a, b);
+  case ByModDateRev:
+    return less_by_modified(b, a);
+  case ByPathLength:
+    return less_by_path_length(a, b);
+  case ByPathLengthRev:
+    return less_by_path_length(b, a);
+  default:
+    return false;
+  }
+}
+
+bool PelorinCommand::less_by_name(const NVItemBase &a, const NVItemBase &b) {
+  // std::u16string compares code units as unsigned numbers, shorter prefix first.
+  return a.name() < b.name();
+}
+
+bool PelorinCommand::less_by_size(const NVItemBase &a, const NVItemBase &b) {
+  if (a.size() != b.size()) return a.size() < b.size();
+  return less_by_name(a, b);
+}
+
+bool PelorinCommand::less_by_modified(const NVItemBase &a, const NVItemBase &b) {
+  if (a.modified() != b.modified()) return a.modified() < b.modified();
+  return less_by_name(a, b);
+}
+
+bool PelorinCommand::less_by_path_length(const NVItemBase &a, const NVItemBase &b) {
+  const auto length_a = a.full_path_length();
+  const auto length_b = b.full_path_length();
+  if (length_a != length_b) return length_a < length_b;
+  return less_by_name(a, b);
+}
+
+// --- Cache steps -------------------------------------------------------------
+
+void PelorinCommand::scan_parts(const ItemPartsList &parts, CacheNeeds &needs) {
+  for (const auto &part : parts) {
+    const auto type = part->type();
+    if (type == ItemPartBase::Checksum)
+      needs.checksum_types.insert(
+          static_cast<int>(static_cast<const ItemPartChecksum &>(*part).checksum_type()));
+    else if (type == ItemPartBase::FolderFiles || type == ItemPartBase::FolderSubfolders)
+      needs.scan_folders = true;
+  }
+}
+
+void PelorinCommand::prepare_caches(const ItemList &items, PelorinRunner &runner) const {
+  CacheNeeds needs;
+  scan_parts(*file_parts_, needs);
+  if (!folders_same_as_files_) scan_parts(*folder_parts_, needs);
+  if (needs.scan_folders && !runner.aborted()) scan_folders_parallel(items, runner);
+  if (!needs.checksum_types.empty() && !runner.aborted())
+    precache_checksums(items, needs.checksum_types, needs.scan_folders, runner);
+}
+
+void PelorinCommand::scan_folders_parallel(const ItemList &items, PelorinRunner &runner,
+                                           const ThreadStarter &starter) {
+  std::vector<NVItemFolder *> pass;
+  for (const auto &item : items)
+    if (item->is_folder() && !static_cast<NVItemFolder &>(*item).is_loaded())
+      pass.push_back(static_cast<NVItemFolder *>(item.get()));
+
+  for (int pass_number = 0; !pass.empty() && pass_number < max_scan_passes; ++pass_number) {
+    if (runner.aborted()) return;
+    const unsigned workers = worker_count(pass.size(), hardware_threads());
+    std::vector<std::vector<NVItemFolder *>> found(workers);
+    std::atomic<std::size_t> next{0};
+    run_on_workers(
+        workers,
+        [&](unsigned worker, const std::atomic<bool> &stop) {
+          while (!stop && !runner.aborted()) {
+            const std::size_t index = next.fetch_add(1);
+            if (index >= pass.size()) return;
+            NVItemFolder &folder = *pass[index];
+            try {
+              runner.scanning_folder(folder.full_path());
+              folder.load_children();
+              for (const auto &[key, child] : folder.children()) {
+                if (!child->is_folder() || child->is_link()) continue;
+                auto *subfolder = static_cast<NVItemFolder *>(child.get());
+                if (!subfolder->is_loaded()) found[worker].push_back(subfolder);
+              }
+            } catch (const std::bad_alloc &) {
+              throw;
+            } catch (...) {
+              // A folder that cannot be listed is shown as empty; the scan goes on.
+            }
+          }
+        },
+        starter);
+    pass.clear();
+    for (const auto &list : found)
+      pass.insert(pass.end(), list.begin(), list.end());
+  }
+}
+
+void PelorinCommand::precache_checksums(const ItemList &items, const std::set<int> &types,
+                                        bool include_folder_files, PelorinRunner &runner,
+                                        const ThreadStarter &starter) {
+  std::vector<NVItemBase *> files;
+  for (const auto &item : items) {
+    if (!item->is_folder()) {
+      files.push_back(item.get());
+    } else if (include_folder_files) {
+      auto &folder = static_cast<NVItemFolder &>(*item);
+      if (folder.is_loaded()) append_loaded_files(folder, files);
+    }
+  }
+  std::vector<std::pair<NVItemBase *, int>> work;
+  for (auto *file : files)
+    for (const int type : types)
+      if (file->get_checksum(type).empty()) work.emplace_back(file, type);
+  if (work.empty()) return;
+  runner.status(u"Computing checksums...");
+
+  const unsigned workers = worker_count(work.size(), hardware_threads());
+  std::vector<std::vector<std::tuple<NVItemBase *, int, std::u16string>>> results(workers);
+  std::atomic<std::size_t> next{0};
+  run_on_workers(
+      workers,
+      [&](unsigned worker, const std::atomic<bool> &stop) {
+        const ChecksumAbort abort = [&] { return stop.load() || runner.aborted(); };
+        while (!stop && !runner.aborted()) {
+          const std::size_t index = next.fetch_add(1);
+          if (index >= work.size()) return;
+          const auto [file, type] = work[index];
+          try {
+            const std::u16string path = file->full_path();
+            runner.scanning_folder(path);
+            std::u16string digest =
+                compute_file_checksum(path, static_cast<ChecksumType>(type), abort);
+            if (!digest.empty()) results[worker].emplace_back(file, type, std::move(digest));
+          } catch (const std::bad_alloc &) {
+            throw;
+          } catch (...) {
+            // The part computes what is missing itself when it renders.
+          }
+        }
+      },
+      starter);
+  // Only this thread writes the caches.
+  for (auto &list : results)
+    for (auto &[file, type, digest] : list)
+      file->set_checksum(type, digest);
+}

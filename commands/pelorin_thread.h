@@ -1,0 +1,76 @@
+// Runs stored text commands over one selection on a thread of its own; the latest request wins.
+#pragma once
+
+#include "commands/parallel_work.h"
+#include "commands/pelorin_command.h"
+#include "commands/pelorin_runner.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class NVItemsSet;
+
+// Receives a runner thread's results, on the thread's own threads: hand them
+// to your own thread, don't block, and never destroy the PelorinThread from a
+// callback.
+class PelorinWatcher {
+public:
+  // A run finished without being stopped.
+  virtual void on_text_generated(const std::u16string &text, std::int32_t request) = 0;
+  // The run's progress.
+  virtual void on_scanning_folder(const std::u16string &path) {}
+  virtual void on_status(const std::u16string &text) {}
+  // A run that was not stopped ended with an error instead of a text (a part
+  // or the folder expansion threw, or a thread could not be started): the
+  // error's text. Every request that is not replaced or cancelled ends in
+  // exactly one of on_text_generated and on_generation_failed.
+  virtual void on_generation_failed(const std::u16string &error, std::int32_t request) {}
+
+protected:
+  ~PelorinWatcher() = default;
+};
+
+class PelorinThread final : public PelorinRunner {
+public:
+  enum State : int { Idle = 0, Running = 1, Restart = 2, Stopping = 3 };
+
+  // The watcher must outlive the thread object. The starter makes the
+  // worker thread (std::thread when empty).
+  PelorinThread(PelorinWatcher *watcher, std::shared_ptr<NVItemsSet> items,
+                ThreadStarter starter = {});
+  // Stops the run under way (it delivers nothing) and joins the worker.
+  ~PelorinThread();
+  PelorinThread(const PelorinThread &) = delete;
+  PelorinThread &operator=(const PelorinThread &) = delete;
+
+  // Submits a request: a copy of the command is run over the items with the
+  // request number. A run under way stops and the newest request follows
+  // it; an empty command only stops (a cancel). When no worker thread can
+  // be started the watcher hears on_generation_failed for the request.
+  void start(std::shared_ptr<PelorinCommand> command, std::int32_t request);
+  bool is_running() const;
+
+  // PelorinRunner: true whenever the state is not Running.
+  bool aborted() override;
+  void scanning_folder(const std::u16string &path) override;
+  void status(const std::u16string &text) override;
+
+private:
+  bool take_pending();
+  void worker_loop();
+
+  PelorinWatcher *watcher_;
+  std::shared_ptr<NVItemsSet> items_;
+  mutable std::mutex mutex_;
+  std::atomic<int> state_{Idle};
+  std::thread worker_;
+  PelorinCommand current_;
+  std::shared_ptr<PelorinCommand> pending_;
+  std::int32_t current_request_ = 0;
+  std::int32_t pending_request_ = 0;
+  ThreadStarter starter_;
+};

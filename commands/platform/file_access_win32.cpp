@@ -1,0 +1,100 @@
+// Data-file operations through the Win32 file API, always on the long-path form.
+#include "commands/platform/file_access.h"
+
+#include "core/long_path.h"
+#include "core/platform/guid.h"
+#include "core/platform/win32_text.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+std::u16string long_form(const std::u16string &path) {
+  return add_long_path_prefix(path);
+}
+
+} // namespace
+
+bool read_whole_file(const std::u16string &path, std::string &content, std::string &error) {
+  content.clear();
+  errno = 0;
+  FILE *file = _wfopen(as_wide(long_form(path)), L"rb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    content.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  if (failed) error = std::strerror(errno != 0 ? errno : EIO);
+  std::fclose(file);
+  return !failed;
+}
+
+bool is_folder_path(const std::u16string &path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(as_wide(long_form(path)), GetFileExInfoStandard, &data)) return false;
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void create_folder_tree(const std::u16string &folder) {
+  const std::filesystem::path target(std::wstring(as_wide(long_form(folder))));
+  std::error_code ec;
+  std::filesystem::create_directories(target, ec);
+  if (ec) throw std::filesystem::filesystem_error("create_directories", target, ec);
+}
+
+std::u16string write_temporary_beside(const std::u16string &target, std::string_view content) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::u16string path = target + u"+" + new_guid_text().substr(0, 8) + u".tmp";
+    HANDLE file = CreateFileW(as_wide(long_form(path)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return {};
+    }
+    bool ok = true;
+    const char *data = content.data();
+    size_t left = content.size();
+    while (ok && left > 0) {
+      const DWORD chunk = static_cast<DWORD>(left > (1u << 30) ? (1u << 30) : left);
+      DWORD written = 0;
+      ok = WriteFile(file, data, chunk, &written, nullptr) && written == chunk;
+      data += chunk;
+      left -= chunk;
+    }
+    ok = ok && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+    if (ok) return path;
+    DeleteFileW(as_wide(long_form(path)));
+    return {};
+  }
+  return {};
+}
+
+bool replace_file(const std::u16string &from, const std::u16string &to) {
+  return MoveFileExW(as_wide(long_form(from)), as_wide(long_form(to)),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool copy_file_over(const std::u16string &from, const std::u16string &to) {
+  return CopyFileW(as_wide(long_form(from)), as_wide(long_form(to)), FALSE) != 0;
+}
+
+bool remove_file(const std::u16string &path) {
+  if (DeleteFileW(as_wide(long_form(path)))) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+} // namespace platform

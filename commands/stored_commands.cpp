@@ -1,0 +1,135 @@
+// Loading (with its fallbacks and migration) and saving of the stored-commands file.
+#include "commands/stored_commands.h"
+
+#include "commands/json_file.h"
+#include "commands/nv_config.h"
+#include "commands/platform/file_access.h"
+#include "core/long_path.h"
+
+#include <stdexcept>
+
+namespace {
+
+void set_shown(CommandsList &list, bool shown) {
+  for (const auto &command : list)
+    command->set_show_in_menu(shown);
+}
+
+} // namespace
+
+void StoredCommands::load() {
+  const std::u16string user_path = NVConfig::global().path_of(NVConfig::UserCommands);
+  bool user_file_read = false;
+  if (path_exists(user_path)) {
+    try {
+      load_file(user_path);
+      user_file_read = true;
+    } catch (const std::bad_alloc &) {
+      throw;
+    } catch (...) {
+      // The user's file stays unused but is kept aside, since the next
+      // save replaces it.
+      platform::copy_file_over(user_path, user_path + u".bak");
+    }
+  }
+  if (!menu_commands.empty()) return;
+
+  const std::u16string machine_path = NVConfig::global().path_of(NVConfig::DefaultCommands);
+  if (!user_file_read) {
+    load_file(machine_path);
+    return;
+  }
+  // The user's own file only lacked menu entries: take the machine's menu,
+  // never its library or presets in place of the user's.
+  StoredCommands defaults = *this;
+  defaults.load_file(machine_path);
+  menu_commands = std::move(defaults.menu_commands);
+}
+
+void StoredCommands::load_defaults() {
+  load_file(NVConfig::global().path_of(NVConfig::DefaultCommands));
+}
+
+void StoredCommands::load_file(const std::u16string &path) {
+  NVConfig::global();
+  if (!path_exists(path)) throw JsonFileReaderException(path, JsonFileReaderException::MissingFile);
+  const boost::json::value root = read_json_file(path);
+  if (!root.is_object())
+    throw JsonFileReaderException(path, JsonFileReaderException::InvalidData,
+                                  "Top-level JSON value is not an object.");
+  const auto &object = root.as_object();
+
+  // Read into a copy so that a file that fails part-way leaves nothing of itself behind.
+  StoredCommands loaded = *this;
+  as_invalid_data(path, [&] {
+    loaded.menu_commands.read_menu_commands(object);
+    if (const auto *presets = object.if_contains("extensionsPresets")) {
+      if (presets->is_array()) read_presets(loaded.extensions_presets, presets->as_array());
+    } else {
+      loaded.load_default_presets();
+    }
+    const auto *library = object.if_contains("commandsLibrary");
+    if (library == nullptr) {
+      loaded.move_hidden_commands_to_library();
+      return;
+    }
+    if (library->is_array()) loaded.commands_library.read_array(library->as_array());
+    set_shown(loaded.menu_commands, true);
+    set_shown(loaded.commands_library, false);
+  });
+  *this = std::move(loaded);
+}
+
+void StoredCommands::move_hidden_commands_to_library() {
+  for (auto it = menu_commands.begin(); it != menu_commands.end();) {
+    if (!(*it)->show_in_menu() && (*it)->command_type() == NVCommandBase::Pelorin) {
+      commands_library.push_back(*it);
+      it = menu_commands.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void StoredCommands::load_default_presets() {
+  try {
+    const std::u16string path = NVConfig::global().path_of(NVConfig::DefaultPresets);
+    if (!path_exists(path)) return;
+    const boost::json::value root = read_json_file(path);
+    if (root.is_array()) read_presets(extensions_presets, root.as_array());
+  } catch (const std::bad_alloc &) {
+    throw;
+  } catch (...) {
+    // The defaults are a convenience; without them the presets stay as they were.
+  }
+}
+
+std::string stored_commands_text(const CommandsList &menu_commands,
+                                 const CommandsList &commands_library,
+                                 const ExtensionsPresets &extensions_presets) {
+  boost::json::array menu = menu_commands.to_json_array();
+  for (auto &element : menu)
+    element.as_object()["showInMenu"] = true;
+  boost::json::object root;
+  root["menuCommands"] = std::move(menu);
+  root["commandsLibrary"] = commands_library.to_json_array();
+  root["extensionsPresets"] = presets_to_json(extensions_presets);
+  return boost::json::serialize(root);
+}
+
+void save_stored_commands(CommandsList &menu_commands, CommandsList &commands_library,
+                          const ExtensionsPresets &extensions_presets) {
+  sync_preset_filters(menu_commands, extensions_presets);
+  sync_preset_filters(commands_library, extensions_presets);
+  const std::string text =
+      stored_commands_text(menu_commands, commands_library, extensions_presets);
+
+  const std::u16string path = NVConfig::global().path_of(NVConfig::UserCommands);
+  create_parent_folders(path);
+  const std::u16string temporary = platform::write_temporary_beside(path, text);
+  if (temporary.empty()) throw std::runtime_error("Failed to write commands to temporary file.");
+  if (!platform::replace_file(temporary, path)) {
+    platform::remove_file(temporary);
+    throw std::runtime_error("Failed to replace commands file.");
+  }
+}

@@ -1,0 +1,47 @@
+// The user's stored commands: the context-menu list, the commands library and the presets.
+#pragma once
+
+#include "commands/commands_list.h"
+#include "commands/extensions_preset.h"
+
+#include <string>
+
+struct StoredCommands {
+  CommandsList menu_commands;
+  CommandsList commands_library;
+  ExtensionsPresets extensions_presets;
+
+  // The per-user file, falling back to the machine-wide file when the user's
+  // is missing, cannot be read or leaves the menu empty. A user's file that
+  // cannot be read is copied aside (its name with ".bak") and otherwise
+  // ignored as a whole. After an empty menu list in a readable user's file,
+  // only the machine-wide menu list is taken: the user's library and presets
+  // stay. Errors of the machine-wide file reach the caller as
+  // JsonFileReaderException.
+  void load();
+  // The machine-wide file alone.
+  void load_defaults();
+  // Reads one stored-commands file. The holder changes only when the whole
+  // file could be read; otherwise it throws JsonFileReaderException and
+  // keeps what it held.
+  void load_file(const std::u16string &path);
+  // Files without a library kept hidden stored text commands in the menu
+  // list; they move to the end of the library.
+  void move_hidden_commands_to_library();
+  // The presets of the default presets file beside the programs; any
+  // problem with that file leaves the presets as they were.
+  void load_default_presets();
+};
+
+// Writes the per-user file, after re-applying the presets to the commands'
+// filters. The text goes to a new file beside it, flushed to the disk, which
+// then replaces the old file in one move; on any failure the old file is left
+// as it was and the new one removed. Throws "Failed to write commands to
+// temporary file." or "Failed to replace commands file.".
+void save_stored_commands(CommandsList &menu_commands, CommandsList &commands_library,
+                          const ExtensionsPresets &extensions_presets);
+
+// The compact text that save_stored_commands writes (without changing the commands).
+std::string stored_commands_text(const CommandsList &menu_commands,
+                                 const CommandsList &commands_library,
+                                 const ExtensionsPresets &extensions_presets);
