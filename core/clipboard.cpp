@@ -1,0 +1,53 @@
+// The clipboard guard over the process's clipboard backend.
+#include "core/clipboard.h"
+
+#include "core/platform/clipboard.h"
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+std::atomic<ClipboardBackend *> replaced_backend{nullptr};
+} // namespace
+
+ClipboardBackend &clipboard_backend() {
+  if (ClipboardBackend *backend = replaced_backend.load()) return *backend;
+  return system_clipboard();
+}
+
+void set_clipboard_backend(ClipboardBackend *backend) {
+  replaced_backend.store(backend);
+}
+
+} // namespace platform
+
+Clipboard::~Clipboard() {
+  close();
+}
+
+bool Clipboard::open() {
+  if (!opened_) opened_ = platform::clipboard_backend().open();
+  return opened_;
+}
+
+void Clipboard::close() {
+  if (!opened_) return;
+  platform::clipboard_backend().close();
+  opened_ = false;
+}
+
+bool Clipboard::has_text() const {
+  return platform::clipboard_backend().has_text();
+}
+
+std::u16string Clipboard::get_text() const {
+  if (!opened_) return {};
+  return platform::clipboard_backend().get_text().value_or(std::u16string());
+}
+
+bool Clipboard::set_text(const std::u16string &text) {
+  if (!opened_) return false;
+  // The clipboard holds NUL-terminated text: what follows a NUL is not stored.
+  return platform::clipboard_backend().set_text(text.substr(0, text.find(u'\0')));
+}

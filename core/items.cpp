@@ -1,0 +1,307 @@
+// The item tree, its caches and the folder listing.
+#include "core/items.h"
+
+#include "core/long_path.h"
+#include "core/platform/network_shares.h"
+#include "core/shell_property.h"
+
+#include <set>
+#include <utility>
+
+// --- NVItemInfo -------------------------------------------------------------
+
+NVItemInfo::NVItemInfo(std::u16string name, std::uint64_t modified, std::uint64_t created,
+                       std::uint64_t accessed, std::uint64_t size, std::int32_t folder, bool link)
+    : name(std::move(name)), modified(modified), created(created), accessed(accessed), size(size),
+      folder(folder), link(link) {}
+
+NVItemInfo::NVItemInfo(std::u16string name) : name(std::move(name)) {}
+
+// --- NVItemBase -------------------------------------------------------------
+
+NVItemBase::NVItemBase(const NVItemInfo &info)
+    : name_(info.name), modified_(info.modified), created_(info.created), accessed_(info.accessed),
+      size_(info.size), folder_(info.folder), link_(info.link) {}
+
+NVItemBase::~NVItemBase() = default;
+
+std::u16string NVItemBase::name_in_case(CaseType case_type) const {
+  return CaseConverter(case_type).convert(name_);
+}
+
+bool NVItemBase::is_top_level() const {
+  return parent_ && !parent_->parent_;
+}
+
+std::u16string NVItemBase::full_path(const std::u16string &separator_text, std::int32_t limit,
+                                     bool leave_out_drive, CaseType case_type) const {
+  const CaseConverter converter(case_type);
+  const std::u16string separator = separator_text.empty() ? u"\\" : separator_text;
+  std::u16string text = converter.convert(name_);
+  if (is_top_level()) {
+    text = leave_out_drive ? std::u16string() : text + separator;
+  } else {
+    std::int32_t number = 1;
+    for (const NVItemBase *ancestor = parent_; ancestor; ancestor = ancestor->parent_, ++number) {
+      if (ancestor->name_.empty() || number == limit) break;
+      if (leave_out_drive && ancestor->is_top_level()) {
+        text = separator + text;
+        break;
+      }
+      text = converter.convert(ancestor->name_) + separator + text;
+    }
+  }
+  if (text.size() >= 2 && text[0] == u'\\' && text[1] == u'\\' &&
+      (separator_text == u"/" || separator_text == u"\\\\"))
+    text = separator_text + separator_text + text.substr(2);
+  return text;
+}
+
+std::uint64_t NVItemBase::full_path_length() const {
+  std::uint64_t length = name_.size();
+  for (const NVItemBase *ancestor = parent_; ancestor; ancestor = ancestor->parent_)
+    if (!ancestor->name_.empty()) length += ancestor->name_.size() + 1;
+  return length;
+}
+
+std::u16string NVItemBase::top_folder_name() const {
+  for (const NVItemBase *item = this; item && item->parent_; item = item->parent_)
+    if (!item->parent_->parent_) return item->name_;
+  return {};
+}
+
+std::u16string NVItemBase::drive_letter() const {
+  const std::u16string top = top_folder_name();
+  return top.size() >= 2 && top[1] == u':' ? top.substr(0, 1) : std::u16string();
+}
+
+std::u16string NVItemBase::link_target() const {
+  return get_link_target(full_path());
+}
+
+std::u16string NVItemBase::selector_part(std::int32_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= selector_parts_.size()) return {};
+  return selector_parts_[static_cast<std::size_t>(index)];
+}
+
+std::u16string NVItemBase::get_property(const std::u16string &canonical_name) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (auto found = properties_.find(canonical_name); found != properties_.end())
+      return found->second;
+  }
+  // The shell can take long (it may open the file); other threads keep using
+  // the caches meanwhile.
+  ShellPropertyReader reader(full_path());
+  reader.load({canonical_name});
+  std::u16string text = reader.get(canonical_name);
+  std::lock_guard<std::mutex> guard(lock_);
+  return properties_.emplace(canonical_name, std::move(text)).first->second;
+}
+
+void NVItemBase::set_property(const std::u16string &canonical_name, const std::u16string &text) {
+  std::lock_guard<std::mutex> guard(lock_);
+  properties_[canonical_name] = text;
+}
+
+bool NVItemBase::has_property(const std::u16string &canonical_name) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return properties_.count(canonical_name) != 0;
+}
+
+std::u16string NVItemBase::get_checksum(int type) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  const auto found = checksums_.find(type);
+  return found == checksums_.end() ? std::u16string() : found->second;
+}
+
+void NVItemBase::set_checksum(int type, const std::u16string &digest) {
+  std::lock_guard<std::mutex> guard(lock_);
+  checksums_[type] = digest;
+}
+
+void NVItemBase::set_times_and_size(const NVItemInfo &info) {
+  modified_ = info.modified;
+  created_ = info.created;
+  accessed_ = info.accessed;
+  size_ = info.size;
+}
+
+std::unique_ptr<NVItemBase> NVItemBase::create(const NVItemInfo &info) {
+  if (info.folder == 1) return std::make_unique<NVItemFolder>(info);
+  return std::make_unique<NVItemFile>(info);
+}
+
+NVItemFile::NVItemFile(const NVItemInfo &info) : NVItemBase(info) {}
+
+// --- NVItemFolder -----------------------------------------------------------
+
+NVItemFolder::NVItemFolder(const std::u16string &name) : NVItemBase(NVItemInfo(name)) {}
+
+NVItemFolder::NVItemFolder(const NVItemInfo &info) : NVItemBase(info) {}
+
+std::u16string NVItemFolder::fold_name(const std::u16string &name) {
+  return to_lower(name);
+}
+
+std::u16string NVItemFolder::child_key(const std::u16string &name) {
+  std::u16string key = fold_name(name);
+  key.push_back(u'\0');
+  key += name;
+  return key;
+}
+
+namespace {
+
+// The children whose names equal the name but for letter case: the keys that
+// begin with the folded name and its NUL.
+template <class Map>
+std::pair<typename Map::const_iterator, typename Map::const_iterator>
+case_variants(const Map &children, const std::u16string &name) {
+  std::u16string prefix = NVItemFolder::fold_name(name);
+  prefix.push_back(u'\0');
+  const auto first = children.lower_bound(prefix);
+  auto last = first;
+  while (last != children.end() && last->first.compare(0, prefix.size(), prefix) == 0)
+    ++last;
+  return {first, last};
+}
+
+} // namespace
+
+std::shared_ptr<NVItemBase> NVItemFolder::find_child(const std::u16string &name) const {
+  if (const auto exact = children_.find(child_key(name)); exact != children_.end())
+    return exact->second;
+  const auto [first, last] = case_variants(children_, name);
+  return first == last ? nullptr : first->second;
+}
+
+bool NVItemFolder::has_key_for(const std::u16string &name) const {
+  if (children_.count(child_key(name))) return true;
+  // Once listed, the children hold every spelling the folder has; a name the
+  // listing did not show but the file system still found is the file system
+  // folding case, so it is the same entry as its case variant.
+  const auto [first, last] = case_variants(children_, name);
+  return loaded_ && first != last;
+}
+
+std::shared_ptr<NVItemFolder> NVItemFolder::add_folder(const std::u16string &name) {
+  auto folder = std::make_shared<NVItemFolder>(name);
+  folder->set_parent(this);
+  if (!has_key_for(name)) children_.emplace(child_key(name), folder);
+  return folder;
+}
+
+std::shared_ptr<NVItemBase> NVItemFolder::add_child(const std::u16string &full_path,
+                                                    const std::u16string &name) {
+  std::shared_ptr<NVItemBase> item = NVItemBase::create(read_item_info(full_path, name));
+  item->set_parent(this);
+  if (!has_key_for(name)) children_.emplace(child_key(name), item);
+  return item;
+}
+
+bool NVItemFolder::load_children() {
+  if (loaded_) return true;
+  auto listing = try_list_folder(full_path());
+  if (!listing) return false;
+  loaded_ = true;
+
+  // An entry refreshes the child of its exact spelling; failing that, a child
+  // placed before the listing whose spelling differs only in case (a path
+  // typed in another case on a case-insensitive file system). Children met
+  // once are not met again, so two entries that differ only in case stay two.
+  std::set<const NVItemBase *> met;
+  std::vector<const NVItemInfo *> unmatched;
+  for (const NVItemInfo &entry : *listing) {
+    const auto exact = children_.find(child_key(entry.name));
+    if (exact != children_.end() && met.insert(exact->second.get()).second)
+      exact->second->set_times_and_size(entry);
+    else
+      unmatched.push_back(&entry);
+  }
+  for (const NVItemInfo *entry : unmatched) {
+    bool refreshed = false;
+    const auto [first, last] = case_variants(children_, entry->name);
+    for (auto it = first; it != last && !refreshed; ++it) {
+      if (met.insert(it->second.get()).second) {
+        it->second->set_times_and_size(*entry);
+        refreshed = true;
+      }
+    }
+    if (refreshed) continue;
+    std::shared_ptr<NVItemBase> item = NVItemBase::create(*entry);
+    item->set_parent(this);
+    met.insert(item.get());
+    children_.emplace(child_key(entry->name), std::move(item));
+  }
+  return true;
+}
+
+// --- File-system functions --------------------------------------------------
+
+std::optional<std::u16string> server_root_name(const std::u16string &path) {
+  if (path.size() < 3 || path[0] != u'\\' || path[1] != u'\\') return std::nullopt;
+  const std::size_t next = path.find(u'\\', 2);
+  if (next != std::u16string::npos && next != path.size() - 1) return std::nullopt;
+  std::u16string name =
+      path.substr(2, next == std::u16string::npos ? std::u16string::npos : next - 2);
+  if (name.empty()) return std::nullopt;
+  return name;
+}
+
+std::optional<std::vector<NVItemInfo>> try_list_folder(const std::u16string &folder_path) {
+  std::vector<NVItemInfo> result;
+  if (const auto server = server_root_name(folder_path)) {
+    auto shares = platform::list_disk_shares(*server);
+    if (!shares) return std::nullopt;
+    result.reserve(shares->size());
+    for (auto &share : *shares)
+      result.emplace_back(std::move(share));
+    return result;
+  }
+  auto entries = platform::list_directory(add_long_path_prefix(folder_path));
+  if (!entries) return std::nullopt;
+  result.reserve(entries->size());
+  for (const auto &entry : *entries)
+    result.push_back(item_info_from_attributes(entry.data, entry.name));
+  return result;
+}
+
+std::vector<NVItemInfo> list_folder(const std::u16string &folder_path) {
+  auto listing = try_list_folder(folder_path);
+  return listing ? std::move(*listing) : std::vector<NVItemInfo>();
+}
+
+NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string &name) {
+  const auto data = platform::read_attributes(add_long_path_prefix(full_path));
+  if (!data) throw std::runtime_error("GetFileAttributesEx failed");
+  return item_info_from_attributes(*data, name);
+}
+
+NVItemInfo item_info_from_attributes(const FileAttributeData &data, const std::u16string &name) {
+  const bool folder = (data.attributes & platform::file_attribute_directory) != 0;
+  const std::uint64_t size =
+      folder ? 0 : (std::uint64_t(data.size_high) << 32) + std::uint64_t(data.size_low);
+  return NVItemInfo(name, data.last_write_time, data.creation_time, data.last_access_time, size,
+                    folder ? 1 : 0,
+                    (data.attributes & platform::file_attribute_reparse_point) != 0);
+}
+
+// --- NVItemException --------------------------------------------------------
+
+const char *NVItemException::status_message(Status status) {
+  switch (status) {
+  case PathNotAbsolute:
+    return "Path not absolute";
+  case FileNotFound:
+    return "File not found";
+  case RootFolderError:
+    return "Root folder error";
+  case SubfolderNotFolder:
+    return "Path subfolder is not a folder";
+  }
+  return "";
+}
+
+NVItemException::NVItemException(std::u16string path, Status status)
+    : path_(std::move(path)), status_(status), message_(status_message(status)) {}

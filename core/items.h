@@ -1,0 +1,229 @@
+// The item model: selected and listed files and folders as a tree of items
+// with cached shell-property texts and checksums, and the folder listing and
+// attribute reading that make items from the file system.
+#pragma once
+
+#include "core/case_conversion.h"
+#include "core/file_checksum.h"
+#include "core/platform/file_system.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class NVItemFolder;
+
+// One file-system entry as the file system reported it. Times are FILETIME
+// values (100-nanosecond intervals since 1601-01-01 UTC).
+struct NVItemInfo {
+  std::u16string name;
+  std::uint64_t modified = 0;
+  std::uint64_t created = 0;
+  std::uint64_t accessed = 0;
+  std::uint64_t size = 0;  // 0 for a folder
+  std::int32_t folder = 1; // 1 for a folder, 0 otherwise
+  bool link = false;       // a reparse point: symbolic link, junction, ...
+
+  NVItemInfo(std::u16string name, std::uint64_t modified, std::uint64_t created,
+             std::uint64_t accessed, std::uint64_t size, std::int32_t folder, bool link);
+  // A folder with zero times, as a network share found on a server.
+  explicit NVItemInfo(std::u16string name);
+
+  void set_modified(std::uint64_t time) { modified = time; }
+  void set_created(std::uint64_t time) { created = time; }
+  void set_accessed(std::uint64_t time) { accessed = time; }
+  void set_size(std::uint64_t bytes) { size = bytes; }
+};
+
+// A node of the tree. The property and checksum caches are guarded by the
+// item's own lock, held only for a lookup or a store; everything else is read
+// without a lock (it is fixed when the item is placed, except the times and
+// size, which only a listing of the parent refreshes).
+class NVItemBase {
+public:
+  virtual ~NVItemBase();
+  NVItemBase(const NVItemBase &) = delete;
+  NVItemBase &operator=(const NVItemBase &) = delete;
+
+  virtual bool is_folder() const = 0;
+
+  const std::u16string &name() const { return name_; }
+  bool is_link() const { return link_; }
+  std::int32_t folder_flag() const { return folder_; }
+  std::uint64_t modified() const { return modified_; }
+  std::uint64_t created() const { return created_; }
+  std::uint64_t accessed() const { return accessed_; }
+  std::uint64_t size() const { return size_; }
+  NVItemFolder *parent() const { return parent_; }
+
+  std::u16string name_in_case(CaseType case_type) const;
+
+  // The path built from the parent chain. An empty separator means "\". The
+  // limit counts names from the item upwards (1: the name alone; 0 or less:
+  // all). With leave_out_drive the top-level folder is replaced by the
+  // separator alone (a drive root then gives empty text). A leading "\\" of a
+  // network path becomes the separator twice when the separator is "/" or "\\".
+  std::u16string full_path(const std::u16string &separator = {}, std::int32_t limit = 0,
+                           bool leave_out_drive = false,
+                           CaseType case_type = CaseType::Unchanged) const;
+  // Length of the default full path without the backslash a top-level folder
+  // ends with.
+  std::uint64_t full_path_length() const;
+  // "C:" or "\\srv" above the item (the item's own name for a top-level
+  // folder); empty for the root.
+  std::u16string top_folder_name() const;
+  // "C" for an item on drive C:, empty on a network server.
+  std::u16string drive_letter() const;
+  // Whether the item is a drive or server folder (its parent is the root).
+  bool is_top_level() const;
+  // The final target of a link; empty for anything else.
+  std::u16string link_target() const;
+  // Empty when the index is out of range (the list is never filled).
+  std::u16string selector_part(std::int32_t index) const;
+
+  // The shell's display text for the property, read on the first ask and
+  // cached (an empty text too). The shell is read without holding the lock;
+  // when two threads read at once the first stored text wins. The calling
+  // thread must have COM initialised.
+  std::u16string get_property(const std::u16string &canonical_name);
+  void set_property(const std::u16string &canonical_name, const std::u16string &text);
+  bool has_property(const std::u16string &canonical_name) const;
+
+  // The cached lower-case digest for a checksum type id, or empty text.
+  std::u16string get_checksum(int type) const;
+  void set_checksum(int type, const std::u16string &digest);
+  std::u16string get_checksum(ChecksumType type) const {
+    return get_checksum(static_cast<int>(type));
+  }
+  void set_checksum(ChecksumType type, const std::u16string &digest) {
+    set_checksum(static_cast<int>(type), digest);
+  }
+
+  void set_times_and_size(const NVItemInfo &info);
+  void set_parent(NVItemFolder *parent) { parent_ = parent; }
+
+  // An NVItemFolder when the record's folder flag is 1, else an NVItemFile;
+  // no parent.
+  static std::unique_ptr<NVItemBase> create(const NVItemInfo &info);
+
+protected:
+  explicit NVItemBase(const NVItemInfo &info);
+
+private:
+  std::u16string name_;
+  std::uint64_t modified_ = 0;
+  std::uint64_t created_ = 0;
+  std::uint64_t accessed_ = 0;
+  std::uint64_t size_ = 0;
+  std::int32_t folder_ = 0;
+  bool link_ = false;
+  NVItemFolder *parent_ = nullptr;
+
+  mutable std::mutex lock_;
+  std::map<std::u16string, std::u16string> properties_;
+  std::map<int, std::u16string> checksums_;
+  std::vector<std::u16string> selector_parts_;
+};
+
+class NVItemFile final : public NVItemBase {
+public:
+  explicit NVItemFile(const NVItemInfo &info);
+  bool is_folder() const override { return false; }
+};
+
+class NVItemFolder final : public NVItemBase {
+public:
+  // Children keyed by child_key(name): ordered by lower-cased name, names that
+  // differ only in letter case side by side as separate entries.
+  using ChildMap = std::map<std::u16string, std::shared_ptr<NVItemBase>>;
+
+  explicit NVItemFolder(const std::u16string &name);
+  explicit NVItemFolder(const NVItemInfo &info);
+  bool is_folder() const override { return true; }
+
+  bool is_loaded() const { return loaded_; }
+  const ChildMap &children() const { return children_; }
+
+  // The child of that name: the exact spelling when present, else the first
+  // child whose name differs only in letter case; empty when there is none.
+  std::shared_ptr<NVItemBase> find_child(const std::u16string &name) const;
+
+  // A new folder made by name (no file-system access), with this folder as
+  // parent. It is inserted unless a child of that name is already there; the
+  // new folder is returned either way.
+  std::shared_ptr<NVItemFolder> add_folder(const std::u16string &name);
+  // A new item read from the file system (read_item_info), with this folder as
+  // parent, inserted as add_folder does. Raises "GetFileAttributesEx failed".
+  std::shared_ptr<NVItemBase> add_child(const std::u16string &full_path,
+                                        const std::u16string &name);
+
+  // Lists the folder once and merges the entries into the children: an entry
+  // already present (same spelling, or a placed item whose spelling differs
+  // only in case) keeps its object and gets the entry's times and size. False
+  // when the listing failed; the folder then stays not loaded, so a later call
+  // tries again. Not thread-safe: one thread lists a folder at a time and
+  // nobody reads its children meanwhile.
+  bool load_children();
+
+  // The map key of a name: the name lower-cased, a NUL, then the name itself.
+  static std::u16string child_key(const std::u16string &name);
+  // The lower-cased name alone, as names are compared case-insensitively.
+  static std::u16string fold_name(const std::u16string &name);
+
+private:
+  bool has_key_for(const std::u16string &name) const;
+
+  bool loaded_ = false;
+  ChildMap children_;
+};
+
+// File-system functions behind the items.
+
+// The folder's entries ("." and ".." left out) in the order the file system
+// gives them, or the disk shares of a server path (\\srv or \\srv\). Empty
+// when the folder cannot be listed.
+std::vector<NVItemInfo> list_folder(const std::u16string &folder_path);
+// The same, telling a failed listing (nothing) from an empty folder.
+std::optional<std::vector<NVItemInfo>> try_list_folder(const std::u16string &folder_path);
+
+// The attributes of the entry at the full path, under the given name. Raises
+// std::runtime_error "GetFileAttributesEx failed".
+NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string &name);
+
+// The attribute, time and size fields of WIN32_FILE_ATTRIBUTE_DATA and
+// WIN32_FIND_DATAW.
+using FileAttributeData = platform::FileAttributeData;
+NVItemInfo item_info_from_attributes(const FileAttributeData &data, const std::u16string &name);
+
+// Whether the path names a network server itself (\\srv or \\srv\), and if
+// so the server name.
+std::optional<std::u16string> server_root_name(const std::u16string &path);
+
+// The error for a path that cannot be placed in the selection tree.
+class NVItemException : public std::exception {
+public:
+  enum Status : std::int32_t {
+    PathNotAbsolute = 0,
+    FileNotFound = 1,
+    RootFolderError = 2,
+    SubfolderNotFolder = 3,
+  };
+
+  NVItemException(std::u16string path, Status status);
+
+  const std::u16string &path() const { return path_; }
+  Status status() const { return status_; }
+  const char *what() const noexcept override { return message_.c_str(); }
+
+  static const char *status_message(Status status);
+
+private:
+  std::u16string path_;
+  Status status_;
+  std::string message_;
+};

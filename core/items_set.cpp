@@ -1,0 +1,230 @@
+// Placing selected paths in the item tree, the selection's flags and the
+// expansion of selected folders into their files.
+#include "core/items_set.h"
+
+#include "commands/pelorin_runner.h"
+#include "core/item_filter.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t max_expansion_depth = 1024;
+
+bool begins_with(const std::u16string &text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::u16string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+bool is_drive_letter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+[[noreturn]] void not_absolute(const std::u16string &path) {
+  throw NVItemException(path, NVItemException::PathNotAbsolute);
+}
+
+// The components after the top-level name, starting at index: no empty one,
+// except that the text may end with one backslash.
+bool components_well_formed(const std::u16string &path, std::size_t index) {
+  if (index >= path.size()) return true;
+  std::size_t end = path.size();
+  if (path[end - 1] == u'\\') --end;
+  if (end <= index) return false; // only separators after the top-level name
+  for (std::size_t i = index; i < end; ++i)
+    if (path[i] == u'\\' && (i == index || path[i - 1] == u'\\')) return false;
+  return path[index] != u'\\';
+}
+
+// The plain absolute form of a selected path, with a trailing backslash after a
+// folder removed (a drive or server root keeps its own). Long forms become
+// plain; anything that is not a drive or server path is refused.
+struct Selection {
+  std::u16string plain;
+  bool names_folder = false; // a trailing backslash after a folder was removed
+};
+
+Selection normalised_selection(const std::u16string &path) {
+  std::u16string plain = path;
+  if (begins_with(path, u"\\\\?\\UNC\\"))
+    plain = u"\\\\" + path.substr(8);
+  else if (begins_with(path, u"\\\\?\\")) {
+    plain = path.substr(4);
+    if (plain.size() < 2 || plain[1] != u':') not_absolute(path);
+  }
+  if (plain.size() < 3) not_absolute(path);
+
+  std::size_t rest = 0; // index of the first component after the top-level name
+  if (plain[1] == u':' && is_drive_letter(plain[0])) {
+    if (plain[2] != u'\\') not_absolute(path);
+    rest = 3;
+  } else if (plain[0] == u'\\' && plain[1] == u'\\' && plain[2] != u'\\') {
+    const std::size_t end = plain.find(u'\\', 2);
+    const std::u16string server = plain.substr(2, end == std::u16string::npos ? end : end - 2);
+    // "\\.\..." and "\\?\..." are device paths, not servers.
+    if (server == u"." || server == u"?") not_absolute(path);
+    if (end == std::u16string::npos) return {plain};
+    rest = end + 1;
+  } else {
+    not_absolute(path);
+  }
+  if (!components_well_formed(plain, rest)) not_absolute(path);
+  if (plain.size() > rest && plain.back() == u'\\') {
+    plain.pop_back();
+    return {plain, true};
+  }
+  return {plain};
+}
+
+} // namespace
+
+NVItemsSet::NVItemsSet() : root_(std::make_shared<NVItemFolder>(std::u16string())) {}
+
+NVItemsSet::NVItemsSet(const std::u16string &path) : NVItemsSet() {
+  add(path);
+}
+
+NVItemsSet::NVItemsSet(const std::vector<std::u16string> &paths) : NVItemsSet() {
+  for (const auto &path : paths)
+    add(path);
+}
+
+void NVItemsSet::add(const std::u16string &path) {
+  has_files_ = has_folders_ = has_links_ = -1;
+  const Selection selection = normalised_selection(path);
+  const std::size_t selected_before = selected_.size();
+  if (selection.plain[1] == u':')
+    add_drive_path(selection.plain);
+  else
+    add_unc_path(selection.plain);
+  // "C:\a.txt\" names a folder that is not there.
+  if (selection.names_folder && selected_.size() > selected_before &&
+      !selected_.back()->is_folder()) {
+    selected_.pop_back();
+    throw NVItemException(path, NVItemException::SubfolderNotFolder);
+  }
+}
+
+void NVItemsSet::add_drive_path(const std::u16string &path) {
+  add_path_below(path, 2, top_folder(path.substr(0, 2)));
+}
+
+void NVItemsSet::add_unc_path(const std::u16string &path) {
+  const std::size_t end = path.find(u'\\', 2);
+  auto server = top_folder(path.substr(0, end));
+  if (end == std::u16string::npos)
+    selected_.push_back(server);
+  else
+    add_path_below(path, end, server);
+}
+
+std::shared_ptr<NVItemFolder> NVItemsSet::top_folder(const std::u16string &name) {
+  if (auto found = root_->find_child(name)) {
+    if (!found->is_folder()) throw NVItemException(name, NVItemException::RootFolderError);
+    return std::static_pointer_cast<NVItemFolder>(found);
+  }
+  return root_->add_folder(name);
+}
+
+void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
+                                const std::shared_ptr<NVItemFolder> &top) {
+  if (path.size() == index + 1) {
+    selected_.push_back(top);
+    return;
+  }
+  std::shared_ptr<NVItemFolder> current = top;
+  std::size_t start = index + 1;
+  for (;;) {
+    const std::size_t next = path.find(u'\\', start);
+    if (next == std::u16string::npos) {
+      const std::u16string name = path.substr(start);
+      if (name.empty()) return;
+      selected_.push_back(current->add_child(path, name));
+      return;
+    }
+    const std::u16string name = path.substr(start, next - start);
+    if (auto child = current->find_child(name)) {
+      if (!child->is_folder()) throw NVItemException(path, NVItemException::SubfolderNotFolder);
+      current = std::static_pointer_cast<NVItemFolder>(child);
+    } else {
+      current = current->add_folder(name);
+    }
+    start = next + 1;
+  }
+}
+
+void NVItemsSet::clear() {
+  selected_.clear();
+  has_files_ = has_folders_ = has_links_ = -1;
+}
+
+void NVItemsSet::compute_flags() {
+  if (has_files_ != -1) return;
+  has_files_ = has_folders_ = has_links_ = 0;
+  for (const auto &item : selected_) {
+    if (item->is_folder())
+      has_folders_ = 1;
+    else
+      has_files_ = 1;
+    if (item->is_link()) has_links_ = 1;
+    if (has_files_ && has_folders_ && has_links_) break;
+  }
+}
+
+bool NVItemsSet::has_files() {
+  if (has_files_ == -1) compute_flags();
+  return has_files_ != 0;
+}
+
+bool NVItemsSet::has_folders() {
+  if (has_folders_ == -1) compute_flags();
+  return has_folders_ != 0;
+}
+
+bool NVItemsSet::has_links() {
+  if (has_links_ == -1) compute_flags();
+  return has_links_ != 0;
+}
+
+NVItemsSet::ItemList NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
+                                                ItemFilter *folder_filter) {
+  ItemList result;
+  unlisted_folders_.clear();
+  for (const auto &item : selected_) {
+    if (item->is_folder())
+      collect_folder_files(result, static_cast<NVItemFolder &>(*item), 1, max_depth, runner,
+                           folder_filter);
+    else
+      result.push_back(item);
+    if (runner.aborted()) break;
+  }
+  return result;
+}
+
+void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
+                                      std::int32_t max_depth, PelorinRunner &runner,
+                                      ItemFilter *folder_filter) {
+  if (!folder.is_loaded()) {
+    const std::u16string path = folder.full_path();
+    runner.scanning_folder(path);
+    if (!folder.load_children()) unlisted_folders_.push_back(path);
+  }
+  const bool filtering = folder_filter && !folder_filter->pattern().empty();
+  const bool deeper = (max_depth <= 0 || depth < max_depth) &&
+                      static_cast<std::size_t>(depth) < max_expansion_depth;
+  for (const auto &[key, child] : folder.children()) {
+    if (child->is_folder()) {
+      if (child->is_link()) continue;
+      if (deeper) {
+        const bool excluding =
+            folder_filter && folder_filter->action() == ItemFilter::FilterAction::Exclude;
+        if (filtering && folder_filter->matches(child->name()) == excluding) continue;
+        collect_folder_files(result, static_cast<NVItemFolder &>(*child), depth + 1, max_depth,
+                             runner, folder_filter);
+      }
+    } else {
+      result.push_back(child);
+    }
+    if (runner.aborted()) return;
+  }
+}

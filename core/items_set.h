@@ -1,0 +1,81 @@
+// The selection: absolute paths placed as items in one tree under drive and
+// server folders, the selected items in selection order, and the lazily
+// computed flags that tell whether it holds files, folders and links.
+#pragma once
+
+#include "core/items.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ItemFilter;
+class PelorinRunner;
+
+// Filled by one thread; the flags are computed without a lock, so a set is
+// not questioned from two threads at once.
+class NVItemsSet {
+public:
+  using ItemList = std::vector<std::shared_ptr<NVItemBase>>;
+
+  NVItemsSet();
+  explicit NVItemsSet(const std::u16string &path);
+  explicit NVItemsSet(const std::vector<std::u16string> &paths);
+
+  const ItemList &selected() const { return selected_; }
+  const std::shared_ptr<NVItemFolder> &root() const { return root_; }
+
+  // Places an absolute path: "C:\x\y", "\\srv\share\x", a drive or server
+  // root ("C:\", "\\srv", "\\srv\"), a folder with a trailing backslash
+  // ("C:\Docs\"), or a long form of those ("\\?\C:\x", "\\?\UNC\srv\x").
+  // Raises NVItemException or std::runtime_error "GetFileAttributesEx
+  // failed"; the selected list is then as before.
+  void add(const std::u16string &path);
+  // The two branches of add on their own, without its checks and without
+  // resetting the flags.
+  void add_drive_path(const std::u16string &path);
+  void add_unc_path(const std::u16string &path);
+
+  // The top-level folder of that name, made by name when missing. Raises
+  // NVItemException status 2 when the name is taken by something else.
+  std::shared_ptr<NVItemFolder> top_folder(const std::u16string &name);
+  // Places the part of the path after the separator at index, below the
+  // top-level folder.
+  void add_path_below(const std::u16string &path, std::size_t index,
+                      const std::shared_ptr<NVItemFolder> &top);
+
+  // Empties the selection; the tree and its caches stay.
+  void clear();
+
+  bool has_files();
+  bool has_folders();
+  bool has_links();
+
+  // The selection with each selected folder replaced by the files below it,
+  // depth first in name order, down to max_depth levels (0 or less: no limit;
+  // the selected folder is level 1). Links to folders below a selected folder
+  // are not entered; the folder filter, when given and not empty, decides
+  // which subfolders are entered. Stops early when the runner reports an
+  // abort.
+  ItemList expand_folders(std::int32_t max_depth, PelorinRunner &runner,
+                          ItemFilter *folder_filter = nullptr);
+  void collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
+                            std::int32_t max_depth, PelorinRunner &runner,
+                            ItemFilter *folder_filter);
+
+  // Folders whose listing failed during the last expand_folders, by full path,
+  // for callers that report them.
+  const std::vector<std::u16string> &unlisted_folders() const { return unlisted_folders_; }
+
+private:
+  void compute_flags();
+
+  std::shared_ptr<NVItemFolder> root_;
+  ItemList selected_;
+  std::int32_t has_files_ = -1;
+  std::int32_t has_folders_ = -1;
+  std::int32_t has_links_ = -1;
+  std::vector<std::u16string> unlisted_folders_;
+};

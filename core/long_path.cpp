@@ -1,0 +1,48 @@
+// Long-path forms, the existence test and link targets.
+#include "core/long_path.h"
+
+#include "core/platform/file_system.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr std::u16string_view long_prefix = u"\\\\?\\";
+constexpr std::u16string_view long_unc_prefix = u"\\\\?\\UNC\\";
+
+bool begins_with(const std::u16string &text, std::u16string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::u16string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+std::u16string add_long_path_prefix(const std::u16string &path) {
+  if (begins_with(path, long_prefix)) return path;
+  if (begins_with(path, u"\\\\")) return std::u16string(long_unc_prefix) + path.substr(2);
+  return std::u16string(long_prefix) + path;
+}
+
+std::u16string remove_long_path_prefix(const std::u16string &path) {
+  if (begins_with(path, long_unc_prefix)) return u"\\\\" + path.substr(long_unc_prefix.size());
+  if (begins_with(path, long_prefix)) return path.substr(long_prefix.size());
+  return path;
+}
+
+bool path_exists(const std::u16string &path) {
+  std::error_code error;
+  const bool exists = platform::entry_exists(add_long_path_prefix(path), error);
+  if (error)
+    throw std::filesystem::filesystem_error("path_exists", std::filesystem::path(path), error);
+  return exists;
+}
+
+std::u16string get_link_target(const std::u16string &path) {
+  if (path.empty()) return {};
+  const std::u16string long_form = add_long_path_prefix(path);
+  const auto attributes = platform::read_attributes(long_form);
+  if (!attributes || !(attributes->attributes & platform::file_attribute_reparse_point)) return {};
+  const std::u16string target = platform::final_path(long_form);
+  return target.empty() ? target : remove_long_path_prefix(target);
+}

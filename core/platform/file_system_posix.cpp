@@ -1,0 +1,173 @@
+// Stand-in file system: the Linux file system shown as drive Z:, as Wine
+// shows it. Attributes are mapped the way Wine maps them.
+#include "core/platform/file_system.h"
+
+#include "core/text_conversion.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t epoch_difference = 11644473600;
+
+std::uint64_t file_time(std::int64_t seconds, std::int64_t nanoseconds) {
+  const std::int64_t since_1601 = seconds + epoch_difference;
+  if (since_1601 < 0) return 0;
+  return static_cast<std::uint64_t>(since_1601) * 10000000u +
+         static_cast<std::uint64_t>(nanoseconds / 100);
+}
+
+std::optional<FileAttributeData> attributes_of(const std::string &path, const std::string &name) {
+  struct stat entry;
+  if (lstat(path.c_str(), &entry) != 0) return std::nullopt;
+  FileAttributeData data;
+  bool folder = S_ISDIR(entry.st_mode);
+  if (S_ISLNK(entry.st_mode)) {
+    data.attributes |= file_attribute_reparse_point;
+    struct stat target;
+    folder = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+  } else if (!folder) {
+    data.size_high = static_cast<std::uint32_t>(static_cast<std::uint64_t>(entry.st_size) >> 32);
+    data.size_low = static_cast<std::uint32_t>(entry.st_size);
+  }
+  if (folder) data.attributes |= file_attribute_directory;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..")
+    data.attributes |= file_attribute_hidden;
+  if (data.attributes == 0) data.attributes = 0x80; // FILE_ATTRIBUTE_NORMAL
+  data.last_write_time = file_time(entry.st_mtim.tv_sec, entry.st_mtim.tv_nsec);
+  data.last_access_time = file_time(entry.st_atim.tv_sec, entry.st_atim.tv_nsec);
+  // Without a birth time the file system's change time stands in, as Wine does.
+  data.creation_time = file_time(entry.st_ctim.tv_sec, entry.st_ctim.tv_nsec);
+#if defined(STATX_BTIME)
+  struct statx extended;
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &extended) == 0 &&
+      (extended.stx_mask & STATX_BTIME))
+    data.creation_time = file_time(extended.stx_btime.tv_sec, extended.stx_btime.tv_nsec);
+#endif
+  return data;
+}
+
+std::string last_component(const std::string &path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct DirCloser {
+  void operator()(DIR *dir) const { closedir(dir); }
+};
+
+} // namespace
+
+std::optional<std::string> posix_path(const std::u16string &windows_path) {
+  std::u16string path = windows_path;
+  if (path.rfind(u"\\\\?\\", 0) == 0) path = path.substr(4);
+  if (path.size() < 2 || (path[0] != u'Z' && path[0] != u'z') || path[1] != u':')
+    return std::nullopt;
+  if (path.size() > 2 && path[2] != u'\\') return std::nullopt;
+  std::u16string rest = path.size() > 2 ? path.substr(2) : std::u16string(u"\\");
+  std::replace(rest.begin(), rest.end(), u'\\', u'/');
+  return wstring_to_utf8(rest);
+}
+
+std::u16string windows_path_from_posix(const std::string &posix) {
+  std::u16string path = utf8_to_wstring(posix);
+  std::replace(path.begin(), path.end(), u'/', u'\\');
+  if (path.empty() || path[0] != u'\\') path.insert(path.begin(), u'\\');
+  return u"Z:" + path;
+}
+
+std::optional<FileAttributeData> read_attributes(const std::u16string &long_path) {
+  const auto path = posix_path(long_path);
+  if (!path) return std::nullopt;
+  return attributes_of(*path, last_component(*path));
+}
+
+std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path) {
+  const auto path = posix_path(long_path);
+  if (!path) return std::nullopt;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(path->c_str()));
+  if (!dir) return std::nullopt;
+  const std::string prefix = path->back() == '/' ? *path : *path + "/";
+  std::vector<DirectoryEntry> entries;
+  errno = 0;
+  while (const dirent *entry = readdir(dir.get())) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // An entry removed since readdir saw it is left out.
+    if (auto data = attributes_of(prefix + name, name))
+      entries.push_back({utf8_to_wstring(name), *data});
+    errno = 0;
+  }
+  if (errno != 0) return std::nullopt;
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
+  return entries;
+}
+
+bool entry_exists(const std::u16string &long_path, std::error_code &error) {
+  error.clear();
+  const auto path = posix_path(long_path);
+  if (!path) return false; // no such drive: path not found
+  struct stat entry;
+  if (stat(path->c_str(), &entry) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  error = std::error_code(errno, std::generic_category());
+  return false;
+}
+
+std::u16string final_path(const std::u16string &long_path) {
+  const auto path = posix_path(long_path);
+  if (!path) return {};
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path->c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) return {};
+  return windows_path_from_posix(resolved.get());
+}
+
+FileReader::~FileReader() {
+  close();
+}
+
+bool FileReader::open(const std::u16string &long_path) {
+  close();
+  const auto path = posix_path(long_path);
+  if (!path) return false;
+  fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat entry;
+  if (fstat(fd_, &entry) != 0 || S_ISDIR(entry.st_mode)) {
+    close();
+    return false;
+  }
+#if defined(POSIX_FADV_SEQUENTIAL)
+  posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+  return true;
+}
+
+void FileReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+FileReader::ReadResult FileReader::read(void *buffer, std::size_t size) {
+  if (fd_ < 0) return {0, true};
+  for (;;) {
+    const ssize_t count = ::read(fd_, buffer, std::min<std::size_t>(size, SSIZE_MAX));
+    if (count >= 0) return {static_cast<std::size_t>(count), false};
+    if (errno != EINTR) return {0, true};
+  }
+}
+
+} // namespace platform

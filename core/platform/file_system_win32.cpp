@@ -1,0 +1,156 @@
+// File-system services over the Win32 file API.
+#include "core/platform/file_system.h"
+
+#include "core/platform/win32_text.h"
+
+#include <windows.h>
+
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+std::uint64_t file_time(const FILETIME &time) {
+  return (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+template <class Data> FileAttributeData attribute_data(const Data &data) {
+  FileAttributeData result;
+  result.attributes = data.dwFileAttributes;
+  result.creation_time = file_time(data.ftCreationTime);
+  result.last_access_time = file_time(data.ftLastAccessTime);
+  result.last_write_time = file_time(data.ftLastWriteTime);
+  result.size_high = data.nFileSizeHigh;
+  result.size_low = data.nFileSizeLow;
+  return result;
+}
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const {
+    if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+struct FindCloser {
+  void operator()(HANDLE handle) const { FindClose(handle); }
+};
+
+// The errors that mean "nothing there" rather than "cannot tell".
+bool is_not_found(DWORD error) {
+  switch (error) {
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_BAD_NETPATH:
+  case ERROR_NETNAME_DELETED:
+  case ERROR_INVALID_NAME:
+  case ERROR_DIRECTORY:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Opens what the entry resolves to (links followed), folders included.
+UniqueHandle open_target(const std::u16string &long_path) {
+  HANDLE handle =
+      CreateFileW(as_wide(long_path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+} // namespace
+
+std::optional<FileAttributeData> read_attributes(const std::u16string &long_path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(as_wide(long_path), GetFileExInfoStandard, &data)) return std::nullopt;
+  return attribute_data(data);
+}
+
+std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path) {
+  // "\\?\C:\" + "\*" would hold an empty component, which long paths do not
+  // forgive; a path that already ends with a backslash gets only the "*".
+  const std::u16string pattern =
+      long_path + (!long_path.empty() && long_path.back() == u'\\' ? u"*" : u"\\*");
+  WIN32_FIND_DATAW data;
+  HANDLE found = FindFirstFileExW(as_wide(pattern), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                  nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  std::vector<DirectoryEntry> entries;
+  if (found == INVALID_HANDLE_VALUE) {
+    // No entry at all (not even "."), as at some volume roots.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;
+    return std::nullopt;
+  }
+  std::unique_ptr<void, FindCloser> search(found);
+  do {
+    const std::u16string name = from_wide(data.cFileName);
+    if (name == u"." || name == u"..") continue;
+    entries.push_back({name, attribute_data(data)});
+  } while (FindNextFileW(found, &data));
+  if (GetLastError() != ERROR_NO_MORE_FILES) return std::nullopt;
+  return entries;
+}
+
+bool entry_exists(const std::u16string &long_path, std::error_code &error) {
+  error.clear();
+  const DWORD attributes = GetFileAttributesW(as_wide(long_path));
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    if (!is_not_found(code)) error = std::error_code(int(code), std::system_category());
+    return false;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+  // A link exists when its target does.
+  if (open_target(long_path)) return true;
+  const DWORD code = GetLastError();
+  if (is_not_found(code)) return false;
+  if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) return true;
+  error = std::error_code(int(code), std::system_category());
+  return false;
+}
+
+std::u16string final_path(const std::u16string &long_path) {
+  const UniqueHandle handle = open_target(long_path);
+  if (!handle) return {};
+  std::u16string name(MAX_PATH, u'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle.get(), as_wide(name.data()), MAX_PATH, 0);
+  if (length == 0) return {};
+  if (length >= MAX_PATH) {
+    const DWORD needed = length;
+    name.assign(needed + 1, u'\0');
+    length = GetFinalPathNameByHandleW(handle.get(), as_wide(name.data()), needed + 1, 0);
+    if (length == 0 || length > needed) return {};
+  }
+  name.resize(length);
+  return name;
+}
+
+FileReader::~FileReader() {
+  close();
+}
+
+bool FileReader::open(const std::u16string &long_path) {
+  close();
+  HANDLE handle = CreateFileW(as_wide(long_path), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  handle_ = handle;
+  return true;
+}
+
+void FileReader::close() {
+  if (handle_) CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
+FileReader::ReadResult FileReader::read(void *buffer, std::size_t size) {
+  if (!handle_) return {0, true};
+  DWORD count = 0;
+  const DWORD request = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+  if (!ReadFile(handle_, buffer, request, &count, nullptr)) return {count, true};
+  return {count, false};
+}
+
+} // namespace platform
