@@ -1,0 +1,47 @@
+// Small helpers shared by the extension's dialogs.
+#pragma once
+
+#include <string>
+
+#include <windows.h>
+
+// The string-table entry `id` of `instance`, empty when it does not exist.
+std::u16string load_string_resource(HINSTANCE instance, UINT id);
+
+// Text of a dialog control.
+void set_item_text(HWND dialog, int id, const std::u16string &text);
+
+// The window procedure of a dialog object: WM_INITDIALOG's parameter is the
+// object, kept in the window's user data; every later message goes to its
+// `handle`. No exception may unwind into the system's dialog code, so one
+// that escapes answers the message as not handled.
+template <typename Dialog>
+INT_PTR CALLBACK dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  try {
+    if (message == WM_INITDIALOG) SetWindowLongPtrW(window, GWLP_USERDATA, lparam);
+    auto *self = reinterpret_cast<Dialog *>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) return FALSE;
+    return self->handle(window, message, wparam, lparam);
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+// Owns a GDI object and deletes it at the end of its life.
+template <typename Handle> class GdiObject {
+public:
+  GdiObject() = default;
+  explicit GdiObject(Handle handle) : handle_(handle) {}
+  GdiObject(const GdiObject &) = delete;
+  GdiObject &operator=(const GdiObject &) = delete;
+  ~GdiObject() { reset(); }
+  void reset(Handle handle = nullptr) {
+    if (handle_ != nullptr) DeleteObject(handle_);
+    handle_ = handle;
+  }
+  Handle get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+private:
+  Handle handle_ = nullptr;
+};

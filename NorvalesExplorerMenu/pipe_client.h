@@ -1,0 +1,97 @@
+// The extension's side of the link to the configuration window: the request
+// message, the named-pipe client, the program launcher and the retry schedule.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+// The configuration program listens on "\\.\pipe\" followed by this name.
+inline constexpr const char16_t *configure_pipe_name = u"com.norvale.pelorin.api-1";
+inline constexpr const char16_t *configure_app_file_name = u"PelorinConfigure.exe";
+
+// One compact UTF-8 JSON object: {"paths":[...],"commandIndex":n}.
+std::string make_open_request(std::int32_t command_index, const std::vector<std::u16string> &paths);
+
+class NamedPipeClient {
+public:
+  explicit NamedPipeClient(std::u16string pipe_name);
+  NamedPipeClient(const NamedPipeClient &) = delete;
+  NamedPipeClient &operator=(const NamedPipeClient &) = delete;
+  ~NamedPipeClient();
+
+  // True when the pipe is open. The pipe is opened for identification only, so
+  // a server that took the name first cannot act as the user; a busy pipe is
+  // waited for instead of being taken for a missing listener.
+  bool open();
+  // Writes the whole message in one write; throws when it is not all written.
+  void send_message(const std::string &message);
+  void close();
+
+  bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // The error of the last failed open (ERROR_PIPE_BUSY: a listener exists).
+  DWORD last_open_error() const { return last_open_error_; }
+  // The process that serves the open pipe, 0 when it cannot be told.
+  DWORD server_process_id() const;
+  std::u16string full_name() const;
+
+  static constexpr DWORD busy_wait_ms = 2000;
+
+private:
+  std::u16string pipe_name_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  DWORD last_open_error_ = ERROR_SUCCESS;
+};
+
+class AppLauncher {
+public:
+  explicit AppLauncher(std::vector<std::u16string> arguments);
+  AppLauncher(const AppLauncher &) = delete;
+  AppLauncher &operator=(const AppLauncher &) = delete;
+  ~AppLauncher();
+
+  // The arguments joined by spaces; an argument that is empty or holds a space,
+  // tab or quote is quoted so the program receives it unchanged.
+  static std::u16string command_line(const std::vector<std::u16string> &arguments);
+
+  void start();
+  void wait_for_input_idle(DWORD timeout_ms = 5000);
+  DWORD process_id() const { return process_id_; }
+
+private:
+  std::vector<std::u16string> arguments_;
+  HANDLE process_ = nullptr;
+  DWORD process_id_ = 0;
+};
+
+// What send_to_configure_app talks to; the defaults are the real program and
+// pipe, tests put in their own.
+struct ConfigureLink {
+  std::u16string pipe_name = configure_pipe_name;
+  // Full path of the configuration program; the default asks the installed
+  // configuration for its application folder.
+  std::function<std::u16string()> app_path;
+  std::function<void(DWORD)> sleep = [](DWORD ms) { Sleep(ms); };
+};
+
+// Delays after each failed open once the program was started.
+inline constexpr DWORD configure_retry_first_delay_ms = 10;
+inline constexpr DWORD configure_retry_doubling_limit_ms = 500;
+inline constexpr int configure_retry_attempts = 10;
+
+// The configuration program in the application folder of the installed configuration.
+std::u16string default_configure_app_path();
+
+const ConfigureLink &default_configure_link();
+
+void launch_configure_app(const ConfigureLink &link = default_configure_link());
+void send_to_configure_app(std::int32_t command_index, const std::vector<std::u16string> &paths,
+                           const ConfigureLink &link = default_configure_link());
+
+// Sends the request and shows the error box on failure.
+void open_configure_app(HWND owner, const std::vector<std::u16string> &paths,
+                        const std::u16string &title, std::int32_t command_index,
+                        const ConfigureLink &link = default_configure_link());

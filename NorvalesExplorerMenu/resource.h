@@ -1,0 +1,29 @@
+// Resource ids of the extension's dialogs, bitmaps and strings.
+#pragma once
+
+#define IDS_MODULE_NAME 100
+
+#define IDD_SCANNING 200
+#define IDD_CONFIRM 201
+#define IDD_CHECKSUM_COMPARE 202
+
+// The confirmation header picture at 1, 1.5, 2, 2.5 and 3 times 96 DPI.
+#define IDB_CONFIRM_HEADER 300
+#define IDB_CONFIRM_HEADER_150 301
+#define IDB_CONFIRM_HEADER_200 302
+#define IDB_CONFIRM_HEADER_250 303
+#define IDB_CONFIRM_HEADER_300 304
+
+#define IDS_CHARACTERS 400
+#define IDS_LINES 401
+
+#define IDC_CURRENT_PATH 1600
+#define IDC_COUNTS 1603
+#define IDC_DONT_SHOW_AGAIN 1605
+#define IDC_COPIED_TITLE 1606
+#define IDC_SCAN_STATUS 1608
+#define IDC_SCAN_HINT 1609
+#define IDC_CHECKSUM_HEADER 1610
+#define IDC_CLIPBOARD_CHECKSUM 1611
+#define IDC_FILE_CHECKSUM 1612
+#define IDC_MATCH_RESULT 1613

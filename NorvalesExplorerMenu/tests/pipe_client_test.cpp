@@ -1,0 +1,301 @@
+// The link to the configuration window: the request text, the command line of
+// the launch, the pipe client against a test listener, the retry schedule with
+// a stand-in program, and the error box.
+#include "NorvalesExplorerMenu/pipe_client.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "NorvalesExplorerMenu/tests/ui_driver.h"
+
+namespace {
+
+std::u16string u16(const std::wstring &text) {
+  return std::u16string(text.begin(), text.end());
+}
+
+// A pipe name no other test program uses.
+std::u16string unique_pipe_name() {
+  static std::atomic<int> counter{0};
+  return u16(L"pelorin-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(++counter));
+}
+
+// The configuration program's listener, as the tests need it: one instance,
+// inbound, message mode; it takes `count` messages one connection at a time.
+class TestListener {
+public:
+  TestListener(const std::u16string &name, int count) {
+    const std::wstring full = L"\\\\.\\pipe\\" + std::wstring(name.begin(), name.end());
+    pipe_ = CreateNamedPipeW(full.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 1 << 16,
+                             0, nullptr);
+    thread_ = std::thread([this, count] {
+      for (int i = 0; i < count; ++i) {
+        // A client that came (and maybe went) before this call still left its message.
+        if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED &&
+            GetLastError() != ERROR_NO_DATA)
+          break;
+        std::string message;
+        std::vector<char> buffer(1 << 16);
+        DWORD read = 0;
+        for (;;) {
+          const BOOL ok =
+              ReadFile(pipe_, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
+          message.append(buffer.data(), read);
+          if (ok || GetLastError() != ERROR_MORE_DATA) break;
+        }
+        messages_.push_back(message);
+        DisconnectNamedPipe(pipe_);
+      }
+    });
+  }
+  ~TestListener() {
+    join();
+    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+  }
+  bool created() const { return pipe_ != INVALID_HANDLE_VALUE; }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // Read after join().
+  const std::vector<std::string> &messages() const { return messages_; }
+
+private:
+  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  std::thread thread_;
+  std::vector<std::string> messages_;
+};
+
+// A link whose sleeps are recorded instead of slept, and whose program must
+// not be started unless the test says so.
+struct RecordingLink {
+  std::vector<DWORD> sleeps;
+  int launches_asked = 0;
+  ConfigureLink link;
+  explicit RecordingLink(std::u16string program = {}) {
+    link.pipe_name = unique_pipe_name();
+    link.sleep = [this](DWORD ms) { sleeps.push_back(ms); };
+    link.app_path = [this, program] {
+      ++launches_asked;
+      return program;
+    };
+  }
+};
+
+std::u16string standin_program() {
+  return u16(ui_driver::standins_folder() + L"PelorinConfigure.exe");
+}
+
+void set_standin_environment(const wchar_t *mode, const std::u16string &pipe,
+                             const std::wstring &out = L"") {
+  SetEnvironmentVariableW(L"PELORIN_STANDIN_MODE", mode);
+  SetEnvironmentVariableW(L"PELORIN_STANDIN_PIPE", std::wstring(pipe.begin(), pipe.end()).c_str());
+  SetEnvironmentVariableW(L"PELORIN_STANDIN_OUT", out.empty() ? nullptr : out.c_str());
+  SetEnvironmentVariableW(L"PELORIN_STANDIN_LIFETIME", L"4000");
+}
+
+std::string error_of(const std::function<void()> &action) {
+  try {
+    action();
+  } catch (const std::exception &error) {
+    return error.what();
+  }
+  return "(no exception)";
+}
+
+std::string read_file(const std::wstring &path) {
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::vector<DWORD> full_schedule = {10, 20, 40, 80, 160, 320, 640, 640, 640, 640};
+
+} // namespace
+
+TEST(MakeOpenRequest, EscapesAndKeepsKeyOrder) {
+  struct Case {
+    const char *name;
+    std::int32_t index;
+    std::vector<std::u16string> paths;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"backslashes doubled",
+       2,
+       {u"C:\\data\\a.txt"},
+       R"({"paths":["C:\\data\\a.txt"],"commandIndex":2})"},
+      {"quote escaped", -1, {u"C:\\x\"y"}, R"({"paths":["C:\\x\"y"],"commandIndex":-1})"},
+      {"control characters",
+       0,
+       {u"a\nb\tc\x01"},
+       R"({"paths":["a\nb\tc\u0001"],"commandIndex":0})"},
+      {"non-ASCII as UTF-8",
+       5,
+       {u"C:\\caf\u00e9", u"D:\\\U0001F600"},
+       "{\"paths\":[\"C:\\\\caf\xC3\xA9\",\"D:\\\\\xF0\x9F\x98\x80\"],\"commandIndex\":5}"},
+      {"no paths", -1, {}, R"({"paths":[],"commandIndex":-1})"},
+      {"selection order kept",
+       1,
+       {u"Z:\\b", u"Z:\\a"},
+       R"({"paths":["Z:\\b","Z:\\a"],"commandIndex":1})"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(make_open_request(c.index, c.paths), c.json) << c.name;
+}
+
+TEST(AppLauncherCommandLine, QuotesWhatWouldOtherwiseSplit) {
+  struct Case {
+    std::vector<std::u16string> args;
+    std::u16string line;
+  };
+  const Case cases[] = {
+      {{u"C:\\Program Files\\x\\PelorinConfigure.exe"},
+       u"\"C:\\Program Files\\x\\PelorinConfigure.exe\""},
+      {{u"C:\\x\\PelorinConfigure.exe"}, u"C:\\x\\PelorinConfigure.exe"},
+      {{u"a", u""}, u"a \"\""},
+      {{u"a b\\"}, u"\"a b\\\\\""},
+      {{u"say \"hi\""}, u"\"say \\\"hi\\\"\""},
+      {{u"x\\\\\"y"}, u"\"x\\\\\\\\\\\"y\""},
+      {{u"tab\there"}, u"\"tab\there\""},
+      {{u"C:\\no\\space\\"}, u"C:\\no\\space\\"},
+  };
+  for (const auto &c : cases) {
+    const std::u16string line = AppLauncher::command_line(c.args);
+    EXPECT_EQ(line, c.line) << std::string(line.begin(), line.end());
+  }
+}
+
+TEST(AppLauncherCommandLine, ProgramReceivesEachArgumentUnchanged) {
+  const std::vector<std::u16string> args = {u"prog.exe", u"a b",      u"say \"hi\"", u"end\\",
+                                            u"",         u"x\\\\\"y", u"tab\there"};
+  const std::u16string line = AppLauncher::command_line(args);
+  int count = 0;
+  LPWSTR *parsed = CommandLineToArgvW(reinterpret_cast<const wchar_t *>(line.c_str()), &count);
+  ASSERT_NE(parsed, nullptr);
+  ASSERT_EQ(count, static_cast<int>(args.size()));
+  for (int i = 1; i < count; ++i)
+    EXPECT_EQ(u16(parsed[i]), args[static_cast<std::size_t>(i)]) << i;
+  LocalFree(parsed);
+}
+
+TEST(SendToConfigureApp, RunningWindowGetsTheRequestAtOnce) {
+  RecordingLink recording;
+  TestListener listener(recording.link.pipe_name, 1);
+  ASSERT_TRUE(listener.created());
+  const std::vector<std::u16string> paths = {u"C:\\data\\a \"q\".txt", u"C:\\data\\b"};
+  send_to_configure_app(2, paths, recording.link);
+  listener.join();
+  ASSERT_EQ(listener.messages().size(), 1u);
+  EXPECT_EQ(listener.messages()[0], make_open_request(2, paths));
+  EXPECT_TRUE(recording.sleeps.empty());
+  EXPECT_EQ(recording.launches_asked, 0);
+}
+
+TEST(SendToConfigureApp, BusyListenerIsWaitedForNotLaunchedAgain) {
+  RecordingLink recording;
+  TestListener listener(recording.link.pipe_name, 2);
+  ASSERT_TRUE(listener.created());
+  const std::wstring full = L"\\\\.\\pipe\\" + std::wstring(recording.link.pipe_name.begin(),
+                                                            recording.link.pipe_name.end());
+  // Another client holds the only instance for a while.
+  HANDLE other = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  std::thread release([other] {
+    Sleep(300);
+    DWORD written = 0;
+    WriteFile(other, "first", 5, &written, nullptr);
+    CloseHandle(other);
+  });
+  const std::vector<std::u16string> paths = {u"C:\\second"};
+  const std::string error = error_of([&] { send_to_configure_app(-1, paths, recording.link); });
+  release.join();
+  listener.join();
+  EXPECT_EQ(error, "(no exception)");
+  EXPECT_EQ(recording.launches_asked, 0);
+  ASSERT_EQ(listener.messages().size(), 2u);
+  EXPECT_EQ(listener.messages()[1], make_open_request(-1, paths));
+}
+
+TEST(SendToConfigureApp, MissingProgramFailsWithoutStartingAnything) {
+  const std::u16string missing =
+      u16(ui_driver::standins_folder() + L"NoSuchFolder\\PelorinConfigure.exe");
+  RecordingLink recording(missing);
+  const std::string error = error_of([&] { send_to_configure_app(0, {u"C:\\a"}, recording.link); });
+  EXPECT_EQ(error,
+            "Pelorin Configure App not found at: " + std::string(missing.begin(), missing.end()));
+  EXPECT_TRUE(recording.sleeps.empty());
+}
+
+TEST(SendToConfigureApp, ProgramThatNeverListensGetsTheFullSchedule) {
+  RecordingLink recording(standin_program());
+  set_standin_environment(L"never", recording.link.pipe_name);
+  const std::string error = error_of([&] { send_to_configure_app(0, {u"C:\\a"}, recording.link); });
+  EXPECT_EQ(error, "NamedPipeClient::open() failed");
+  EXPECT_EQ(recording.sleeps, full_schedule);
+  EXPECT_EQ(recording.launches_asked, 1);
+}
+
+TEST(SendToConfigureApp, ProgramThatEndsAtOnceIsAFailure) {
+  RecordingLink recording(standin_program());
+  set_standin_environment(L"exit:3", recording.link.pipe_name);
+  const std::string error = error_of([&] { send_to_configure_app(0, {u"C:\\a"}, recording.link); });
+  const std::u16string program = standin_program();
+  EXPECT_EQ(error,
+            "Process exited with code 3:\n'" + std::string(program.begin(), program.end()) + "'");
+  EXPECT_TRUE(recording.sleeps.empty());
+}
+
+TEST(SendToConfigureApp, StartedProgramReceivesTheRequestOnceItListens) {
+  ConfigureLink link;
+  link.pipe_name = unique_pipe_name();
+  link.app_path = [] { return standin_program(); };
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring out = std::wstring(temp) + L"pelorin-standin-" +
+                           std::wstring(link.pipe_name.begin(), link.pipe_name.end()) + L".txt";
+  DeleteFileW(out.c_str());
+  set_standin_environment(L"pipe:150", link.pipe_name, out);
+  const std::vector<std::u16string> paths = {u"C:\\data\\one", u"C:\\data\\two"};
+  ASSERT_EQ(error_of([&] { send_to_configure_app(3, paths, link); }), "(no exception)");
+  std::string received;
+  ui_driver::wait_until([&] { return !(received = read_file(out)).empty(); });
+  EXPECT_EQ(received, make_open_request(3, paths));
+  DeleteFileW(out.c_str());
+}
+
+TEST(OpenConfigureApp, FailureShowsTheErrorBoxCaptionedWithTheTitle) {
+  const std::u16string missing =
+      u16(ui_driver::standins_folder() + L"Missing\\PelorinConfigure.exe");
+  RecordingLink recording(missing);
+  std::wstring caption;
+  std::vector<std::wstring> texts;
+  ui_driver::Helper helper([&] {
+    HWND box = ui_driver::wait_for_dialog(L"More Commands... Error");
+    if (box == nullptr) return;
+    caption = ui_driver::window_text(box);
+    texts = ui_driver::static_texts(box);
+    ui_driver::press(box, IDOK);
+  });
+  open_configure_app(nullptr, {u"C:\\a"}, u"More Commands...", -1, recording.link);
+  helper.join();
+  EXPECT_EQ(caption, L"More Commands... Error");
+  const std::wstring expected = L"Failed to open Pelorin Configure App with selected paths\n\n"
+                                L"Pelorin Configure App not found at: " +
+                                std::wstring(missing.begin(), missing.end());
+  bool found = false;
+  for (const auto &text : texts)
+    found = found || text == expected;
+  EXPECT_TRUE(found) << "message box texts: " << texts.size();
+}

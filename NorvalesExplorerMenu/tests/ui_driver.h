@@ -1,0 +1,144 @@
+// Drives the extension's dialogs from a helper thread in tests: finds this
+// process's dialog windows, reads their controls and presses their buttons.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ui_driver {
+
+inline std::wstring window_text(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
+inline std::wstring class_name(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+// Polls `condition` every 10 ms for up to `limit`; the result tells whether it held.
+inline bool wait_until(const std::function<bool()> &condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// A visible dialog of this process whose caption is `caption`, or null.
+inline HWND find_dialog(const std::wstring &caption) {
+  struct Search {
+    const std::wstring *caption;
+    HWND found = nullptr;
+  } search{&caption};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto *s = reinterpret_cast<Search *>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process != GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+        if (class_name(window) != L"#32770" || window_text(window) != *s->caption) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+inline HWND wait_for_dialog(const std::wstring &caption) {
+  HWND found = nullptr;
+  wait_until([&] { return (found = find_dialog(caption)) != nullptr; });
+  return found;
+}
+
+inline bool wait_until_gone(HWND window) {
+  return wait_until([&] { return !IsWindow(window); });
+}
+
+inline std::wstring item_text(HWND dialog, int id) {
+  HWND item = GetDlgItem(dialog, id);
+  return item ? window_text(item) : std::wstring();
+}
+
+inline bool item_visible(HWND dialog, int id) {
+  HWND item = GetDlgItem(dialog, id);
+  return item != nullptr && IsWindowVisible(item);
+}
+
+// Acts as a click on the control would (posted, so the dialog's thread runs it).
+inline void press(HWND dialog, int id) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// Checks a check box as a click would and tells the dialog.
+inline void check(HWND dialog, int id) {
+  SendDlgItemMessageW(dialog, id, BM_SETCHECK, BST_CHECKED, 0);
+  press(dialog, id);
+}
+
+// The texts of the static controls of a dialog, in child order (a message box's
+// message is one of them).
+inline std::vector<std::wstring> static_texts(HWND dialog) {
+  std::vector<std::wstring> texts;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (_wcsicmp(class_name(child).c_str(), L"Static") == 0)
+          reinterpret_cast<std::vector<std::wstring> *>(data)->push_back(window_text(child));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+// Runs `steps` on a helper thread while the test's thread shows a modal dialog;
+// the destructor joins it.
+class Helper {
+public:
+  explicit Helper(std::function<void()> steps) : thread_(std::move(steps)) {}
+  Helper(const Helper &) = delete;
+  Helper &operator=(const Helper &) = delete;
+  ~Helper() { join(); }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+private:
+  std::thread thread_;
+};
+
+// The folder of the test program, ending with a backslash.
+inline std::wstring program_folder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  return folder.substr(0, folder.rfind(L'\\') + 1);
+}
+
+// Where the stand-in programs of the tests are built.
+inline std::wstring standins_folder() {
+  return program_folder() + L"standins\\";
+}
+
+// The dialogs' resources, loaded once per test program.
+inline HINSTANCE dialog_resources() {
+  static HINSTANCE instance =
+      LoadLibraryExW((standins_folder() + L"PelorinDialogsResources.dll").c_str(), nullptr,
+                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return instance;
+}
+
+} // namespace ui_driver
