@@ -4,8 +4,9 @@
 
 #include "core/platform/win32_text.h"
 
-#include <bcrypt.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <bcrypt.h>
 
 namespace platform {
 

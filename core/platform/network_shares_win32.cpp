@@ -3,8 +3,9 @@
 
 #include "core/platform/win32_text.h"
 
-#include <lm.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <lm.h>
 
 namespace platform {
 
