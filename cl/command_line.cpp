@@ -1,0 +1,287 @@
+// PelorinCL: the option parser, usage text, paths from standard input,
+// wildcard expansion, the output writer and the main flow.
+#include "cl/pelorin_cl.h"
+
+#include "core/long_path.h"
+#include "core/number_text.h"
+#include "core/platform/console.h"
+#include "core/platform/path_expansion.h"
+#include "core/text_conversion.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+struct EncodingOption {
+  std::u16string_view name;
+  OutputEncoding encoding;
+};
+
+constexpr EncodingOption encoding_options[] = {
+    {u"-utf8", OutputEncoding::Utf8},   {u"-utf-8", OutputEncoding::Utf8},
+    {u"-utf16", OutputEncoding::Utf16}, {u"-utf-16", OutputEncoding::Utf16},
+    {u"-utf32", OutputEncoding::Utf32}, {u"-utf-32", OutputEncoding::Utf32},
+    {u"-ansi", OutputEncoding::Ansi},
+};
+
+const EncodingOption *find_encoding_option(std::u16string_view argument) {
+  for (const auto &option : encoding_options)
+    if (option.name == argument) return &option;
+  return nullptr;
+}
+
+bool is_help_option(std::u16string_view argument) {
+  return argument == u"-h" || argument == u"--help" || argument == u"-?";
+}
+
+// What the writer knows across calls: a failed write ends all output, and a
+// CR at the end of one call still pairs with a LF at the start of the next.
+struct OutputState {
+  bool failed = false;
+  bool last_was_cr = false;
+};
+
+OutputState &output_state() {
+  static OutputState state;
+  return state;
+}
+
+void write_bytes(std::string_view bytes) {
+  OutputState &state = output_state();
+  if (state.failed || bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) state.failed = true;
+}
+
+// Each LF that does not already follow a CR becomes CR LF, as a text-mode
+// stream would write it, without doubling the CR of a CR LF in the text.
+std::string with_crlf_line_ends(std::string_view bytes, bool &last_was_cr) {
+  std::string result;
+  result.reserve(bytes.size() + bytes.size() / 16);
+  for (char byte : bytes) {
+    if (byte == '\n' && !last_was_cr) result.push_back('\r');
+    result.push_back(byte);
+    last_was_cr = byte == '\r';
+  }
+  return result;
+}
+
+void append_le(std::string &bytes, std::uint32_t value, int count) {
+  for (int i = 0; i < count; ++i)
+    bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+bool has_wildcard(std::u16string_view path) {
+  // The "?" of a long-path prefix is part of the path's form, not a
+  // wildcard.
+  if (path.substr(0, 4) == u"\\\\?\\") path.remove_prefix(4);
+  return path.find_first_of(u"*?") != std::u16string_view::npos;
+}
+
+void write_byte_order_mark(OutputEncoding encoding) {
+  if (encoding == OutputEncoding::Utf16)
+    write_bytes(std::string_view("\xFF\xFE", 2));
+  else if (encoding == OutputEncoding::Utf32)
+    write_bytes(std::string_view("\xFF\xFE\0\0", 4));
+}
+
+int run_steps(const std::vector<std::u16string> &args) {
+  CommandLineOptions options;
+  if (parse_arguments(args, options) != 0) return 1;
+  if (options.help) {
+    print_usage();
+    return 0;
+  }
+  if (options.encoding == OutputEncoding::Ansi) platform::set_console_output_ansi();
+  write_byte_order_mark(options.encoding);
+
+  if (options.list) return list_commands(options.encoding);
+  if (args.size() <= 1) {
+    print_usage();
+    return 0;
+  }
+  if (options.paths.empty()) read_paths_from_stdin(options.paths);
+  if (options.paths.empty()) {
+    write_error("Error: No paths specified.\n");
+    print_usage();
+    return 1;
+  }
+  const std::vector<std::u16string> paths = expand_paths(options.paths);
+  if (paths.empty()) {
+    write_error("Error: No files found.\n");
+    return 1;
+  }
+  if (!options.command_name.empty())
+    return run_named_command(options.command_name, paths, options.encoding);
+  for (const auto &path : paths)
+    write_output(get_file_name(path) + u"\n", options.encoding);
+  return 0;
+}
+
+} // namespace
+
+void write_error(std::string_view message) {
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fflush(stderr);
+}
+
+int parse_arguments(const std::vector<std::u16string> &args, CommandLineOptions &options) {
+  bool encoding_seen = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::u16string &argument = args[i];
+    if (argument == u"-c") {
+      if (i + 1 >= args.size()) {
+        write_error("Error: -c option requires a command name.\n");
+        return 1;
+      }
+      options.command_name = args[++i];
+    } else if (argument == u"-l") {
+      options.list = true;
+    } else if (const EncodingOption *option = find_encoding_option(argument)) {
+      if (encoding_seen) {
+        write_error("Error: Only one encoding option can be specified.\n");
+        return 1;
+      }
+      encoding_seen = true;
+      options.encoding = option->encoding;
+    } else if (is_help_option(argument)) {
+      options.help = true;
+    } else if (!argument.empty() && argument[0] == u'-') {
+      options.unknown_options.push_back(argument);
+    } else {
+      options.paths.push_back(argument);
+    }
+  }
+  if (options.list && !options.command_name.empty()) {
+    write_error("Error: -c and -l cannot be used together.\n");
+    return 1;
+  }
+  for (const auto &option : options.unknown_options)
+    write_error("Warning: Unknown option '" + utf8_encode(option) + "' ignored.\n");
+  return 0;
+}
+
+void print_usage() {
+  write_error("Usage: PelorinCL [-c <command_name>] [-utf8|-utf16|-utf32|-ansi] "
+              "[path ...]\n"
+              "       PelorinCL -l\n"
+              "\n"
+              "  -c <command_name>  Use a saved Pelorin command\n"
+              "  -l                 List available command names\n"
+              "  -utf8              Output as UTF-8 (default)\n"
+              "  -utf16             Output as UTF-16\n"
+              "  -utf32             Output as UTF-32\n"
+              "  -ansi              Output as ANSI (current system code page)\n"
+              "  path               One or more file/folder paths (wildcards "
+              "supported)\n"
+              "\n"
+              "If no paths are specified, paths are read from stdin.\n"
+              "If no -c option is given, outputs just the filename from each path.\n");
+}
+
+void read_paths_from_stdin(std::vector<std::u16string> &paths) {
+  platform::set_console_input_utf8();
+  auto take_line = [&paths](std::string &line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) paths.push_back(utf8_decode(line));
+    line.clear();
+  };
+  std::string line;
+  char buffer[65536];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+    std::string_view chunk(buffer, count);
+    size_t start = 0;
+    for (size_t end; (end = chunk.find('\n', start)) != chunk.npos; start = end + 1) {
+      line.append(chunk.substr(start, end - start));
+      take_line(line);
+    }
+    line.append(chunk.substr(start));
+  }
+  take_line(line);
+}
+
+std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &arguments) {
+  std::vector<std::u16string> output;
+  for (const auto &argument : arguments)
+    if (!expand_path_argument(argument, output))
+      write_error("Warning: No files matched '" + utf8_encode(argument) + "'.\n");
+  return output;
+}
+
+bool expand_path_argument(const std::u16string &argument, std::vector<std::u16string> &output) {
+  const std::u16string path = platform::full_path(argument).value_or(argument);
+  if (!has_wildcard(path)) {
+    output.push_back(path);
+    return true;
+  }
+  std::vector<std::u16string> names;
+  if (!platform::find_matching_names(add_long_path_prefix(path), names)) return false;
+  const std::u16string parent = get_parent_path(path) + u"\\";
+  bool added = false;
+  for (const auto &name : names) {
+    if (name == u"." || name == u"..") continue;
+    output.push_back(parent + name);
+    added = true;
+  }
+  return added;
+}
+
+std::string encode_text(std::u16string_view text, OutputEncoding encoding) {
+  std::string bytes;
+  switch (encoding) {
+  case OutputEncoding::Utf8:
+    // The whole text, also past an embedded NUL.
+    return utf8_encode(text);
+  case OutputEncoding::Utf16:
+    bytes.reserve(text.size() * 2);
+    for (char16_t unit : text)
+      append_le(bytes, unit, 2);
+    return bytes;
+  case OutputEncoding::Utf32:
+    bytes.reserve(text.size() * 4);
+    for (size_t i = 0; i < text.size(); ++i) {
+      std::uint32_t value = text[i];
+      if (value >= 0xD800 && value <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+          text[i + 1] <= 0xDFFF) {
+        value = 0x10000 + ((value - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+      }
+      append_le(bytes, value, 4);
+    }
+    return bytes;
+  case OutputEncoding::Ansi:
+    return platform::to_ansi_code_page(text);
+  }
+  return bytes;
+}
+
+void write_output(std::u16string_view text, OutputEncoding encoding) {
+  std::string bytes = encode_text(text, encoding);
+  if (bytes.empty()) return;
+  OutputState &state = output_state();
+  if (encoding == OutputEncoding::Utf8 && platform::text_output_uses_crlf())
+    bytes = with_crlf_line_ends(bytes, state.last_was_cr);
+  write_bytes(bytes);
+}
+
+bool output_failed() {
+  return output_state().failed;
+}
+
+int run_command_line(const std::vector<std::u16string> &args) {
+  int code;
+  try {
+    code = run_steps(args);
+  } catch (const std::exception &error) {
+    write_error(std::string("Error: ") + error.what() + "\n");
+    code = 1;
+  }
+  // A closed pipe or a full disk must not pass for success.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) output_state().failed = true;
+  if (output_failed()) {
+    write_error("Error: Failed to write to standard output.\n");
+    return 1;
+  }
+  return code;
+}

@@ -1,0 +1,105 @@
+// PelorinCL's -l and -c: the stored text commands listed, or one of them run
+// over the paths.
+#include "cl/pelorin_cl.h"
+
+#include "commands/nv_config.h"
+#include "commands/pelorin_command.h"
+#include "commands/pelorin_runner.h"
+#include "commands/stored_commands.h"
+#include "core/items_set.h"
+#include "core/text_conversion.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// The console program never stops a run and shows no progress.
+class QuietRunner final : public PelorinRunner {
+public:
+  bool aborted() override { return false; }
+  void scanning_folder(const std::u16string &) override {}
+  void status(const std::u16string &) override {}
+};
+
+// As _wcsicmp compares in the default locale: only A-Z and a-z are folded.
+char16_t fold_ascii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+}
+
+bool equal_ignoring_ascii_case(const std::u16string &a, const std::u16string &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
+  return true;
+}
+
+// The stored commands beside the program, with the user's own file first.
+StoredCommands load_stored_commands() {
+  NVConfigLive::install(module_folder(nullptr));
+  StoredCommands stored;
+  stored.load();
+  return stored;
+}
+
+bool is_text_command(const std::shared_ptr<NVCommandBase> &command) {
+  return command && command->command_type() == NVCommandBase::Pelorin;
+}
+
+std::shared_ptr<PelorinCommand> find_command(const StoredCommands &stored,
+                                             const std::u16string &name) {
+  for (const CommandsList *list : {&stored.menu_commands, &stored.commands_library})
+    for (const auto &command : *list)
+      if (is_text_command(command) && equal_ignoring_ascii_case(command->name(), name))
+        return std::static_pointer_cast<PelorinCommand>(command);
+  return nullptr;
+}
+
+void report_error(const std::exception &error) {
+  write_error(std::string("Error: ") + error.what() + "\n");
+}
+
+} // namespace
+
+int list_commands(OutputEncoding encoding) {
+  try {
+    const StoredCommands stored = load_stored_commands();
+    for (const CommandsList *list : {&stored.menu_commands, &stored.commands_library})
+      for (const auto &command : *list)
+        if (is_text_command(command)) write_output(command->name() + u"\n", encoding);
+    return 0;
+  } catch (const std::exception &error) {
+    report_error(error);
+    return 1;
+  }
+}
+
+int run_named_command(const std::u16string &name, const std::vector<std::u16string> &paths,
+                      OutputEncoding encoding) {
+  try {
+    const StoredCommands stored = load_stored_commands();
+    const std::shared_ptr<PelorinCommand> command = find_command(stored, name);
+    if (!command) {
+      write_error("Error: Command '" + utf8_encode(name) + "' not found.\n");
+      return 1;
+    }
+    NVItemsSet items;
+    for (const auto &path : paths) {
+      try {
+        items.add(path);
+      } catch (const std::exception &error) {
+        write_error("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
+      }
+    }
+    if (items.selected().empty()) {
+      write_error("Error: No valid items to process.\n");
+      return 1;
+    }
+    QuietRunner runner;
+    write_output(command->generate_text(items, runner), encoding);
+    return 0;
+  } catch (const std::exception &error) {
+    report_error(error);
+    return 1;
+  }
+}

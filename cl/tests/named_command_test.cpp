@@ -1,0 +1,178 @@
+// PelorinCL run as a process: -l lists the stored text commands and -c runs
+// one of them over the paths.
+#include "cl/tests/cl_fixture.h"
+
+#include "core/text_conversion.h"
+
+#include <gtest/gtest.h>
+
+using namespace cl_test;
+
+namespace {
+
+class NamedCommandTest : public PelorinCLTest {
+protected:
+  std::string path_utf8(std::u16string_view relative) const {
+    return utf8_encode(work_path(relative));
+  }
+};
+
+TEST_F(NamedCommandTest, ListsTextCommandsOfBothListsInOrder) {
+  write_default_commands(commands_file(
+      {command_json({"Zeta", name_parts}), builtin_json("Configure", "More Commands..."),
+       command_json({"Alpha", name_parts}), command_json({"Zeta", name_parts})},
+      {command_json({"Library", name_parts}), builtin_json("MultiRename", "Rename")}));
+  ChildResult result = run({u"-l"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, text_lines("Zeta\nAlpha\nZeta\nLibrary\n"));
+
+  // An empty argument after -c leaves no command name, so -l stands.
+  result = run({u"-l", u"-c", u""});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines("Zeta\nAlpha\nZeta\nLibrary\n"));
+}
+
+TEST_F(NamedCommandTest, ListsInUtf16AfterTheByteOrderMark) {
+  write_default_commands(commands_file({command_json({"Ab", name_parts})}, {}));
+  const ChildResult result = run({u"-l", u"-utf16"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(hex(result.out), hex(std::string("\xFF\xFE"
+                                             "A\0b\0\n\0",
+                                             8)));
+}
+
+TEST_F(NamedCommandTest, MissingCommandsFileIsAnError) {
+  remove_default_commands();
+  for (const auto &args : {std::vector<std::u16string>{u"-l"},
+                           std::vector<std::u16string>{u"-c", u"Names", u"a.txt"}}) {
+    const ChildResult result = run(args);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("Error: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("PLCmds.json: Missing File"), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(NamedCommandTest, UserCommandsComeBeforeTheDefaults) {
+  write_user_commands(commands_file({command_json({"Mine", name_parts})}, {}));
+  const ChildResult result = run({u"-l"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines("Mine\n"));
+}
+
+TEST_F(NamedCommandTest, RunsTheCommandOverRelativeAndAbsolutePaths) {
+  make_file(u"a.txt");
+  make_file(u"sub/b.txt");
+  const std::u16string absolute = work_path(u"sub\\b.txt");
+  const ChildResult result =
+      run({u"-c", u"Full Paths", u"a.txt", u"sub\\..\\sub\\b.txt", absolute});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  const std::string a = path_utf8(u"a.txt"), b = path_utf8(u"sub\\b.txt");
+  EXPECT_EQ(result.out, text_lines(a + "\n" + b + "\n" + b + "\n"));
+}
+
+TEST_F(NamedCommandTest, FindsNamesWithoutRegardToAsciiCase) {
+  make_file(u"a.txt");
+  write_default_commands(commands_file(
+      {command_json({"Copy Paths", name_parts}), command_json({"\xC3\x84rger", name_parts})}, {}));
+  struct Case {
+    std::u16string name;
+    bool found;
+  } cases[] = {
+      {u"Copy Paths", true},   {u"copy paths", true}, {u"COPY PATHS", true},
+      {u"Copy  Paths", false}, {u"\u00C4RGER", true}, {u"\u00E4rger", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(utf8_encode(c.name));
+    const ChildResult result = run({u"-c", c.name, u"a.txt"});
+    if (c.found) {
+      EXPECT_EQ(result.exit_code, 0);
+      EXPECT_EQ(result.out, text_lines("a.txt\n"));
+    } else {
+      EXPECT_EQ(result.exit_code, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err,
+                text_lines("Error: Command '" + utf8_encode(c.name) + "' not found.\n"));
+    }
+  }
+}
+
+TEST_F(NamedCommandTest, ContextMenuEntryWinsAndBuiltinsAreNotFound) {
+  make_file(u"a.txt");
+  write_default_commands(
+      commands_file({builtin_json("Configure", "More Commands..."),
+                     command_json({"Same", R"([{"text":"menu","item-type":"text"}])"})},
+                    {command_json({"Same", R"([{"text":"library","item-type":"text"}])"}),
+                     command_json({"Lib", R"([{"text":"lib","item-type":"text"}])"})}));
+  ChildResult result = run({u"-c", u"same", u"a.txt"});
+  EXPECT_EQ(result.out, text_lines("menu\n"));
+  result = run({u"-c", u"Lib", u"a.txt"});
+  EXPECT_EQ(result.out, text_lines("lib\n"));
+  result = run({u"-c", u"More Commands...", u"a.txt"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, text_lines("Error: Command 'More Commands...' not found.\n"));
+}
+
+TEST_F(NamedCommandTest, OptionAfterMinusCIsTheCommandName) {
+  make_file(u"a.txt");
+  write_default_commands(commands_file({command_json({"-l", name_parts})}, {}));
+  const ChildResult result = run({u"-c", u"-l", u"a.txt"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines("a.txt\n"));
+}
+
+TEST_F(NamedCommandTest, SkipsPathsThatCannotBecomeItems) {
+  make_file(u"a.txt");
+  make_file(u"c.txt");
+  const ChildResult result = run({u"-c", u"Names", u"a.txt", u"b.txt", u"c.txt"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines("a.txt\nc.txt\n"));
+  EXPECT_EQ(result.err, text_lines("Warning: Skipping '" + path_utf8(u"b.txt") +
+                                   "': GetFileAttributesEx failed\n"));
+}
+
+TEST_F(NamedCommandTest, OnlyMissingPathsIsAnError) {
+  const ChildResult result = run({u"-c", u"Names", u"x.txt", u"y.txt"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            text_lines("Warning: Skipping '" + path_utf8(u"x.txt") +
+                       "': GetFileAttributesEx failed\nWarning: Skipping '" + path_utf8(u"y.txt") +
+                       "': GetFileAttributesEx failed\nError: No valid items to process.\n"));
+}
+
+TEST_F(NamedCommandTest, WritesTheTextAsGenerated) {
+  make_file(u"a.txt");
+  make_file(u"b.txt");
+  // No line feed is added after an end text without one; a CR LF in the text
+  // stays CR LF, and a lone LF follows the platform's text convention.
+  write_default_commands(commands_file({command_json({"Bare", name_parts, ",", ""}),
+                                        command_json({"Mixed", name_parts, "\\r\\n", "\\n"})},
+                                       {}));
+  ChildResult result = run({u"-c", u"Bare", u"a.txt", u"b.txt"});
+  EXPECT_EQ(result.out, "a.txt,b.txt");
+  result = run({u"-c", u"Mixed", u"a.txt", u"b.txt"});
+#ifdef _WIN32
+  EXPECT_EQ(hex(result.out), hex("a.txt\r\nb.txt\r\n"));
+#else
+  EXPECT_EQ(hex(result.out), hex("a.txt\r\nb.txt\n"));
+#endif
+  result = run({u"-c", u"Mixed", u"-utf16", u"a.txt"});
+  EXPECT_EQ(hex(result.out), hex(std::string("\xFF\xFE"
+                                             "a\0.\0t\0x\0t\0\n\0",
+                                             14)));
+}
+
+TEST_F(NamedCommandTest, ExpandsWildcardsToFullPaths) {
+  make_file(u"one.txt");
+  make_file(u"two.txt");
+  make_file(u"three.log");
+  const ChildResult result = run({u"-c", u"Full Paths", u"*.txt", u"nothing*"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines(path_utf8(u"one.txt") + "\n" + path_utf8(u"two.txt") + "\n"));
+  EXPECT_EQ(result.err, text_lines("Warning: No files matched 'nothing*'.\n"));
+}
+
+} // namespace

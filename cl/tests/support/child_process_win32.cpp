@@ -1,0 +1,143 @@
+// Child processes on Windows: CreateProcessW with a quoted command line and
+// pipes for the three standard streams.
+#include "cl/tests/support/child_process.h"
+
+#include "core/platform/win32_text.h"
+#include "core/text_conversion.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace cl_test {
+
+namespace {
+
+struct Handle {
+  HANDLE value = nullptr;
+  Handle() = default;
+  Handle(const Handle &) = delete;
+  Handle &operator=(const Handle &) = delete;
+  ~Handle() { reset(); }
+  void reset() {
+    if (value && value != INVALID_HANDLE_VALUE) CloseHandle(value);
+    value = nullptr;
+  }
+};
+
+// One end for the child (inheritable), one for us (not).
+void make_pipe(Handle &read, Handle &write, bool child_reads) {
+  SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
+  if (!CreatePipe(&read.value, &write.value, &security, 0))
+    throw std::runtime_error("CreatePipe failed");
+  SetHandleInformation(child_reads ? write.value : read.value, HANDLE_FLAG_INHERIT, 0);
+}
+
+// The quoting the C runtime's argument parser undoes: quotes around any
+// argument that is empty or holds blanks or quotes, backslashes doubled
+// where they come before a quote.
+std::u16string quoted(const std::u16string &arg) {
+  if (!arg.empty() && arg.find_first_of(u" \t\n\v\"") == std::u16string::npos) return arg;
+  std::u16string result = u"\"";
+  size_t backslashes = 0;
+  for (char16_t c : arg) {
+    if (c == u'\\') {
+      ++backslashes;
+      continue;
+    }
+    result.append(c == u'"' ? backslashes * 2 + 1 : backslashes, u'\\');
+    backslashes = 0;
+    result.push_back(c);
+  }
+  result.append(backslashes * 2, u'\\');
+  result.push_back(u'"');
+  return result;
+}
+
+std::u16string
+environment_block(const std::vector<std::pair<std::string, std::string>> &overrides) {
+  std::u16string block;
+  wchar_t *strings = GetEnvironmentStringsW();
+  for (const wchar_t *entry = strings; entry && *entry; entry += wcslen(entry) + 1) {
+    const std::u16string text = platform::from_wide(entry);
+    bool replaced = false;
+    for (const auto &[name, value] : overrides) {
+      const std::u16string prefix = utf8_decode(name + "=");
+      replaced =
+          replaced || CompareStringOrdinal(platform::as_wide(text), static_cast<int>(prefix.size()),
+                                           platform::as_wide(prefix),
+                                           static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+    }
+    if (!replaced) block += text + u'\0';
+  }
+  if (strings) FreeEnvironmentStringsW(strings);
+  for (const auto &[name, value] : overrides)
+    block += utf8_decode(name + "=" + value) + u'\0';
+  block += u'\0';
+  return block;
+}
+
+void read_all(HANDLE pipe, std::string &sink) {
+  char buffer[65536];
+  DWORD count = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &count, nullptr) && count > 0)
+    sink.append(buffer, count);
+}
+
+} // namespace
+
+ChildResult run_child(const ChildRequest &request) {
+  const std::u16string program = platform::from_wide(request.program.wstring());
+  std::u16string command_line = quoted(program);
+  for (const auto &arg : request.args)
+    command_line += u" " + quoted(arg);
+
+  Handle in_read, in_write, out_read, out_write, err_read, err_write;
+  make_pipe(in_read, in_write, true);
+  make_pipe(out_read, out_write, false);
+  make_pipe(err_read, err_write, false);
+  if (request.stdout_mode == StdoutMode::ClosedPipe) out_read.reset();
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in_read.value;
+  startup.hStdOutput = out_write.value;
+  startup.hStdError = err_write.value;
+  PROCESS_INFORMATION process{};
+  std::u16string environment = environment_block(request.environment);
+  const std::wstring cwd = request.working_directory.wstring();
+  if (!CreateProcessW(platform::as_wide(program), platform::as_wide(command_line.data()), nullptr,
+                      nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                      environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup, &process))
+    throw std::runtime_error("CreateProcessW failed");
+  Handle process_handle, thread_handle;
+  process_handle.value = process.hProcess;
+  thread_handle.value = process.hThread;
+  in_read.reset();
+  out_write.reset();
+  err_write.reset();
+
+  ChildResult result;
+  std::thread input([&] {
+    DWORD written = 0;
+    size_t done = 0;
+    while (done < request.input.size() &&
+           WriteFile(in_write.value, request.input.data() + done,
+                     static_cast<DWORD>(request.input.size() - done), &written, nullptr))
+      done += written;
+    in_write.reset();
+  });
+  std::thread errors([&] { read_all(err_read.value, result.err); });
+  if (out_read.value) read_all(out_read.value, result.out);
+  errors.join();
+  input.join();
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  result.exit_code = static_cast<int>(code);
+  return result;
+}
+
+} // namespace cl_test
