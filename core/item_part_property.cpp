@@ -121,8 +121,8 @@ bool file_time_to_calendar(std::uint64_t file_time, SystemTime &out) {
   out.hour = static_cast<std::uint16_t>(rest / 3600);
   // 1601-01-01 was a Monday.
   out.day_of_week = static_cast<std::uint16_t>((days + 1) % 7);
-  // Days since 1601-01-01 to a civil date, in 400-year eras that start on 1 March.
-  const std::int64_t z = static_cast<std::int64_t>(days) + 584694 - 60; // days since 0000-03-01
+  // Days to a civil date (proleptic Gregorian), in 400-year eras that start on 1 March.
+  const std::int64_t z = static_cast<std::int64_t>(days) - 134774 + 719468; // from 0000-03-01
   const std::int64_t era = z / 146097;
   const std::int64_t doe = z - era * 146097;
   const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
