@@ -48,8 +48,9 @@ std::u16string number(unsigned value, bool two_digits) {
   return utf8_to_wstring(buffer);
 }
 
-// Copies the quoted literal that starts at picture[pos] ('' inside it, or on
-// its own, is one apostrophe); returns the position after it.
+// Copies the quoted literal that starts at picture[pos] ('' inside it is one
+// apostrophe; on its own it is an empty literal, as for the system); returns
+// the position after it.
 std::size_t quoted_literal(const std::u16string &picture, std::size_t pos, std::u16string &out) {
   ++pos;
   while (pos < picture.size()) {
@@ -126,8 +127,9 @@ std::u16string render_date_picture(const SystemTime &local, const std::u16string
                           : names.month_names[local.month - 1];
       return true;
     case u'y':
+      // "y" and "yy" both give two digits, as the system does for en-US.
       if (count <= 2)
-        out += number(local.year % 100, count == 2);
+        out += number(local.year % 100, true);
       else
         out += number(local.year, false);
       return true;
@@ -192,7 +194,8 @@ std::u16string format_time_picture(const SystemTime &local, const std::u16string
 }
 
 std::u16string format_iso_date_time(const SystemTime &local, bool for_file_name) {
-  char buffer[32];
+  // Room for every field at its widest (five digits each), so nothing is cut.
+  char buffer[48];
   std::snprintf(buffer, sizeof buffer,
                 for_file_name ? "%04u-%02u-%02u_%02u-%02u-%02u" : "%04u-%02u-%02u %02u:%02u:%02u",
                 unsigned{local.year}, unsigned{local.month}, unsigned{local.day},

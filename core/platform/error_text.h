@@ -8,6 +8,8 @@ namespace platform {
 
 // GetLastError() in the windows build; errno in the POSIX stand-in.
 std::uint32_t last_error_code();
+// Sets the thread's last error (SetLastError / errno), as a failed call would.
+void set_last_error_code(std::uint32_t code);
 
 // The system's text for a Windows error code, UTF-8, without its trailing
 // line break; empty when the system has none. The POSIX stand-in has no

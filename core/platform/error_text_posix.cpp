@@ -9,6 +9,10 @@ std::uint32_t last_error_code() {
   return static_cast<std::uint32_t>(errno);
 }
 
+void set_last_error_code(std::uint32_t code) {
+  errno = static_cast<int>(code);
+}
+
 std::string system_error_text(std::uint32_t) {
   return {};
 }

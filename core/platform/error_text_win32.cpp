@@ -12,6 +12,10 @@ std::uint32_t last_error_code() {
   return GetLastError();
 }
 
+void set_last_error_code(std::uint32_t code) {
+  SetLastError(code);
+}
+
 std::string system_error_text(std::uint32_t code) {
   // The wide text converted to UTF-8: the ANSI form garbles on systems whose
   // code page is not the message's.
