@@ -71,8 +71,8 @@ public:
   std::u16string full_path(const std::u16string &separator = {}, std::int32_t limit = 0,
                            bool leave_out_drive = false,
                            CaseType case_type = CaseType::Unchanged) const;
-  // Length of the default full path without the backslash a top-level folder
-  // ends with.
+  // The name's length plus, for each named ancestor, its length and one: the
+  // default full path's length (a drive root counts without its backslash).
   std::uint64_t full_path_length() const;
   // "C:" or "\\srv" above the item (the item's own name for a top-level
   // folder); empty for the root.

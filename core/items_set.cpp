@@ -30,7 +30,7 @@ bool components_well_formed(const std::u16string &path, std::size_t index) {
   if (index >= path.size()) return true;
   std::size_t end = path.size();
   if (path[end - 1] == u'\\') --end;
-  if (end <= index) return false; // only separators after the top-level name
+  if (end <= index || path[end - 1] == u'\\') return false; // an empty last component
   for (std::size_t i = index; i < end; ++i)
     if (path[i] == u'\\' && (i == index || path[i - 1] == u'\\')) return false;
   return path[index] != u'\\';

@@ -1,0 +1,76 @@
+// The clipboard guard: round trips, the empty text and the guard's states.
+#include "core/clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class ClipboardTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Clipboard probe;
+    if (!probe.open()) GTEST_SKIP() << "no clipboard can be opened on this desktop";
+  }
+};
+
+TEST_F(ClipboardTest, RoundTrips) {
+  const std::u16string cases[] = {u"hello", u"x", u"line 1\r\nline 2", u"\u00e9\u4e2d\U0001F600",
+                                  std::u16string(100000, u'z')};
+  for (const auto &text : cases) {
+    Clipboard clipboard;
+    ASSERT_TRUE(clipboard.open());
+    ASSERT_TRUE(clipboard.set_text(text));
+    clipboard.close();
+    Clipboard reader;
+    EXPECT_TRUE(reader.has_text());
+    ASSERT_TRUE(reader.open());
+    EXPECT_EQ(reader.get_text(), text);
+  }
+}
+
+TEST_F(ClipboardTest, EmptyTextEmptiesTheClipboard) {
+  Clipboard clipboard;
+  ASSERT_TRUE(clipboard.open());
+  ASSERT_TRUE(clipboard.set_text(u"something"));
+  EXPECT_TRUE(clipboard.set_text(u""));
+  EXPECT_FALSE(clipboard.has_text());
+  EXPECT_EQ(clipboard.get_text(), u"");
+}
+
+TEST_F(ClipboardTest, TextStopsAtItsFirstNul) {
+  Clipboard clipboard;
+  ASSERT_TRUE(clipboard.open());
+  ASSERT_TRUE(clipboard.set_text(std::u16string(u"ab\0cd", 5)));
+  EXPECT_EQ(clipboard.get_text(), u"ab");
+}
+
+TEST_F(ClipboardTest, GuardThatIsNotOpenTouchesNothing) {
+  {
+    Clipboard writer;
+    ASSERT_TRUE(writer.open());
+    ASSERT_TRUE(writer.set_text(u"kept"));
+  }
+  Clipboard closed;
+  EXPECT_FALSE(closed.is_open());
+  EXPECT_FALSE(closed.set_text(u"lost"));
+  EXPECT_EQ(closed.get_text(), u"");
+  Clipboard reader;
+  ASSERT_TRUE(reader.open());
+  EXPECT_EQ(reader.get_text(), u"kept");
+}
+
+TEST_F(ClipboardTest, OpenAndCloseAreIdempotent) {
+  Clipboard clipboard;
+  EXPECT_TRUE(clipboard.open());
+  EXPECT_TRUE(clipboard.open());
+  clipboard.close();
+  EXPECT_FALSE(clipboard.is_open());
+  clipboard.close();
+  // Closed once: another guard can open it now.
+  Clipboard other;
+  EXPECT_TRUE(other.open());
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// File hashing: standard digests, the block rule of the abort test, and the
+// failures that give empty text.
+#include "core/file_checksum.h"
+
+#include "core/tests/test_support.h"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TempFolder;
+
+std::string narrow(const std::u16string &text) {
+  return std::string(text.begin(), text.end());
+}
+
+struct DigestCase {
+  ChecksumType type;
+  const char *empty;
+  const char *abc;
+};
+
+const DigestCase digest_cases[] = {
+    {ChecksumType::MD5, "d41d8cd98f00b204e9800998ecf8427e", "900150983cd24fb0d6963f7d28e17f72"},
+    {ChecksumType::SHA1, "da39a3ee5e6b4b0d3255bfef95601890afd80709",
+     "a9993e364706816aba3e25717850c26c9cd0d89d"},
+    {ChecksumType::SHA256, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+    {ChecksumType::SHA512,
+     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877ee"
+     "c2f63b931bd47417a81a538327af927da3e",
+     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3fee"
+     "bbd454d4423643ce80e2a9ac94fa54ca49f"},
+    {ChecksumType::CRC32, "00000000", "352441c2"},
+    {ChecksumType::XXHash64, "ef46db3751d8e999", "44bc2cf5ad770999"},
+};
+
+TEST(FileChecksum, StandardDigests) {
+  TempFolder temp;
+  temp.write_file(u"empty");
+  temp.write_file(u"abc", "abc");
+  temp.write_file(u"digits", "123456789");
+  for (const auto &c : digest_cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    EXPECT_EQ(narrow(compute_file_checksum(temp.windows_path(u"empty"), c.type)), c.empty);
+    EXPECT_EQ(narrow(compute_file_checksum(temp.windows_path(u"abc"), c.type)), c.abc);
+  }
+  EXPECT_EQ(narrow(compute_file_crc32(temp.windows_path(u"digits"))), "cbf43926");
+  EXPECT_EQ(narrow(compute_file_hash(temp.windows_path(u"abc"), u"SHA256")), digest_cases[2].abc);
+}
+
+TEST(FileChecksum, LargeFilesStreamAcrossBlocks) {
+  TempFolder temp;
+  std::string content(checksum_block_size * 2 + 12345, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i)
+    content[i] = static_cast<char>((i * 7919) >> 3);
+  const std::u16string path = temp.windows_path(u"big");
+  temp.write_file(u"big", content);
+
+  XXH64_canonical_t canonical;
+  XXH64_canonicalFromHash(&canonical, XXH64(content.data(), content.size(), 0));
+  EXPECT_EQ(compute_file_xxhash64(path), bytes_to_hex(canonical.digest, sizeof canonical.digest));
+
+  const std::uint32_t crc = crc32_update(0, content.data(), content.size());
+  // The same CRC fed in uneven pieces.
+  std::uint32_t pieces = crc32_update(0, content.data(), 3);
+  pieces = crc32_update(pieces, content.data() + 3, content.size() - 3);
+  EXPECT_EQ(pieces, crc);
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
+      static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
+  EXPECT_EQ(compute_file_crc32(path), bytes_to_hex(bytes, 4));
+
+  temp.write_file(u"million", std::string(1000000, 'a'));
+  EXPECT_EQ(narrow(compute_file_checksum(temp.windows_path(u"million"), ChecksumType::SHA256)),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  EXPECT_EQ(narrow(compute_file_checksum(temp.windows_path(u"million"), ChecksumType::MD5)),
+            "7707d6ae4e027c70eea2a935c2296f21");
+}
+
+TEST(FileChecksum, AbortIsAskedOncePerBlockWithData) {
+  TempFolder temp;
+  struct Case {
+    std::size_t size;
+    int asked;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {1, 1},
+      {checksum_block_size, 1},
+      {checksum_block_size + 1, 2},
+      {checksum_block_size * 2 + 1, 3},
+  };
+  for (const auto &c : cases) {
+    temp.write_file(u"f", std::string(c.size, 'x'));
+    for (ChecksumType type : {ChecksumType::SHA1, ChecksumType::CRC32, ChecksumType::XXHash64}) {
+      int asked = 0;
+      const std::u16string digest =
+          compute_file_checksum(temp.windows_path(u"f"), type, [&] { return ++asked, false; });
+      EXPECT_EQ(asked, c.asked) << c.size;
+      EXPECT_FALSE(digest.empty()) << c.size;
+    }
+  }
+}
+
+TEST(FileChecksum, AbortGivesEmptyTextForEveryType) {
+  TempFolder temp;
+  temp.write_file(u"abc", "abc");
+  temp.write_file(u"empty");
+  for (const auto &c : digest_cases) {
+    EXPECT_EQ(compute_file_checksum(temp.windows_path(u"abc"), c.type, [] { return true; }), u"")
+        << static_cast<int>(c.type);
+    // An empty file delivers no block, so nothing asks and the digest stands.
+    EXPECT_EQ(
+        narrow(compute_file_checksum(temp.windows_path(u"empty"), c.type, [] { return true; })),
+        c.empty);
+  }
+}
+
+TEST(FileChecksum, UnreadableInputGivesEmptyText) {
+  TempFolder temp;
+  temp.make_folder(u"dir");
+  temp.write_file(u"abc", "abc");
+  for (const auto &c : digest_cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    EXPECT_EQ(compute_file_checksum(temp.windows_path(u"missing"), c.type), u"");
+    EXPECT_EQ(compute_file_checksum(temp.windows_path(u"dir"), c.type), u"");
+  }
+  bool asked = false;
+  EXPECT_EQ(compute_file_checksum(temp.windows_path(u"abc"), static_cast<ChecksumType>(6),
+                                  [&] { return asked = true; }),
+            u"");
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(compute_file_hash(temp.windows_path(u"abc"), u"NOSUCH"), u"");
+}
+
+TEST(FileChecksum, ReadErrorIsNotADigest) {
+  // Reading a process's own memory file from offset 0 opens fine and then
+  // fails: the digest must not be that of the bytes read so far (none).
+  const fs::path memory = "/proc/self/mem";
+  if (!fs::exists(memory)) GTEST_SKIP() << "no file here that opens and then fails to read";
+  const std::u16string path = test_support::windows_path(memory);
+  for (const auto &c : digest_cases)
+    EXPECT_EQ(compute_file_checksum(path, c.type), u"") << static_cast<int>(c.type);
+}
+
+TEST(FileChecksum, BytesToHex) {
+  const unsigned char bytes[] = {0x00, 0x0f, 0xa5, 0xff};
+  EXPECT_EQ(bytes_to_hex(bytes, 4), u"000fa5ff");
+  EXPECT_EQ(bytes_to_hex(bytes, 0), u"");
+}
+
+} // namespace

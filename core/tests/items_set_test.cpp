@@ -1,0 +1,352 @@
+// The selection tree: placing paths, refusing bad ones, the flags, and the
+// expansion of selected folders.
+#include "core/items_set.h"
+
+#include "commands/pelorin_runner.h"
+#include "core/item_filter.h"
+#include "core/json_util.h"
+#include "core/tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TempFolder;
+
+std::string narrow(const std::u16string &text) {
+  return std::string(text.begin(), text.end());
+}
+
+class TestRunner : public PelorinRunner {
+public:
+  std::function<bool()> abort_test = [] { return false; };
+  std::vector<std::u16string> scanned;
+  bool aborted() override { return abort_test(); }
+  void scanning_folder(const std::u16string &path) override { scanned.push_back(path); }
+  void status(const std::u16string &) override {}
+};
+
+TEST(ItemsSet, DriveAndServerRootsNeedNoFileSystem) {
+  struct Case {
+    std::u16string path;
+    std::u16string full_path;
+  };
+  const Case cases[] = {
+      {u"Q:\\", u"Q:\\"},
+      {u"\\\\srv", u"\\\\srv\\"},
+      {u"\\\\srv\\", u"\\\\srv\\"},
+      {u"\\\\?\\Q:\\", u"Q:\\"},
+  };
+  for (const auto &c : cases) {
+    NVItemsSet set(c.path);
+    ASSERT_EQ(set.selected().size(), 1u) << narrow(c.path);
+    const auto &item = *set.selected().front();
+    EXPECT_TRUE(item.is_folder()) << narrow(c.path);
+    EXPECT_TRUE(item.is_top_level()) << narrow(c.path);
+    EXPECT_EQ(item.full_path(), c.full_path) << narrow(c.path);
+    EXPECT_EQ(item.modified() + item.created() + item.accessed(), 0u) << narrow(c.path);
+  }
+}
+
+TEST(ItemsSet, BadPathsAreRefused) {
+  struct Case {
+    std::u16string path;
+    NVItemException::Status status;
+  };
+  const Case cases[] = {
+      {u"", NVItemException::PathNotAbsolute},
+      {u"C:", NVItemException::PathNotAbsolute},
+      {u"relative\\path", NVItemException::PathNotAbsolute},
+      {u"1:\\x", NVItemException::PathNotAbsolute},
+      {u"\\\\\\srv", NVItemException::PathNotAbsolute},
+      {u"C:x\\y", NVItemException::PathNotAbsolute},
+      {u"C:/x", NVItemException::PathNotAbsolute},
+      {u"C:\\\\Docs", NVItemException::PathNotAbsolute},
+      {u"C:\\Docs\\\\a.txt", NVItemException::PathNotAbsolute},
+      {u"C:\\Docs\\\\", NVItemException::PathNotAbsolute},
+      {u"C:\\\\", NVItemException::PathNotAbsolute},
+      {u"\\\\srv\\\\share", NVItemException::PathNotAbsolute},
+      {u"\\\\.\\pipe\\x", NVItemException::PathNotAbsolute},
+      {u"\\\\.\\C:\\x", NVItemException::PathNotAbsolute},
+      {u"\\\\?\\GLOBALROOT\\Device\\x", NVItemException::PathNotAbsolute},
+      {u"\\\\?\\", NVItemException::PathNotAbsolute},
+      {u"\\\\?\\C:", NVItemException::PathNotAbsolute},
+  };
+  NVItemsSet set(u"Q:\\");
+  for (const auto &c : cases) {
+    try {
+      set.add(c.path);
+      ADD_FAILURE() << "accepted " << narrow(c.path);
+    } catch (const NVItemException &error) {
+      EXPECT_EQ(error.status(), c.status) << narrow(c.path);
+      EXPECT_STREQ(error.what(), NVItemException::status_message(c.status)) << narrow(c.path);
+      EXPECT_EQ(error.path(), c.path);
+    }
+    EXPECT_EQ(set.selected().size(), 1u) << narrow(c.path);
+  }
+}
+
+class SelectedFiles : public ::testing::Test {
+protected:
+  TempFolder temp;
+  NVItemsSet set;
+};
+
+TEST_F(SelectedFiles, PathFormsSelectTheRightItem) {
+  temp.write_file(u"Docs/a.txt", "abc");
+  struct Case {
+    const char *label;
+    std::u16string path;
+    std::u16string full_path;
+    bool folder;
+  };
+  const std::u16string docs = temp.windows_path(u"Docs");
+  const std::u16string file = temp.windows_path(u"Docs/a.txt");
+  const Case cases[] = {
+      {"file", file, file, false},
+      {"folder", docs, docs, true},
+      {"folder with trailing backslash", docs + u"\\", docs, true},
+      {"long form", u"\\\\?\\" + file, file, false},
+      {"long form of folder", u"\\\\?\\" + docs + u"\\", docs, true},
+  };
+  for (const auto &c : cases) {
+    set.clear();
+    set.add(c.path);
+    ASSERT_EQ(set.selected().size(), 1u) << c.label;
+    const auto &item = *set.selected().front();
+    EXPECT_EQ(item.full_path(), c.full_path) << c.label;
+    EXPECT_EQ(item.is_folder(), c.folder) << c.label;
+    EXPECT_EQ(item.size(), c.folder ? 0u : 3u) << c.label;
+  }
+}
+
+TEST_F(SelectedFiles, SamePathTwiceIsSelectedTwice) {
+  const std::u16string file = temp.windows_path(u"a.txt");
+  temp.write_file(u"a.txt");
+  set.add(file);
+  set.add(file);
+  ASSERT_EQ(set.selected().size(), 2u);
+  EXPECT_EQ(set.selected()[0]->full_path(), set.selected()[1]->full_path());
+}
+
+TEST_F(SelectedFiles, DriveFolderKeepsTheFirstSpelling) {
+  temp.write_file(u"x.txt");
+  temp.write_file(u"y.txt");
+  std::u16string lower = temp.windows_path(u"x.txt");
+  lower[0] = static_cast<char16_t>(lower[0] | 0x20);
+  set.add(lower);
+  set.add(temp.windows_path(u"y.txt"));
+  ASSERT_EQ(set.root()->children().size(), 1u);
+  EXPECT_EQ(set.root()->children().begin()->second->name(), lower.substr(0, 2));
+}
+
+TEST_F(SelectedFiles, FileOnTheWayAndFileAsFolder) {
+  temp.write_file(u"a.txt");
+  const std::u16string file = temp.windows_path(u"a.txt");
+  set.add(file);
+  for (const std::u16string &path : {file + u"\\b", file + u"\\"}) {
+    try {
+      set.add(path);
+      ADD_FAILURE() << "accepted " << narrow(path);
+    } catch (const NVItemException &error) {
+      EXPECT_EQ(error.status(), NVItemException::SubfolderNotFolder) << narrow(path);
+      EXPECT_EQ(error.path(), path);
+    }
+    EXPECT_EQ(set.selected().size(), 1u) << narrow(path);
+  }
+}
+
+TEST_F(SelectedFiles, TopLevelNameTakenByAFile) {
+  temp.write_file(u"a.txt");
+  set.root()->add_child(temp.windows_path(u"a.txt"), u"Q:");
+  try {
+    set.add(u"Q:\\x");
+    FAIL() << "accepted";
+  } catch (const NVItemException &error) {
+    EXPECT_EQ(error.status(), NVItemException::RootFolderError);
+    EXPECT_EQ(error.path(), u"Q:");
+  }
+}
+
+TEST_F(SelectedFiles, MissingPathRaisesAndKeepsTheFoldersOnTheWay) {
+  temp.write_file(u"a.txt");
+  set.add(temp.windows_path(u"a.txt"));
+  EXPECT_TRUE(set.has_files());
+  try {
+    set.add(temp.windows_path(u"new/gone.txt"));
+    FAIL() << "accepted";
+  } catch (const std::runtime_error &error) {
+    EXPECT_STREQ(error.what(), "GetFileAttributesEx failed");
+  }
+  EXPECT_EQ(set.selected().size(), 1u);
+  EXPECT_TRUE(set.has_files());
+  const auto folder = set.selected().front()->parent();
+  EXPECT_TRUE(folder->find_child(u"new"));
+}
+
+TEST_F(SelectedFiles, Flags) {
+  EXPECT_FALSE(set.has_files());
+  EXPECT_FALSE(set.has_folders());
+  EXPECT_FALSE(set.has_links());
+  temp.write_file(u"a.txt");
+  set.add(temp.windows_path(u"a.txt"));
+  EXPECT_TRUE(set.has_files());
+  EXPECT_FALSE(set.has_folders());
+  set.add(u"Q:\\");
+  EXPECT_TRUE(set.has_folders());
+  EXPECT_FALSE(set.has_links());
+  set.clear();
+  EXPECT_FALSE(set.has_files());
+
+  temp.make_folder(u"target");
+  std::error_code error;
+  fs::create_directory_symlink(temp.path() / "target", temp.path() / "link", error);
+  if (error) GTEST_SKIP() << "cannot make a folder link here: " << error.message();
+  set.add(temp.windows_path(u"a.txt"));
+  set.add(temp.windows_path(u"link"));
+  if (!set.selected().back()->is_link())
+    GTEST_SKIP() << "the link is not reported as a reparse point";
+  EXPECT_TRUE(set.has_files());
+  EXPECT_TRUE(set.has_folders());
+  EXPECT_TRUE(set.has_links());
+}
+
+// sel/a.txt, sel/b/x.txt, sel/b/deep/y.txt, sel/c.txt, sel/s1/f.txt,
+// sel/S2/g.txt, sel/t/h.txt
+class Expansion : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const auto *name : {u"sel/a.txt", u"sel/b/x.txt", u"sel/b/deep/y.txt", u"sel/c.txt",
+                             u"sel/s1/f.txt", u"sel/S2/g.txt", u"sel/t/h.txt"})
+      temp.write_file(name);
+  }
+
+  std::vector<std::string> relative(const NVItemsSet::ItemList &items) {
+    std::vector<std::string> names;
+    const std::u16string base = temp.windows_path() + u"\\";
+    for (const auto &item : items)
+      names.push_back(narrow(item->full_path().substr(base.size())));
+    return names;
+  }
+
+  TempFolder temp;
+  NVItemsSet set;
+  TestRunner runner;
+};
+
+TEST_F(Expansion, DepthAndFolderFilter) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char *label;
+    std::int32_t depth;
+    std::u16string filter;
+    ItemFilter::FilterAction action;
+    Names expected;
+  };
+  const auto include = ItemFilter::FilterAction::Include;
+  const auto exclude = ItemFilter::FilterAction::Exclude;
+  const Case cases[] = {
+      {"unlimited",
+       0,
+       u"",
+       include,
+       {"sel\\a.txt", "sel\\b\\deep\\y.txt", "sel\\b\\x.txt", "sel\\c.txt", "sel\\s1\\f.txt",
+        "sel\\S2\\g.txt", "sel\\t\\h.txt"}},
+      {"depth 1", 1, u"", include, {"sel\\a.txt", "sel\\c.txt"}},
+      {"depth 2",
+       2,
+       u"",
+       include,
+       {"sel\\a.txt", "sel\\b\\x.txt", "sel\\c.txt", "sel\\s1\\f.txt", "sel\\S2\\g.txt",
+        "sel\\t\\h.txt"}},
+      {"include s*",
+       0,
+       u"s*",
+       include,
+       {"sel\\a.txt", "sel\\c.txt", "sel\\s1\\f.txt", "sel\\S2\\g.txt"}},
+      {"exclude s*",
+       0,
+       u"s*",
+       exclude,
+       {"sel\\a.txt", "sel\\b\\deep\\y.txt", "sel\\b\\x.txt", "sel\\c.txt", "sel\\t\\h.txt"}},
+  };
+  for (const auto &c : cases) {
+    NVItemsSet fresh(temp.windows_path(u"sel"));
+    ItemFilter filter(ItemFilter::FilterMode::Wildcard, c.action, c.filter);
+    EXPECT_EQ(relative(fresh.expand_folders(c.depth, runner, c.filter.empty() ? nullptr : &filter)),
+              c.expected)
+        << c.label;
+  }
+}
+
+TEST_F(Expansion, SelectedFilesStayAndFoldersAreReportedOnce) {
+  temp.write_file(u"lone.txt");
+  set.add(temp.windows_path(u"lone.txt"));
+  set.add(temp.windows_path(u"sel\\b"));
+  EXPECT_EQ(relative(set.expand_folders(0, runner)),
+            (std::vector<std::string>{"lone.txt", "sel\\b\\deep\\y.txt", "sel\\b\\x.txt"}));
+  EXPECT_EQ(runner.scanned, (std::vector<std::u16string>{temp.windows_path(u"sel\\b"),
+                                                         temp.windows_path(u"sel\\b\\deep")}));
+  runner.scanned.clear();
+  EXPECT_EQ(set.expand_folders(0, runner).size(), 3u);
+  EXPECT_TRUE(runner.scanned.empty());
+}
+
+TEST_F(Expansion, AbortStopsAfterTheCurrentEntry) {
+  set.add(temp.windows_path(u"sel"));
+  set.add(temp.windows_path(u"sel\\a.txt"));
+  int asked = 0;
+  runner.abort_test = [&] { return ++asked >= 2; };
+  EXPECT_EQ(relative(set.expand_folders(0, runner)),
+            (std::vector<std::string>{"sel\\a.txt", "sel\\b\\deep\\y.txt"}));
+}
+
+TEST_F(Expansion, LinksBelowAreNotEnteredButASelectedLinkIs) {
+  std::error_code error;
+  fs::create_directory_symlink(temp.path() / "sel" / "b", temp.path() / "sel" / "link", error);
+  if (error) GTEST_SKIP() << "cannot make a folder link here: " << error.message();
+  set.add(temp.windows_path(u"sel"));
+  const auto items = set.expand_folders(0, runner);
+  const auto link = set.selected().front();
+  const auto &folder = static_cast<NVItemFolder &>(*link);
+  if (!folder.find_child(u"link")->is_link())
+    GTEST_SKIP() << "the link is not reported as a reparse point";
+  EXPECT_EQ(items.size(), 7u);
+  NVItemsSet linked(temp.windows_path(u"sel\\link"));
+  EXPECT_EQ(relative(linked.expand_folders(0, runner)),
+            (std::vector<std::string>{"sel\\link\\deep\\y.txt", "sel\\link\\x.txt"}));
+}
+
+TEST_F(Expansion, UnlistableFolderIsReported) {
+  set.add(temp.windows_path(u"sel\\t"));
+  fs::remove_all(temp.path() / "sel" / "t");
+  EXPECT_TRUE(set.expand_folders(0, runner).empty());
+  EXPECT_EQ(set.unlisted_folders(), std::vector<std::u16string>{temp.windows_path(u"sel\\t")});
+  auto &folder = static_cast<NVItemFolder &>(*set.selected().front());
+  EXPECT_FALSE(folder.is_loaded());
+  temp.write_file(u"sel/t/again.txt");
+  EXPECT_EQ(relative(set.expand_folders(0, runner)), std::vector<std::string>{"sel\\t\\again.txt"});
+  EXPECT_TRUE(set.unlisted_folders().empty());
+}
+
+TEST(FindJsonValue, RequiredAndOptionalKeys) {
+  const boost::json::object object{{"text", 1}};
+  ASSERT_NE(find_json_value(object, "text", true), nullptr);
+  EXPECT_EQ(find_json_value(object, "text", true)->as_int64(), 1);
+  EXPECT_EQ(find_json_value(object, "other", false), nullptr);
+  try {
+    find_json_value(object, "other", true);
+    FAIL() << "no error";
+  } catch (const std::runtime_error &error) {
+    EXPECT_STREQ(error.what(), "Missing key in JSON: other");
+  }
+}
+
+} // namespace

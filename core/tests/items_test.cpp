@@ -1,0 +1,366 @@
+// The item tree: full paths and their relatives, the caches, and folder
+// listing against real temporary folders.
+#include "core/items.h"
+
+#include "core/shell_property.h"
+#include "core/tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TempFolder;
+
+std::string narrow(const std::u16string &text) {
+  return std::string(text.begin(), text.end());
+}
+
+std::shared_ptr<NVItemBase> make_file(NVItemFolder &parent, const std::u16string &name) {
+  std::shared_ptr<NVItemBase> file = NVItemBase::create(NVItemInfo(name, 1, 2, 3, 4, 0, false));
+  file->set_parent(&parent);
+  return file;
+}
+
+// root > C: > Docs > Sub > a.txt and root > \\srv > share > a.txt
+class ItemTree : public ::testing::Test {
+protected:
+  std::shared_ptr<NVItemFolder> root = std::make_shared<NVItemFolder>(u"");
+  std::shared_ptr<NVItemFolder> drive = root->add_folder(u"C:");
+  std::shared_ptr<NVItemFolder> docs = drive->add_folder(u"Docs");
+  std::shared_ptr<NVItemFolder> sub = docs->add_folder(u"Sub");
+  std::shared_ptr<NVItemBase> file = make_file(*sub, u"a.txt");
+  std::shared_ptr<NVItemFolder> server = root->add_folder(u"\\\\srv");
+  std::shared_ptr<NVItemFolder> share = server->add_folder(u"share");
+  std::shared_ptr<NVItemBase> share_file = make_file(*share, u"a.txt");
+};
+
+struct FullPathCase {
+  const char *label;
+  int item; // 0 file on C:, 1 drive C:, 2 file on the share, 3 the root
+  std::u16string separator;
+  std::int32_t limit;
+  bool leave_out_drive;
+  CaseType case_type;
+  std::u16string expected;
+};
+
+TEST_F(ItemTree, FullPathForms) {
+  const FullPathCase cases[] = {
+      {"default", 0, u"", 0, false, CaseType::Unchanged, u"C:\\Docs\\Sub\\a.txt"},
+      {"slash", 0, u"/", 0, false, CaseType::Unchanged, u"C:/Docs/Sub/a.txt"},
+      {"limit 2", 0, u"", 2, false, CaseType::Unchanged, u"Sub\\a.txt"},
+      {"limit 1", 0, u"", 1, false, CaseType::Unchanged, u"a.txt"},
+      {"limit 3", 0, u"", 3, false, CaseType::Unchanged, u"Docs\\Sub\\a.txt"},
+      {"limit above depth", 0, u"", 9, false, CaseType::Unchanged, u"C:\\Docs\\Sub\\a.txt"},
+      {"negative limit", 0, u"", -1, false, CaseType::Unchanged, u"C:\\Docs\\Sub\\a.txt"},
+      {"leave out drive", 0, u"", 0, true, CaseType::Unchanged, u"\\Docs\\Sub\\a.txt"},
+      {"upper case", 0, u"", 0, false, CaseType::UpperCase, u"C:\\DOCS\\SUB\\A.TXT"},
+      {"arrow", 0, u" > ", 0, false, CaseType::Unchanged, u"C: > Docs > Sub > a.txt"},
+      {"drive root", 1, u"", 0, false, CaseType::Unchanged, u"C:\\"},
+      {"drive root without drive", 1, u"", 0, true, CaseType::Unchanged, u""},
+      {"share file", 2, u"", 0, false, CaseType::Unchanged, u"\\\\srv\\share\\a.txt"},
+      {"share file slash", 2, u"/", 0, false, CaseType::Unchanged, u"//srv/share/a.txt"},
+      {"share file double backslash", 2, u"\\\\", 0, false, CaseType::Unchanged,
+       u"\\\\\\\\srv\\\\share\\\\a.txt"},
+      {"share file arrow", 2, u" > ", 0, false, CaseType::Unchanged, u"\\\\srv > share > a.txt"},
+      {"share file without server", 2, u"", 0, true, CaseType::Unchanged, u"\\share\\a.txt"},
+      {"root", 3, u"", 0, false, CaseType::Unchanged, u""},
+  };
+  const NVItemBase *items[] = {file.get(), drive.get(), share_file.get(), root.get()};
+  for (const auto &c : cases)
+    EXPECT_EQ(
+        narrow(items[c.item]->full_path(c.separator, c.limit, c.leave_out_drive, c.case_type)),
+        narrow(c.expected))
+        << c.label;
+}
+
+TEST_F(ItemTree, RelativesOfThePath) {
+  struct Case {
+    const NVItemBase *item;
+    std::u16string top;
+    std::u16string drive;
+    bool top_level;
+    std::uint64_t length;
+  };
+  const Case cases[] = {
+      {file.get(), u"C:", u"C", false, 17},     {docs.get(), u"C:", u"C", false, 7},
+      {drive.get(), u"C:", u"C", true, 2},      {share_file.get(), u"\\\\srv", u"", false, 17},
+      {server.get(), u"\\\\srv", u"", true, 5}, {root.get(), u"", u"", false, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(narrow(c.item->full_path()));
+    EXPECT_EQ(c.item->top_folder_name(), c.top);
+    EXPECT_EQ(c.item->drive_letter(), c.drive);
+    EXPECT_EQ(c.item->is_top_level(), c.top_level);
+    EXPECT_EQ(c.item->full_path_length(), c.length);
+  }
+}
+
+TEST_F(ItemTree, CachesAndSelectorParts) {
+  EXPECT_EQ(file->get_checksum(ChecksumType::SHA256), u"");
+  file->set_checksum(ChecksumType::SHA256, u"ab");
+  file->set_checksum(ChecksumType::SHA256, u"cd");
+  EXPECT_EQ(file->get_checksum(2), u"cd");
+  EXPECT_EQ(file->get_checksum(ChecksumType::MD5), u"");
+
+  EXPECT_FALSE(file->has_property(u"System.Size"));
+  file->set_property(u"System.Size", u"4 bytes");
+  EXPECT_TRUE(file->has_property(u"System.Size"));
+  EXPECT_EQ(file->get_property(u"System.Size"), u"4 bytes");
+
+  for (std::int32_t index : {-1, 0, 1})
+    EXPECT_EQ(file->selector_part(index), u"") << index;
+  EXPECT_EQ(file->name_in_case(CaseType::UpperCase), u"A.TXT");
+}
+
+// Counts reads so the test can see that the cache asks the shell once.
+class CountingBackend : public ShellPropertyBackend {
+public:
+  int loads = 0;
+  std::vector<std::u16string> list_names(const std::u16string &) override { return {}; }
+  void load(const std::u16string &path, const std::vector<std::u16string> &names,
+            std::map<std::u16string, std::u16string> &texts) override {
+    ++loads;
+    for (const auto &name : names)
+      if (name == u"Known") texts[name] = u"\u202Avalue of " + path + u"\u202C";
+  }
+  std::u16string display_name(const std::u16string &) override { return {}; }
+  std::uint16_t var_type(const std::u16string &) override { return 0; }
+  bool read_value(const std::u16string &, const std::u16string &, PropertyValue &) override {
+    return false;
+  }
+};
+
+TEST_F(ItemTree, PropertyIsReadOnceAndEmptyTextIsCached) {
+  CountingBackend backend;
+  set_shell_property_backend(&backend);
+  EXPECT_EQ(file->get_property(u"Known"), u"value of C:\\Docs\\Sub\\a.txt");
+  EXPECT_EQ(file->get_property(u"Known"), u"value of C:\\Docs\\Sub\\a.txt");
+  EXPECT_EQ(file->get_property(u"Unknown"), u"");
+  EXPECT_EQ(file->get_property(u"Unknown"), u"");
+  EXPECT_TRUE(file->has_property(u"Unknown"));
+  EXPECT_EQ(backend.loads, 2);
+  set_shell_property_backend(nullptr);
+}
+
+TEST(ItemInfo, FromAttributes) {
+  struct Case {
+    const char *label;
+    FileAttributeData data;
+    std::int32_t folder;
+    std::uint64_t size;
+    bool link;
+  };
+  const Case cases[] = {
+      {"file", {0x20, 1, 2, 3, 1, 5}, 0, (1ull << 32) + 5, false},
+      {"folder ignores size", {0x10, 1, 2, 3, 0, 7}, 1, 0, false},
+      {"junction", {0x10 | 0x400, 1, 2, 3, 0, 0}, 1, 0, true},
+      {"file link", {0x400, 1, 2, 3, 0, 0}, 0, 0, true},
+  };
+  for (const auto &c : cases) {
+    const NVItemInfo info = item_info_from_attributes(c.data, u"n");
+    EXPECT_EQ(info.name, u"n") << c.label;
+    EXPECT_EQ(info.folder, c.folder) << c.label;
+    EXPECT_EQ(info.size, c.size) << c.label;
+    EXPECT_EQ(info.link, c.link) << c.label;
+    EXPECT_EQ(info.created, 1u) << c.label;
+    EXPECT_EQ(info.accessed, 2u) << c.label;
+    EXPECT_EQ(info.modified, 3u) << c.label;
+  }
+  const NVItemInfo share(u"share");
+  EXPECT_EQ(share.folder, 1);
+  EXPECT_EQ(share.modified + share.created + share.accessed + share.size, 0u);
+  EXPECT_TRUE(NVItemBase::create(share)->is_folder());
+  EXPECT_FALSE(NVItemBase::create(NVItemInfo(u"f", 0, 0, 0, 0, 0, false))->is_folder());
+}
+
+TEST(ServerRootName, Forms) {
+  struct Case {
+    std::u16string path;
+    std::optional<std::u16string> server;
+  };
+  const Case cases[] = {
+      {u"\\\\srv", u"srv"},
+      {u"\\\\srv\\", u"srv"},
+      {u"\\\\srv\\share", std::nullopt},
+      {u"\\\\", std::nullopt},
+      {u"\\\\\\", std::nullopt},
+      {u"C:\\", std::nullopt},
+      {u"\\srv", std::nullopt},
+      {u"\\\\srv\\share\\", std::nullopt},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(server_root_name(c.path), c.server) << narrow(c.path);
+}
+
+TEST(ItemException, StatusMessages) {
+  const std::pair<NVItemException::Status, const char *> cases[] = {
+      {NVItemException::PathNotAbsolute, "Path not absolute"},
+      {NVItemException::FileNotFound, "File not found"},
+      {NVItemException::RootFolderError, "Root folder error"},
+      {NVItemException::SubfolderNotFolder, "Path subfolder is not a folder"},
+  };
+  for (const auto &[status, message] : cases) {
+    const NVItemException error(u"p", status);
+    const NVItemException copy = error;
+    EXPECT_STREQ(copy.what(), message);
+    EXPECT_EQ(copy.status(), status);
+    EXPECT_EQ(copy.path(), u"p");
+  }
+}
+
+// A folder of the machine placed in a tree the way the items set places it:
+// the folders above it made by name, the folder itself read.
+class ListedFolder : public ::testing::Test {
+protected:
+  std::shared_ptr<NVItemFolder> place(const std::u16string &path) {
+    std::shared_ptr<NVItemFolder> current = root->add_folder(path.substr(0, 2));
+    std::size_t start = 3;
+    for (std::size_t next; (next = path.find(u'\\', start)) != std::u16string::npos;
+         start = next + 1)
+      current = current->add_folder(path.substr(start, next - start));
+    auto item = current->add_child(path, path.substr(start));
+    return std::static_pointer_cast<NVItemFolder>(item);
+  }
+
+  std::vector<std::u16string> child_names(const NVItemFolder &folder) {
+    std::vector<std::u16string> names;
+    for (const auto &[key, child] : folder.children())
+      names.push_back(child->name());
+    return names;
+  }
+
+  TempFolder temp;
+  std::shared_ptr<NVItemFolder> root = std::make_shared<NVItemFolder>(u"");
+};
+
+TEST_F(ListedFolder, ChildrenInNameOrderWithTheirAttributes) {
+  temp.write_file(u"B.txt", "bb");
+  temp.write_file(u"a.txt", "a");
+  temp.make_folder(u"c");
+  temp.write_file(u".hidden", "hhh");
+  auto folder = place(temp.windows_path());
+  EXPECT_FALSE(folder->is_loaded());
+  ASSERT_TRUE(folder->load_children());
+  EXPECT_TRUE(folder->is_loaded());
+  EXPECT_EQ(child_names(*folder),
+            (std::vector<std::u16string>{u".hidden", u"a.txt", u"B.txt", u"c"}));
+  const auto b = folder->find_child(u"b.TXT");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->size(), 2u);
+  EXPECT_FALSE(b->is_folder());
+  EXPECT_NE(b->modified(), 0u);
+  EXPECT_EQ(b->parent(), folder.get());
+  EXPECT_EQ(b->full_path(), temp.windows_path(u"B.txt"));
+  EXPECT_TRUE(folder->find_child(u"c")->is_folder());
+  EXPECT_EQ(folder->find_child(u"c")->size(), 0u);
+}
+
+TEST_F(ListedFolder, ExistingChildIsKeptAndRefreshed) {
+  temp.write_file(u"a.txt", "a");
+  auto folder = place(temp.windows_path());
+  const auto first = folder->add_child(temp.windows_path(u"a.txt"), u"a.txt");
+  temp.write_file(u"a.txt", "longer");
+  ASSERT_TRUE(folder->load_children());
+  ASSERT_EQ(folder->children().size(), 1u);
+  EXPECT_EQ(folder->find_child(u"a.txt"), first);
+  EXPECT_EQ(first->size(), 6u);
+}
+
+TEST_F(ListedFolder, PlacedChildInOtherCaseIsTheListedEntry) {
+  temp.make_folder(u"sub");
+  auto folder = place(temp.windows_path());
+  const auto placed = folder->add_folder(u"SUB");
+  ASSERT_TRUE(folder->load_children());
+  ASSERT_EQ(folder->children().size(), 1u);
+  EXPECT_EQ(folder->find_child(u"sub"), placed);
+  EXPECT_NE(placed->modified(), 0u);
+}
+
+TEST_F(ListedFolder, NamesDifferingOnlyInCaseStayTwoEntries) {
+  temp.write_file(u"Read.me", "1");
+  temp.write_file(u"read.me", "22");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto &entry : fs::directory_iterator(temp.path()))
+    ++entries;
+  if (entries != 2) GTEST_SKIP() << "the file system folds letter case";
+  auto folder = place(temp.windows_path());
+  const auto placed = folder->add_child(temp.windows_path(u"read.me"), u"read.me");
+  ASSERT_TRUE(folder->load_children());
+  ASSERT_EQ(child_names(*folder), (std::vector<std::u16string>{u"Read.me", u"read.me"}));
+  EXPECT_EQ(folder->find_child(u"read.me"), placed);
+  EXPECT_EQ(placed->size(), 2u);
+  EXPECT_EQ(folder->find_child(u"Read.me")->size(), 1u);
+  EXPECT_EQ(folder->find_child(u"READ.ME")->size(), 1u); // first in key order
+}
+
+TEST_F(ListedFolder, ListedOnceOnly) {
+  temp.write_file(u"a.txt");
+  auto folder = place(temp.windows_path());
+  ASSERT_TRUE(folder->load_children());
+  temp.write_file(u"b.txt");
+  EXPECT_TRUE(folder->load_children());
+  EXPECT_EQ(child_names(*folder), std::vector<std::u16string>{u"a.txt"});
+}
+
+TEST_F(ListedFolder, FailedListingIsReportedAndTriedAgain) {
+  auto folder = place(temp.windows_path());
+  auto later = folder->add_folder(u"later");
+  EXPECT_FALSE(later->load_children());
+  EXPECT_FALSE(later->is_loaded());
+  EXPECT_FALSE(try_list_folder(later->full_path()).has_value());
+  EXPECT_TRUE(list_folder(later->full_path()).empty());
+  temp.write_file(u"later/x.txt");
+  EXPECT_TRUE(later->load_children());
+  EXPECT_EQ(child_names(*later), std::vector<std::u16string>{u"x.txt"});
+  temp.make_folder(u"empty");
+  const auto empty = try_list_folder(temp.windows_path(u"empty"));
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->empty());
+}
+
+TEST_F(ListedFolder, AddChildOfMissingPathInsertsNothing) {
+  auto folder = place(temp.windows_path());
+  try {
+    folder->add_child(temp.windows_path(u"gone.txt"), u"gone.txt");
+    FAIL() << "no error";
+  } catch (const std::runtime_error &error) {
+    EXPECT_STREQ(error.what(), "GetFileAttributesEx failed");
+  }
+  EXPECT_TRUE(folder->children().empty());
+}
+
+TEST_F(ListedFolder, AddChildOfTakenNameKeepsTheOldChild) {
+  temp.write_file(u"a.txt");
+  auto folder = place(temp.windows_path());
+  const auto first = folder->add_child(temp.windows_path(u"a.txt"), u"a.txt");
+  const auto second = folder->add_child(temp.windows_path(u"a.txt"), u"a.txt");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(second->parent(), folder.get());
+  EXPECT_EQ(folder->find_child(u"a.txt"), first);
+  EXPECT_EQ(folder->children().size(), 1u);
+}
+
+TEST_F(ListedFolder, LinkToFolderIsListedAsLinkedFolder) {
+  temp.make_folder(u"target");
+  std::error_code error;
+  fs::create_directory_symlink(temp.path() / "target", temp.path() / "link", error);
+  if (error) GTEST_SKIP() << "cannot make a folder link here: " << error.message();
+  auto folder = place(temp.windows_path());
+  ASSERT_TRUE(folder->load_children());
+  const auto link = folder->find_child(u"link");
+  ASSERT_TRUE(link);
+  if (!link->is_link())
+    GTEST_SKIP() << "the file system does not report the link as a reparse point";
+  EXPECT_TRUE(link->is_folder());
+  EXPECT_EQ(link->link_target(), temp.windows_path(u"target"));
+  EXPECT_EQ(folder->find_child(u"target")->link_target(), u"");
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// Long-path forms, the existence test and link targets.
+#include "core/long_path.h"
+
+#include "core/tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string narrow(const std::u16string &text) {
+  return std::string(text.begin(), text.end());
+}
+
+TEST(LongPath, PrefixForms) {
+  struct Case {
+    std::u16string plain;
+    std::u16string long_form;
+    std::u16string back; // remove_long_path_prefix of the long form
+  };
+  const Case cases[] = {
+      {u"C:\\dir", u"\\\\?\\C:\\dir", u"C:\\dir"},
+      {u"\\\\server\\share\\f", u"\\\\?\\UNC\\server\\share\\f", u"\\\\server\\share\\f"},
+      {u"\\\\?\\C:\\x", u"\\\\?\\C:\\x", u"C:\\x"},
+      {u"rel\\f", u"\\\\?\\rel\\f", u"rel\\f"},
+      {u"", u"\\\\?\\", u""},
+      {u"\\\\?\\unc\\srv\\x", u"\\\\?\\unc\\srv\\x", u"unc\\srv\\x"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(narrow(add_long_path_prefix(c.plain)), narrow(c.long_form)) << narrow(c.plain);
+    EXPECT_EQ(narrow(remove_long_path_prefix(c.long_form)), narrow(c.back)) << narrow(c.plain);
+  }
+  EXPECT_EQ(remove_long_path_prefix(u"C:\\x"), u"C:\\x");
+  EXPECT_EQ(with_long_path_prefix(WidePath(u"C:\\x")), u"\\\\?\\C:\\x");
+  EXPECT_EQ(without_long_path_prefix(WidePath(u"\\\\?\\C:\\x")), u"C:\\x");
+}
+
+TEST(LongPath, Exists) {
+  test_support::TempFolder temp;
+  temp.write_file(u"a.txt");
+  temp.make_folder(u"dir");
+  struct Case {
+    std::u16string path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {temp.windows_path(u"a.txt"), true},
+      {temp.windows_path(u"dir"), true},
+      {temp.windows_path(), true},
+      {temp.windows_path(u"missing"), false},
+      {temp.windows_path(u"missing/deeper"), false},
+      {u"\\\\?\\" + temp.windows_path(u"a.txt"), true},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(path_exists(c.path), c.exists) << narrow(c.path);
+  EXPECT_TRUE(exists(WidePath(temp.windows_path(u"a.txt"))));
+}
+
+TEST(LongPath, LinkTargets) {
+  test_support::TempFolder temp;
+  temp.write_file(u"a.txt");
+  temp.make_folder(u"dir");
+  EXPECT_EQ(get_link_target(u""), u"");
+  EXPECT_EQ(get_link_target(temp.windows_path(u"a.txt")), u"");
+  EXPECT_EQ(get_link_target(temp.windows_path(u"dir")), u"");
+  EXPECT_EQ(get_link_target(temp.windows_path(u"missing")), u"");
+
+  std::error_code error;
+  fs::create_directory_symlink(temp.path() / "dir", temp.path() / "dir-link", error);
+  if (error) GTEST_SKIP() << "cannot make a folder link here: " << error.message();
+  fs::create_symlink(temp.path() / "a.txt", temp.path() / "file-link", error);
+  if (error) GTEST_SKIP() << "cannot make a file link here: " << error.message();
+  // A link to a link resolves to the final target.
+  fs::create_directory_symlink(temp.path() / "dir-link", temp.path() / "link-link", error);
+  if (error) GTEST_SKIP() << "cannot make a link to a link here: " << error.message();
+  const std::u16string target = get_link_target(temp.windows_path(u"dir-link"));
+  if (target.empty()) GTEST_SKIP() << "links are not reported as reparse points here";
+  EXPECT_EQ(narrow(target), narrow(temp.windows_path(u"dir")));
+  EXPECT_EQ(narrow(get_link_target(temp.windows_path(u"file-link"))),
+            narrow(temp.windows_path(u"a.txt")));
+  EXPECT_EQ(narrow(get_link_target(temp.windows_path(u"link-link"))),
+            narrow(temp.windows_path(u"dir")));
+  EXPECT_TRUE(path_exists(temp.windows_path(u"dir-link")));
+  fs::remove(temp.path() / "dir");
+  EXPECT_FALSE(path_exists(temp.windows_path(u"dir-link"))) << "a dangling link";
+}
+
+} // namespace
