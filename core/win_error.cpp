@@ -11,15 +11,14 @@
 
 namespace {
 
-// The conversions every C runtime (and its strftime) knows. An unknown one
-// would make some runtimes end the process through their invalid-parameter
-// handler, so a format holding one gives empty text instead.
+// The C89 conversions, which every C runtime's strftime knows. Others give
+// nothing in some runtimes and end the process through the invalid-parameter
+// handler in others, so a format holding one gives empty text in every build.
 bool is_portable_strftime_format(const char *format) {
-  static const char known[] = "aAbBcCdDeFgGhHIjmMnprRStTuUVwWxXyYzZ%";
+  static const char known[] = "aAbBcdHIjmMpSUwWxXyYzZ%";
   for (const char *p = format; *p; ++p) {
     if (*p != '%') continue;
     ++p;
-    if (*p == 'E' || *p == 'O') ++p; // C99 alternative-representation modifiers
     if (*p == '\0' || std::strchr(known, *p) == nullptr) return false;
   }
   return true;

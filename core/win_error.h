@@ -36,6 +36,6 @@ private:
 bool filetime_to_local_systemtime(std::uint64_t file_time, SystemTime &local);
 
 // The local time formatted with the C runtime's strftime (C locale names);
-// empty when the time cannot be converted, lies before 1900, or the text needs
-// 100 bytes or more.
+// empty when the time cannot be converted, lies before 1900, the format holds
+// a conversion outside C89's, or the text needs 100 bytes or more.
 std::u16string format_local_time(std::uint64_t file_time, const char *format);

@@ -265,6 +265,8 @@ TEST(FileTime, FailuresGiveEmptyText) {
   EXPECT_EQ(format_local_time(noon_2024_03_05, long_format.c_str()).size(), 99u);
   // An unknown conversion would end the process in some C runtimes.
   EXPECT_EQ(format_local_time(noon_2024_03_05, "%Y %Q"), u"");
+  EXPECT_EQ(format_local_time(noon_2024_03_05, "%F"), u""); // C99: not in every runtime
+  EXPECT_EQ(format_local_time(noon_2024_03_05, "%Ey"), u"");
   EXPECT_EQ(format_local_time(noon_2024_03_05, "%"), u"");
   SystemTime local;
   EXPECT_FALSE(filetime_to_local_systemtime(0x8000000000000000ull, local));
