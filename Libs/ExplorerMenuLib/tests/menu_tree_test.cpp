@@ -34,18 +34,6 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"PairThenLone", u"&&&", u"&&&&"}),
     [](const testing::TestParamInfo<EscapeCase> &info) { return info.param.name; });
 
-// A context that no test classifies.
-class NullContext final : public NVExplorerCommandContext {
-public:
-  std::vector<std::u16string> paths() override { return {}; }
-  HWND owner_window() override { return nullptr; }
-  std::size_t item_count() override { return 0; }
-  bool is_background() override { return false; }
-
-protected:
-  SelectionKinds classify_selection() override { return {}; }
-};
-
 TEST(MenuCommandFallback, ShowsOnlyWhileNoOtherNodeIsVisible) {
   struct Case {
     std::vector<bool> others_visible;
@@ -62,7 +50,7 @@ TEST(MenuCommandFallback, ShowsOnlyWhileNoOtherNodeIsVisible) {
     MenuCommandFallback fallback(std::move(command), std::move(others));
     EXPECT_FALSE(command);
     EXPECT_TRUE(others.empty());
-    NullContext context;
+    FixedContext context;
     EXPECT_EQ(fallback.is_visible(context), c.expected);
     // The wrapped node's own visibility is never asked.
     EXPECT_EQ(wrapped->visibility_asked, 0);
@@ -73,7 +61,7 @@ TEST(MenuCommandFallback, StopsAtTheFirstVisibleNode) {
   auto first = TestNode::make(u"a", true);
   auto second = TestNode::make(u"b", true);
   MenuCommandFallback fallback(TestNode::make(u"more"), MenuNodeList{first, second});
-  NullContext context;
+  FixedContext context;
   EXPECT_FALSE(fallback.is_visible(context));
   EXPECT_EQ(second->visibility_asked, 0);
 }
@@ -82,7 +70,7 @@ TEST(MenuCommandFallback, ForwardsTitleHelpAndInvoke) {
   auto wrapped = TestNode::make(u"More Commands...");
   wrapped->help = u"help";
   MenuCommandFallback fallback(MenuNodePtr(wrapped), {});
-  NullContext context;
+  FixedContext context;
   EXPECT_EQ(fallback.title(context), u"More Commands...");
   EXPECT_EQ(fallback.help_text(context), u"help");
   EXPECT_EQ(fallback.aux_text(context), u"");
@@ -94,7 +82,7 @@ TEST(MenuCommandFallback, ForwardsTitleHelpAndInvoke) {
 TEST(NVContextMenuCommandSubmenu, KeepsTitleAndChildren) {
   auto child = TestNode::make(u"child", true, 4);
   NVContextMenuCommandSubmenu submenu(u"Pelorin", {child});
-  NullContext context;
+  FixedContext context;
   EXPECT_EQ(submenu.title(context), u"Pelorin");
   EXPECT_EQ(submenu.id(), -1);
   EXPECT_TRUE(submenu.is_visible(context));
@@ -151,7 +139,7 @@ TEST_F(FactoryRegistry, RegisteringAgainReplacesTheFactory) {
   MenuNodePtr node = create_menu_command(
       std::make_shared<NVCommandBuiltin>(NVCommandBase::PelorinAndDelete, u"x"), 0);
   ASSERT_TRUE(node);
-  NullContext context;
+  FixedContext context;
   EXPECT_EQ(node->title(context), u"second");
 }
 

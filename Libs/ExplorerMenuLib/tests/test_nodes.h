@@ -47,6 +47,22 @@ private:
   bool visible_;
 };
 
+// A context with a fixed item count and no paths; its classification finds nothing.
+class FixedContext final : public NVExplorerCommandContext {
+public:
+  explicit FixedContext(std::size_t count = 0) : count_(count) {}
+  std::vector<std::u16string> paths() override { return {}; }
+  HWND owner_window() override { return nullptr; }
+  std::size_t item_count() override { return count_; }
+  bool is_background() override { return false; }
+
+protected:
+  SelectionKinds classify_selection() override { return {}; }
+
+private:
+  std::size_t count_;
+};
+
 // Records the error boxes of invoke instead of showing them, while it lives.
 class ReportedErrors {
 public:

@@ -1,0 +1,593 @@
+// Drives the built extension DLL as File Explorer does: registration and its
+// removal, class objects, both menu roots over a stored-commands file of our
+// own, and unloading.
+#include <activation.h>
+#include <olectl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <windows.h>
+#include <winstring.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <boost/json.hpp>
+#include <gtest/gtest.h>
+
+#include "Libs/ExplorerMenuLib/com_ptr.h"
+#include "Libs/ExplorerMenuLib/tests/shell_fakes.h"
+#include "NorvalesExplorerMenu/com_server.h"
+#include "commands/nv_command_base.h"
+#include "core/tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell_fakes::FakeDataObject;
+using shell_fakes::FakeShellItem;
+using shell_fakes::FakeShellItemArray;
+using shell_fakes::FakeSite;
+
+const std::wstring kClsid = L"{5e0a7c31-92d4-4b8f-a6e1-3c7d90b2f418}";
+const std::wstring kApprovedKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+
+// The extension's exports, looked up in a copy loaded by full path.
+class ExtensionDll {
+public:
+  explicit ExtensionDll(const fs::path &path) : path_(path), module_(LoadLibraryW(path.c_str())) {
+    if (!module_) return;
+    get_class_object = reinterpret_cast<decltype(get_class_object)>(
+        reinterpret_cast<void *>(GetProcAddress(module_, "DllGetClassObject")));
+    can_unload_now = reinterpret_cast<decltype(can_unload_now)>(
+        reinterpret_cast<void *>(GetProcAddress(module_, "DllCanUnloadNow")));
+    register_server = reinterpret_cast<decltype(register_server)>(
+        reinterpret_cast<void *>(GetProcAddress(module_, "DllRegisterServer")));
+    unregister_server = reinterpret_cast<decltype(unregister_server)>(
+        reinterpret_cast<void *>(GetProcAddress(module_, "DllUnregisterServer")));
+    get_activation_factory = reinterpret_cast<decltype(get_activation_factory)>(
+        reinterpret_cast<void *>(GetProcAddress(module_, "DllGetActivationFactory")));
+  }
+  ~ExtensionDll() {
+    if (module_) FreeLibrary(module_);
+  }
+  ExtensionDll(const ExtensionDll &) = delete;
+  ExtensionDll &operator=(const ExtensionDll &) = delete;
+
+  bool loaded() const {
+    return module_ && get_class_object && can_unload_now && register_server && unregister_server &&
+           get_activation_factory;
+  }
+  HMODULE module() const { return module_; }
+  const fs::path &path() const { return path_; }
+
+  template <class T> ComPtr<T> create(const CLSID &clsid) const {
+    ComPtr<IClassFactory> factory;
+    ComPtr<T> object;
+    if (SUCCEEDED(get_class_object(clsid, __uuidof(IClassFactory), factory.put_void())))
+      factory->CreateInstance(nullptr, __uuidof(T), object.put_void());
+    return object;
+  }
+
+  HRESULT(STDAPICALLTYPE *get_class_object)(REFCLSID, REFIID, void **) = nullptr;
+  HRESULT(STDAPICALLTYPE *can_unload_now)() = nullptr;
+  HRESULT(STDAPICALLTYPE *register_server)() = nullptr;
+  HRESULT(STDAPICALLTYPE *unregister_server)() = nullptr;
+  HRESULT(STDAPICALLTYPE *get_activation_factory)(HSTRING, IActivationFactory **) = nullptr;
+
+private:
+  fs::path path_;
+  HMODULE module_;
+};
+
+fs::path built_dll_path() {
+  return test_support::binary_folder() / "PelorinExplorerMenu.dll";
+}
+
+// Reads a REG_SZ value; nothing when the key or value is missing.
+std::optional<std::wstring> read_string(HKEY root, const std::wstring &subkey,
+                                        const wchar_t *name = nullptr) {
+  wchar_t data[2048] = {};
+  DWORD bytes = sizeof data;
+  DWORD type = 0;
+  if (RegGetValueW(root, subkey.c_str(), name, RRF_RT_ANY, &type, data, &bytes) != ERROR_SUCCESS)
+    return std::nullopt;
+  if (type != REG_SZ) return std::nullopt;
+  return std::wstring(data);
+}
+
+bool key_exists(HKEY root, const std::wstring &subkey) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// Sends HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE of this process into keys of
+// our own under HKEY_CURRENT_USER while it lives, so registration can be read
+// back without touching the machine's.
+class RedirectedRegistry {
+public:
+  RedirectedRegistry() {
+    base_ = L"Software\\PelorinExplorerMenuTest-" + std::to_wstring(GetCurrentProcessId());
+    RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\classes").c_str(), 0, nullptr, 0,
+                    KEY_ALL_ACCESS, nullptr, &classes_, nullptr);
+    RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\machine").c_str(), 0, nullptr, 0,
+                    KEY_ALL_ACCESS, nullptr, &machine_, nullptr);
+    // The approved list exists on every machine; only its value is ours.
+    HKEY approved = nullptr;
+    RegCreateKeyExW(machine_, kApprovedKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &approved, nullptr);
+    RegCloseKey(approved);
+    RegOverridePredefKey(HKEY_CLASSES_ROOT, classes_);
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_);
+  }
+  ~RedirectedRegistry() {
+    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    RegCloseKey(classes_);
+    RegCloseKey(machine_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
+  }
+
+  HKEY classes() const { return classes_; }
+  HKEY machine() const { return machine_; }
+
+  // Every value below `key`, as "subkey|name=data" lines, in registry order.
+  static std::vector<std::wstring> all_values(HKEY key, const std::wstring &prefix = L"") {
+    std::vector<std::wstring> lines;
+    wchar_t name[512];
+    BYTE data[4096];
+    for (DWORD i = 0;; ++i) {
+      DWORD name_size = 512;
+      DWORD data_size = sizeof data;
+      DWORD type = 0;
+      if (RegEnumValueW(key, i, name, &name_size, nullptr, &type, data, &data_size) !=
+          ERROR_SUCCESS)
+        break;
+      std::wstring text = type == REG_SZ ? std::wstring(reinterpret_cast<wchar_t *>(data)) : L"?";
+      lines.push_back(prefix + L"|" + name + L"=" + text);
+    }
+    for (DWORD i = 0;; ++i) {
+      DWORD name_size = 512;
+      if (RegEnumKeyExW(key, i, name, &name_size, nullptr, nullptr, nullptr, nullptr) !=
+          ERROR_SUCCESS)
+        break;
+      HKEY sub = nullptr;
+      if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+      const std::wstring child = prefix.empty() ? name : prefix + L"\\" + name;
+      for (std::wstring &line : all_values(sub, child))
+        lines.push_back(std::move(line));
+      RegCloseKey(sub);
+    }
+    return lines;
+  }
+
+private:
+  std::wstring base_;
+  HKEY classes_ = nullptr;
+  HKEY machine_ = nullptr;
+};
+
+class ExtensionHarness : public testing::Test {
+protected:
+  static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  static void TearDownTestSuite() { CoUninitialize(); }
+
+  void SetUp() override { ASSERT_TRUE(dll_.loaded()) << "cannot load " << dll_.path(); }
+
+  ExtensionDll dll_{built_dll_path()};
+};
+
+TEST_F(ExtensionHarness, RegistrationWritesTheSixValuesAndRemovesThem) {
+  RedirectedRegistry registry;
+  const std::wstring module = dll_.path().wstring();
+  std::vector<std::wstring> expected_classes = {
+      L"*\\shellex\\ContextMenuHandlers\\Pelorin|=" + kClsid,
+      L"CLSID\\" + kClsid + L"|=Pelorin Shell Extension",
+      L"CLSID\\" + kClsid + L"\\InProcServer32|=" + module,
+      L"CLSID\\" + kClsid + L"\\InProcServer32|ThreadingModel=Apartment",
+      L"Directory\\shellex\\ContextMenuHandlers\\Pelorin|=" + kClsid,
+  };
+  std::sort(expected_classes.begin(), expected_classes.end());
+  const std::vector<std::wstring> expected_machine = {kApprovedKey + L"|" + kClsid +
+                                                      L"=Pelorin Shell Extension"};
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(dll_.register_server(), S_OK);
+    auto classes = RedirectedRegistry::all_values(registry.classes());
+    std::sort(classes.begin(), classes.end());
+    EXPECT_EQ(classes, expected_classes) << "round " << round;
+    EXPECT_EQ(RedirectedRegistry::all_values(registry.machine()), expected_machine);
+  }
+
+  EXPECT_EQ(dll_.unregister_server(), S_OK);
+  EXPECT_TRUE(RedirectedRegistry::all_values(registry.machine()).empty());
+  EXPECT_FALSE(key_exists(registry.classes(), L"CLSID\\" + kClsid));
+  EXPECT_FALSE(key_exists(registry.classes(), L"*\\shellex\\ContextMenuHandlers\\Pelorin"));
+  EXPECT_FALSE(key_exists(registry.classes(), L"Directory\\shellex\\ContextMenuHandlers\\Pelorin"));
+  // Removing again finds nothing and still succeeds.
+  EXPECT_EQ(dll_.unregister_server(), S_OK);
+}
+
+TEST_F(ExtensionHarness, AModuleInAFolderPastTheOldPathLimitRegistersAndNamesItsIcon) {
+  test_support::TempFolder temp;
+  fs::path folder = temp.path();
+  while (folder.wstring().size() < 300)
+    folder /= "a-rather-long-install-folder-name";
+  fs::create_directories(folder);
+  const fs::path copy = folder / "PelorinExplorerMenu.dll";
+  fs::copy_file(built_dll_path(), copy);
+  ASSERT_GT(copy.wstring().size(), static_cast<std::size_t>(MAX_PATH));
+  {
+    ExtensionDll long_dll(copy);
+    if (!long_dll.loaded()) GTEST_SKIP() << "this system cannot load a module from a long path";
+    RedirectedRegistry registry;
+    ASSERT_EQ(long_dll.register_server(), S_OK);
+    const std::wstring server_key = L"CLSID\\" + kClsid + L"\\InProcServer32";
+    EXPECT_EQ(read_string(registry.classes(), server_key), copy.wstring());
+
+    auto root = long_dll.create<IExplorerCommand>(clsid_explorer_commands_root);
+    ASSERT_TRUE(root);
+    LPWSTR icon = nullptr;
+    ASSERT_EQ(root->GetIcon(nullptr, &icon), S_OK);
+    EXPECT_EQ(std::wstring(icon), copy.wstring() + L",-102");
+    CoTaskMemFree(icon);
+  }
+}
+
+TEST_F(ExtensionHarness, RegisterServerThroughRegsvr32AndRemoveIt) {
+  wchar_t system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring regsvr32 = std::wstring(system) + L"\\regsvr32.exe";
+  if (GetFileAttributesW(regsvr32.c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no regsvr32 on this system";
+  const auto run = [&](const std::wstring &options) {
+    // Program and module are quoted: either path may hold spaces.
+    std::wstring command =
+        L"\"" + regsvr32 + L"\" " + options + L" \"" + dll_.path().wstring() + L"\"";
+    STARTUPINFOW startup{sizeof startup};
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(regsvr32.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+      return static_cast<DWORD>(-1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+  };
+  const std::wstring server_key = L"CLSID\\" + kClsid + L"\\InProcServer32";
+  ASSERT_EQ(run(L"/s"), 0u);
+  EXPECT_EQ(read_string(HKEY_CLASSES_ROOT, server_key), dll_.path().wstring());
+  EXPECT_EQ(read_string(HKEY_CLASSES_ROOT, server_key, L"ThreadingModel"), L"Apartment");
+  EXPECT_EQ(read_string(HKEY_CLASSES_ROOT, L"Directory\\shellex\\ContextMenuHandlers\\Pelorin"),
+            kClsid);
+
+  ASSERT_EQ(run(L"/u /s"), 0u);
+  EXPECT_FALSE(key_exists(HKEY_CLASSES_ROOT, L"CLSID\\" + kClsid));
+  EXPECT_FALSE(key_exists(HKEY_CLASSES_ROOT, L"*\\shellex\\ContextMenuHandlers\\Pelorin"));
+  EXPECT_FALSE(key_exists(HKEY_CLASSES_ROOT, L"Directory\\shellex\\ContextMenuHandlers\\Pelorin"));
+  EXPECT_FALSE(read_string(HKEY_LOCAL_MACHINE, kApprovedKey, kClsid.c_str()));
+}
+
+TEST_F(ExtensionHarness, VersionResourceSaysTheModuleRegistersItself) {
+  const std::wstring path = dll_.path().wstring();
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+  void *value = nullptr;
+  UINT length = 0;
+  EXPECT_TRUE(
+      VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\OLESelfRegister", &value, &length));
+  EXPECT_TRUE(FindResourceW(dll_.module(), MAKEINTRESOURCEW(102), MAKEINTRESOURCEW(14)))
+      << "the icon group the Windows 11 entry names";
+}
+
+TEST_F(ExtensionHarness, ClassObjectsForBothRootsOnly) {
+  for (const CLSID *clsid : {&clsid_context_menu_root, &clsid_explorer_commands_root}) {
+    ComPtr<IClassFactory> factory;
+    ComPtr<IClassFactory> again;
+    ASSERT_EQ(dll_.get_class_object(*clsid, __uuidof(IClassFactory), factory.put_void()), S_OK);
+    ASSERT_EQ(dll_.get_class_object(*clsid, __uuidof(IClassFactory), again.put_void()), S_OK);
+    EXPECT_EQ(factory.get(), again.get());
+
+    auto outer = FakeShellItem::make(std::nullopt);
+    void *object = reinterpret_cast<void *>(1);
+    EXPECT_EQ(factory->CreateInstance(outer.get(), __uuidof(IUnknown), &object),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(object, nullptr);
+    object = reinterpret_cast<void *>(1);
+    EXPECT_EQ(factory->CreateInstance(nullptr, __uuidof(IDataObject), &object), E_NOINTERFACE);
+    EXPECT_EQ(object, nullptr);
+  }
+  const CLSID other = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+  void *object = reinterpret_cast<void *>(1);
+  EXPECT_EQ(dll_.get_class_object(other, __uuidof(IClassFactory), &object),
+            CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(object, nullptr);
+}
+
+TEST_F(ExtensionHarness, ActivationFactoriesAreNeverServed) {
+  IActivationFactory *factory = reinterpret_cast<IActivationFactory *>(1);
+  EXPECT_EQ(dll_.get_activation_factory(nullptr, &factory), E_INVALIDARG);
+  EXPECT_EQ(factory, nullptr);
+
+  const auto with_class_id = [&](const wchar_t *text, UINT32 length) {
+    HSTRING id = nullptr;
+    if (FAILED(WindowsCreateString(text, length, &id))) return E_UNEXPECTED;
+    factory = reinterpret_cast<IActivationFactory *>(1);
+    const HRESULT hr = dll_.get_activation_factory(id, &factory);
+    WindowsDeleteString(id);
+    return hr;
+  };
+  EXPECT_EQ(with_class_id(L"Pelorin.Menu", 12), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(factory, nullptr);
+  EXPECT_EQ(with_class_id(L"Pel\0orin", 8), E_INVALIDARG);
+}
+
+TEST_F(ExtensionHarness, CanUnloadOnlyWhenEveryObjectIsGone) {
+  ASSERT_EQ(dll_.can_unload_now(), S_OK);
+  auto classic = dll_.create<IContextMenu>(clsid_context_menu_root);
+  auto modern = dll_.create<IExplorerCommand>(clsid_explorer_commands_root);
+  ASSERT_TRUE(classic && modern);
+  EXPECT_EQ(dll_.can_unload_now(), S_FALSE);
+  classic.reset();
+  EXPECT_EQ(dll_.can_unload_now(), S_FALSE);
+
+  ComPtr<IEnumExplorerCommand> children;
+  const HRESULT enumerated = modern->EnumSubCommands(children.put());
+  modern.reset();
+  if (SUCCEEDED(enumerated)) {
+    // The enumerator and its commands keep the module in use.
+    EXPECT_EQ(dll_.can_unload_now(), S_FALSE);
+    children.reset();
+  }
+  EXPECT_EQ(dll_.can_unload_now(), S_OK);
+
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(
+      dll_.get_class_object(clsid_context_menu_root, __uuidof(IClassFactory), factory.put_void()),
+      S_OK);
+  EXPECT_EQ(dll_.can_unload_now(), S_OK);
+  factory->LockServer(TRUE);
+  EXPECT_EQ(dll_.can_unload_now(), S_FALSE);
+  factory->LockServer(FALSE);
+  EXPECT_EQ(dll_.can_unload_now(), S_OK);
+}
+
+TEST_F(ExtensionHarness, CoCreateInstanceFindsTheRegisteredClassicRoot) {
+  ASSERT_EQ(dll_.register_server(), S_OK);
+  ComPtr<IShellExtInit> init;
+  const HRESULT hr = CoCreateInstance(clsid_context_menu_root, nullptr, CLSCTX_INPROC_SERVER,
+                                      __uuidof(IShellExtInit), init.put_void());
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_TRUE(init.query<IContextMenu>());
+  init.reset();
+  EXPECT_EQ(dll_.unregister_server(), S_OK);
+  EXPECT_FALSE(key_exists(HKEY_CLASSES_ROOT, L"CLSID\\" + kClsid));
+}
+
+// Puts a stored-commands file of our own in the user's folder while it lives
+// (File Explorer's roots read it at creation) and restores what was there.
+class StoredCommandsFile {
+public:
+  explicit StoredCommandsFile(const std::string &text) {
+    PWSTR folder = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder))) {
+      path_ = fs::path(folder) / "Norvale" / "Pelorin" / "PLCmds.json";
+      CoTaskMemFree(folder);
+    }
+    fs::create_directories(path_.parent_path());
+    if (fs::exists(path_)) {
+      std::ifstream in(path_, std::ios::binary);
+      std::ostringstream old;
+      old << in.rdbuf();
+      previous_ = old.str();
+    }
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+  }
+  ~StoredCommandsFile() {
+    std::error_code ignored;
+    if (previous_)
+      std::ofstream(path_, std::ios::binary | std::ios::trunc) << *previous_;
+    else
+      fs::remove(path_, ignored);
+  }
+
+private:
+  fs::path path_;
+  std::optional<std::string> previous_;
+};
+
+// A stored context-menu list: the shipped "Names" command, an entry of a type
+// the menus never show, the shipped "Full Paths" command and a copy-and-delete
+// entry, so the nodes have the stored positions 0, 2 and 3.
+std::string stored_list_text() {
+  std::ifstream in(test_support::binary_folder() / "PLCmds.json", std::ios::binary);
+  std::ostringstream shipped_text;
+  shipped_text << in.rdbuf();
+  const boost::json::value shipped = boost::json::parse(shipped_text.str());
+  boost::json::object names;
+  boost::json::object paths;
+  for (const boost::json::value &entry : shipped.at("menuCommands").as_array()) {
+    const auto &object = entry.as_object();
+    if (object.contains("name") && object.at("name") == "Names") names = object;
+    if (object.contains("name") && object.at("name") == "Full Paths") paths = object;
+  }
+  boost::json::array list;
+  list.push_back(names);
+  list.push_back({{"commandType", NVCommandBase::type_name(NVCommandBase::ExtractFolder)},
+                  {"name", "Extract Folder"}});
+  list.push_back(paths);
+  list.push_back({{"commandType", NVCommandBase::type_name(NVCommandBase::PelorinAndDelete)},
+                  {"name", "Copy Name and Delete"}});
+  return boost::json::serialize(boost::json::object{{"menuCommands", list}});
+}
+
+std::wstring menu_text(HMENU menu, UINT position) {
+  wchar_t text[256] = {};
+  GetMenuStringW(menu, position, text, 256, MF_BYPOSITION);
+  return text;
+}
+
+class HarnessWithCommands : public ExtensionHarness {
+protected:
+  void SetUp() override {
+    ExtensionHarness::SetUp();
+    temp_.write_file(u"one.txt", "1");
+    temp_.write_file(u"two.txt", "2");
+  }
+
+  std::wstring file(const char16_t *name) const {
+    const std::u16string path = temp_.windows_path(name);
+    return std::wstring(path.begin(), path.end());
+  }
+
+  // A classic root initialised with these paths, as File Explorer makes it.
+  ComPtr<IContextMenu> classic_menu_for(std::vector<std::wstring> paths) {
+    auto init = dll_.create<IShellExtInit>(clsid_context_menu_root);
+    if (!init) return {};
+    auto data = FakeDataObject::make(std::move(paths));
+    if (init->Initialize(nullptr, data.get(), nullptr) != S_OK) return {};
+    return init.query<IContextMenu>();
+  }
+
+  test_support::TempFolder temp_;
+  StoredCommandsFile stored_{stored_list_text()};
+};
+
+TEST_F(HarnessWithCommands, ClassicMenuShowsTheVisibleStoredEntries) {
+  struct Case {
+    const char *name;
+    std::vector<const char16_t *> selection;
+    UINT id_last;
+    std::vector<std::wstring> expected;
+  };
+  const Case cases[] = {
+      {"OneFile", {u"one.txt"}, 200, {L"Name", L"Full Path", L"Copy Name and Delete"}},
+      {"TwoFiles", {u"one.txt", u"two.txt"}, 200, {L"Names", L"Full Paths"}},
+      {"IdsRunOut", {u"one.txt"}, 101, {L"Name", L"Full Path"}},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::wstring> paths;
+    for (const char16_t *name : c.selection)
+      paths.push_back(file(name));
+    auto menu = classic_menu_for(paths);
+    ASSERT_TRUE(menu) << c.name;
+    HMENU host = CreatePopupMenu();
+    const HRESULT added = menu->QueryContextMenu(host, 0, 100, c.id_last, CMF_NORMAL);
+    EXPECT_EQ(added, MAKE_HRESULT(0, 0, c.expected.size())) << c.name;
+    ASSERT_EQ(GetMenuItemCount(host), 1) << c.name;
+    EXPECT_EQ(menu_text(host, 0), L"Pelorin") << c.name;
+    HMENU popup = GetSubMenu(host, 0);
+    ASSERT_TRUE(popup) << c.name;
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+      texts.push_back(menu_text(popup, i));
+      EXPECT_EQ(GetMenuItemID(popup, i), 100u + i) << c.name;
+    }
+    EXPECT_EQ(texts, c.expected) << c.name;
+
+    CMINVOKECOMMANDINFO info{sizeof info};
+    info.lpVerb = "copy";
+    EXPECT_EQ(menu->InvokeCommand(&info), E_INVALIDARG) << c.name;
+    info.lpVerb = MAKEINTRESOURCEA(c.expected.size());
+    EXPECT_EQ(menu->InvokeCommand(&info), E_INVALIDARG) << c.name;
+    DestroyMenu(host);
+  }
+}
+
+TEST_F(HarnessWithCommands, ClassicMenuAddsNothingForDefaultOnlyOrABackground) {
+  auto menu = classic_menu_for({file(u"one.txt")});
+  ASSERT_TRUE(menu);
+  HMENU host = CreatePopupMenu();
+  EXPECT_EQ(menu->QueryContextMenu(host, 0, 100, 200, CMF_DEFAULTONLY), S_OK);
+  EXPECT_EQ(GetMenuItemCount(host), 0);
+  DestroyMenu(host);
+
+  auto init = dll_.create<IShellExtInit>(clsid_context_menu_root);
+  ASSERT_TRUE(init);
+  PIDLIST_ABSOLUTE desktop = nullptr;
+  ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop), S_OK);
+  EXPECT_EQ(init->Initialize(desktop, nullptr, nullptr), E_INVALIDARG);
+  CoTaskMemFree(desktop);
+}
+
+TEST_F(HarnessWithCommands, Windows11MenuListsEveryEntryAndHidesByState) {
+  auto root = dll_.create<IExplorerCommand>(clsid_explorer_commands_root);
+  ASSERT_TRUE(root);
+  auto one_file = FakeShellItemArray::of_paths({file(u"one.txt")});
+  LPWSTR text = nullptr;
+  ASSERT_EQ(root->GetTitle(one_file.get(), &text), S_OK);
+  EXPECT_EQ(std::wstring(text), L"Pelorin");
+  CoTaskMemFree(text);
+  EXPCMDFLAGS flags = ECF_DEFAULT;
+  EXPECT_EQ(root->GetFlags(&flags), S_OK);
+  EXPECT_EQ(flags, ECF_HASSUBCOMMANDS);
+  ASSERT_EQ(root->GetIcon(nullptr, &text), S_OK);
+  EXPECT_EQ(std::wstring(text), dll_.path().wstring() + L",-102");
+  CoTaskMemFree(text);
+
+  ComPtr<IObjectWithSite> with_site = root.query<IObjectWithSite>();
+  ASSERT_TRUE(with_site);
+  void *site = reinterpret_cast<void *>(1);
+  EXPECT_EQ(with_site->GetSite(IID_IUnknown, &site), E_FAIL);
+  EXPECT_EQ(site, nullptr);
+  EXPECT_EQ(with_site->SetSite(FakeSite::make(GetDesktopWindow(), file(u"")).get()), S_OK);
+  ComPtr<IOleWindow> window;
+  EXPECT_EQ(with_site->GetSite(__uuidof(IOleWindow), window.put_void()), S_OK);
+
+  ComPtr<IEnumExplorerCommand> children;
+  ASSERT_EQ(root->EnumSubCommands(children.put()), S_OK);
+  IExplorerCommand *fetched[3] = {};
+  ULONG count = 0;
+  // Names, Full Paths, Copy Name and Delete, and the fallback More Commands...
+  ASSERT_EQ(children->Next(2, fetched, &count), S_OK);
+  ASSERT_EQ(count, 2u);
+  IExplorerCommand *rest[3] = {};
+  EXPECT_EQ(children->Next(3, rest, &count), S_FALSE);
+  ASSERT_EQ(count, 2u);
+  std::vector<ComPtr<IExplorerCommand>> all = {
+      ComPtr<IExplorerCommand>::adopt(fetched[0]), ComPtr<IExplorerCommand>::adopt(fetched[1]),
+      ComPtr<IExplorerCommand>::adopt(rest[0]), ComPtr<IExplorerCommand>::adopt(rest[1])};
+  EXPECT_EQ(children->Next(1, rest, &count), S_FALSE);
+  EXPECT_EQ(count, 0u);
+
+  std::vector<ComPtr<IShellItem>> mixed_items;
+  mixed_items.push_back(FakeShellItem::make(file(u"one.txt")));
+  mixed_items.push_back(FakeShellItem::make(std::nullopt));
+  auto file_and_virtual = FakeShellItemArray::make(std::move(mixed_items));
+
+  struct Expected {
+    std::wstring title_one;
+    EXPCMDSTATE one_file;
+    EXPCMDSTATE file_and_virtual;
+  };
+  const Expected expected[] = {{L"Name", ECS_ENABLED, ECS_ENABLED},
+                               {L"Full Path", ECS_ENABLED, ECS_ENABLED},
+                               {L"Copy Name and Delete", ECS_ENABLED, ECS_HIDDEN},
+                               {L"More Commands...", ECS_HIDDEN, ECS_HIDDEN}};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    ASSERT_EQ(all[i]->GetTitle(one_file.get(), &text), S_OK);
+    EXPECT_EQ(std::wstring(text), expected[i].title_one) << i;
+    CoTaskMemFree(text);
+    EXPCMDSTATE state = ECS_DISABLED;
+    EXPECT_EQ(all[i]->GetState(one_file.get(), FALSE, &state), S_OK);
+    EXPECT_EQ(state, expected[i].one_file) << i;
+    EXPECT_EQ(all[i]->GetState(file_and_virtual.get(), FALSE, &state), S_OK);
+    EXPECT_EQ(state, expected[i].file_and_virtual) << i;
+    EXPECT_EQ(all[i]->GetState(nullptr, FALSE, &state), S_OK);
+    EXPECT_EQ(state, ECS_HIDDEN) << i;
+    EXPECT_EQ(all[i]->Invoke(nullptr, nullptr), S_OK) << i;
+    EXPECT_EQ(all[i]->GetIcon(nullptr, &text), E_NOTIMPL) << i;
+  }
+}
+
+} // namespace
