@@ -102,7 +102,7 @@ const PictureLocale &en_us_picture_locale() {
       {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"},
       u"AM",
       u"PM",
-      u"A.D.",
+      u"AD",
   };
   return names;
 }

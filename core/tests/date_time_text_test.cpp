@@ -207,13 +207,34 @@ TEST(PictureEngine, MatchesTheSystemInEnUs) {
                               make_time(2005, 1, 1, 6, 12, 0, 0),
                               make_time(1601, 1, 1, 1, 0, 0, 0),
                               make_time(30827, 12, 31, 5, 11, 30, 1)};
-  const std::u16string date_pictures[] = {
-      u"yyyy",        u"yy",     u"MMMM",       u"MMM",  u"MM",       u"M",
-      u"dddd",        u"ddd",    u"dd",         u"d",    u"M/d/yyyy", u"dddd, MMMM d, yyyy",
-      u"d 'of' MMMM", u"''yy",   u"yyyy-MM-dd", u"y",    u"yyy",      u"yyyyy",
-      u"MMMMM",       u"dddddd", u"'it''s' d",  u"'open"};
-  const std::u16string time_pictures[] = {u"HH", u"H", u"hh", u"h", u"mm",         u"m",
-                                          u"ss", u"s", u"tt", u"t", u"h:mm:ss tt", u"HH'h'mm"};
+  const std::u16string date_pictures[] = {u"yyyy",
+                                          u"yy",
+                                          u"y",
+                                          u"yyy",
+                                          u"yyyyy",
+                                          u"MMMM",
+                                          u"MMMMM",
+                                          u"MMM",
+                                          u"MM",
+                                          u"M",
+                                          u"dddddd",
+                                          u"dddd",
+                                          u"ddd",
+                                          u"dd",
+                                          u"d",
+                                          u"M/d/yyyy",
+                                          u"dddd, MMMM d, yyyy",
+                                          u"yyyy-MM-dd",
+                                          u"d 'of' MMMM",
+                                          u"''yy",
+                                          u"'it''s' d",
+                                          u"'open",
+                                          u"hh:mm",
+                                          u"g yyyy",
+                                          u"g"};
+  const std::u16string time_pictures[] = {
+      u"HH", u"H",  u"hh",  u"hhh", u"h",          u"mm",      u"m",      u"ss",
+      u"s",  u"tt", u"ttt", u"t",   u"h:mm:ss tt", u"HH'h'mm", u"'at' H", u"dd MM"};
   const PictureLocale &names = en_us_picture_locale();
   for (const SystemTime &t : times) {
     for (const std::u16string &p : date_pictures) {
