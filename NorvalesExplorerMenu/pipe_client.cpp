@@ -7,6 +7,7 @@
 
 #include <boost/json.hpp>
 
+#include "core/long_path.h"
 #include "core/platform/win32_text.h"
 #include "core/text_conversion.h"
 #include "core/win_error.h"
@@ -153,15 +154,25 @@ void AppLauncher::wait_for_input_idle(DWORD timeout_ms) {
                              wstring_to_utf8(arguments_.front()) + "'");
 }
 
-const ConfigureLink &default_configure_link() {
-  static const ConfigureLink link{configure_pipe_name, default_configure_app_path,
-                                  [](DWORD ms) { Sleep(ms); }};
+namespace {
+ConfigureLink &current_configure_link() {
+  static ConfigureLink link{configure_pipe_name, default_configure_app_path,
+                            [](DWORD ms) { Sleep(ms); }};
   return link;
+}
+} // namespace
+
+const ConfigureLink &default_configure_link() {
+  return current_configure_link();
+}
+
+void set_default_configure_link(ConfigureLink link) {
+  current_configure_link() = std::move(link);
 }
 
 void launch_configure_app(const ConfigureLink &link) {
   const std::u16string path = link.app_path ? link.app_path() : default_configure_app_path();
-  if (GetFileAttributesW(platform::as_wide(path)) == INVALID_FILE_ATTRIBUTES)
+  if (!path_exists(path))
     throw std::runtime_error("Pelorin Configure App not found at: " + wstring_to_utf8(path));
   AppLauncher launcher({path});
   launcher.start();

@@ -86,6 +86,9 @@ inline constexpr int configure_retry_attempts = 10;
 std::u16string default_configure_app_path();
 
 const ConfigureLink &default_configure_link();
+// Replaces what the menu entries talk to (tests point it at their own pipe and
+// program); call it on the menu's thread.
+void set_default_configure_link(ConfigureLink link);
 
 void launch_configure_app(const ConfigureLink &link = default_configure_link());
 void send_to_configure_app(std::int32_t command_index, const std::vector<std::u16string> &paths,

@@ -1,0 +1,101 @@
+// The menu entry of a stored text command: its text goes to the clipboard.
+#include "NorvalesExplorerMenu/menu_command_pelorin.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "NorvalesExplorerMenu/checksum_compare_dialog.h"
+#include "NorvalesExplorerMenu/confirm_dialog.h"
+#include "NorvalesExplorerMenu/registry.h"
+#include "NorvalesExplorerMenu/scanning_dialog.h"
+#include "commands/clipboard_checksum.h"
+#include "commands/pelorin_command.h"
+#include "core/clipboard.h"
+#include "core/items_set.h"
+#include "core/text_conversion.h"
+
+MenuCommandPelorin::MenuCommandPelorin(std::shared_ptr<const PelorinCommand> command,
+                                       std::int32_t index)
+    : MenuCommandBase(command, index), text_command_(std::move(command)) {}
+
+bool show_rule_holds(int rule, NVExplorerCommandContext &context) {
+  switch (rule) {
+  case AtLeastOneFile:
+    return context.has_files();
+  case AtLeastOneFolder:
+    return context.has_folders();
+  case AtLeastOneLink:
+    return context.has_reparse_points();
+  case AtLeastOneItem:
+    return context.has_files() || context.has_folders();
+  case ExactlyOneFile:
+    return context.item_count() == 1 && context.has_files();
+  case ExactlyOneFolder:
+    return context.item_count() == 1 && context.has_folders();
+  case ExactlyOneLink:
+    return context.item_count() == 1 && context.has_reparse_points();
+  case ExactlyOneItem:
+    return context.item_count() == 1;
+  case MoreThanOneItem:
+    return context.item_count() > 1;
+  default:
+    return false;
+  }
+}
+
+bool MenuCommandPelorin::is_visible(NVExplorerCommandContext &context) const {
+  const int rule = text_command_->show_using_default_rules() ? text_command_->default_show_rule()
+                                                             : text_command_->show_rule();
+  if (!show_rule_holds(rule, context)) return false;
+  return text_command_->any_path_passes_filters(context.paths());
+}
+
+void MenuCommandPelorin::execute(NVExplorerCommandContext &context) const {
+  auto items = std::make_shared<NVItemsSet>();
+  for (const auto &path : context.paths())
+    items->add(path);
+  HWND owner = context.owner_window();
+
+  std::u16string text;
+  {
+    PelorinScanningDialog scanning(menu_resources(), text_command_, items);
+    const INT_PTR result = scanning.show(owner);
+    if (result == PelorinScanningDialog::run_failed)
+      throw std::runtime_error(wstring_to_utf8(scanning.error_text()));
+    if (result != IDOK) return;
+    text = scanning.text();
+  }
+
+  if (const auto match = compare_checksum_with_clipboard(*text_command_, *items, text)) {
+    ChecksumCompareDialog compare(menu_resources(), match->clipboard_digest, match->computed_digest,
+                                  match->type_name, match->match);
+    if (compare.show(owner) != IDOK) return;
+  }
+
+  {
+    // A copy that did not happen must not be confirmed as one.
+    Clipboard clipboard;
+    if (!clipboard.open()) throw std::runtime_error("Failed to open Windows clipboard");
+    if (!clipboard.set_text(text))
+      throw std::runtime_error("Failed to copy text to Windows clipboard");
+  }
+
+  const Registry registry(u"Pelorin");
+  std::uint32_t suppress = 0;
+  if (registry.get_dword(suppress_value, suppress) && suppress != 0) return;
+
+  PelorinConfirmDialog confirm(menu_resources(), text);
+  confirm.show(owner);
+  // The setting is a convenience; failing to store it costs only another dialog.
+  if (confirm.suppress()) registry.set_dword(suppress_value, 1);
+}
+
+void MenuCommandPelorin::install() {
+  register_menu_command_factory(
+      NVCommandBase::Pelorin,
+      [](std::shared_ptr<const NVCommandBase> command, std::int32_t index) -> MenuNodePtr {
+        auto text_command = std::dynamic_pointer_cast<const PelorinCommand>(command);
+        if (!text_command) return {};
+        return std::make_shared<MenuCommandPelorin>(std::move(text_command), index);
+      });
+}
