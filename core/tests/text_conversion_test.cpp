@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -36,6 +37,13 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
                     DecodeCase{"AboveMaximum", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
                     DecodeCase{"NeverUsedByte", "\xFFx", u"\uFFFDx"},
+                    // The Unicode standard's own example of maximal subparts.
+                    DecodeCase{"StandardExample",
+                               "a\xF1\x80\x80\xE1\x80\xC2"
+                               "b\x80"
+                               "c\x80\xBF"
+                               "d",
+                               u"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
                     DecodeCase{"ByteOrderMarkKept", "\xEF\xBB\xBFx", u"\uFEFFx"}),
     [](const testing::TestParamInfo<DecodeCase> &info) { return info.param.name; });
 
@@ -126,6 +134,48 @@ TEST(TextConversion, StartsWith) {
     EXPECT_EQ(starts_with(c.text, c.prefix), c.expected);
   }
   EXPECT_TRUE(starts_with(u"x", nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// Every BMP code unit on its own: non-surrogates round-trip, surrogates
+// become U+FFFD.
+TEST(TextConversion, EveryBmpUnitRoundTripsOrIsReplaced) {
+  for (char32_t unit = 1; unit <= 0xFFFF; ++unit) {
+    const std::u16string text(1, static_cast<char16_t>(unit));
+    const std::u16string back = utf8_to_wstring(wstring_to_utf8(text));
+    const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+    ASSERT_EQ(back, surrogate ? u"\uFFFD" : text) << std::hex << static_cast<std::uint32_t>(unit);
+  }
+}
+
+// Decoding arbitrary bytes always gives text that encodes to well-formed
+// UTF-8, and well-formed input comes back byte for byte.
+TEST(TextConversion, ArbitraryBytesDecodeToWellFormedText) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<unsigned char>(seed >> 16);
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes(1 + round % 7, '\0');
+    for (char &byte : bytes) {
+      // Favour the bytes that start and continue sequences.
+      const unsigned char b = next();
+      byte = static_cast<char>(b < 64 ? 0x80 | (b & 0x3F) : b < 96 ? 0xE0 | (b & 0x1F) : b);
+      if (byte == '\0') byte = 'a';
+    }
+    const std::u16string decoded = utf8_decode(bytes);
+    const std::string encoded = utf8_encode(decoded);
+    ASSERT_EQ(utf8_decode(encoded), decoded);
+    if (decoded.find(u'\uFFFD') == std::u16string::npos) {
+      ASSERT_EQ(encoded, bytes);
+    }
+    // One replacement at most per input byte; never more units than bytes.
+    ASSERT_LE(decoded.size(), bytes.size());
+  }
 }
 
 } // namespace
