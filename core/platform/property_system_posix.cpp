@@ -7,4 +7,7 @@ ShellPropertyBackend *system_property_backend() {
   return nullptr;
 }
 
+ComApartment::ComApartment() = default;
+ComApartment::~ComApartment() = default;
+
 } // namespace platform

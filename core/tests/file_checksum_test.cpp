@@ -2,6 +2,7 @@
 // failures that give empty text.
 #include "core/file_checksum.h"
 
+#include "core/platform/file_system.h"
 #include "core/tests/test_support.h"
 
 #define XXH_INLINE_ALL
@@ -146,7 +147,11 @@ TEST(FileChecksum, ReadErrorIsNotADigest) {
   // fails: the digest must not be that of the bytes read so far (none).
   const fs::path memory = "/proc/self/mem";
   if (!fs::exists(memory)) GTEST_SKIP() << "no file here that opens and then fails to read";
-  const std::u16string path = test_support::windows_path(memory);
+  const std::u16string path = test_support::windows_path(fs::absolute(memory).make_preferred());
+  platform::FileReader reader;
+  if (!reader.open(u"\\\\?\\" + path)) GTEST_SKIP() << "the memory file does not open here";
+  char byte;
+  if (!reader.read(&byte, 1).failed) GTEST_SKIP() << "the memory file reads fine here";
   for (const auto &c : digest_cases)
     EXPECT_EQ(compute_file_checksum(path, c.type), u"") << static_cast<int>(c.type);
 }

@@ -2,6 +2,7 @@
 // rules over any backend, and failures that give empty results.
 #include "core/shell_property.h"
 
+#include "core/platform/property_system.h"
 #include "core/tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ TEST(ShellPropertyReader, LoadStoresCleanTextsAndSkipsFailures) {
 
 // The rules every backend keeps, the real property system included.
 TEST(ShellPropertyReader, MissingPathAndUnknownNameGiveEmptyResults) {
+  platform::ComApartment com;
   TempFolder temp;
   const std::u16string missing = temp.windows_path(u"missing.txt");
   ShellPropertyReader reader(missing);
@@ -85,6 +87,7 @@ TEST(ShellPropertyReader, MissingPathAndUnknownNameGiveEmptyResults) {
 }
 
 TEST(ShellPropertyReader, SizeIsReadFromTheFile) {
+  platform::ComApartment com;
   TempFolder temp;
   temp.write_file(u"a.txt", std::string(5, 'x'));
   const std::u16string path = temp.windows_path(u"a.txt");
