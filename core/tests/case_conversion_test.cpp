@@ -87,6 +87,27 @@ INSTANTIATE_TEST_SUITE_P(
                     ConvertCase{CaseType::KebabCase, u"a\u00A0b c",
                                 u"a\u00A0b-c"})); // U+00A0 joins
 
+TEST(CaseConversion, EveryTypeOnNonAsciiWords) {
+  const std::u16string text = u"\u00E9lan \u00C9COLE stra\u00DFe";
+  const std::u16string expected[] = {
+      text,                                // Unchanged
+      u"\u00C9LAN \u00C9COLE STRA\u00DFE", // UpperCase
+      u"\u00E9lan \u00E9cole stra\u00DFe", // LowerCase
+      u"\u00C9lan \u00C9cole Stra\u00DFe", // TitleCase
+      u"\u00C9lan \u00E9cole stra\u00DFe", // SentenceCase
+      u"\u00E9lan\u00C9coleStra\u00DFe",   // CamelCase
+      u"\u00C9lan\u00C9coleStra\u00DFe",   // PascalCase
+      u"\u00E9lan_\u00E9cole_stra\u00DFe", // SnakeCase
+      u"\u00C9LAN_\u00C9COLE_STRA\u00DFE", // SnakeCaseUpper
+      u"\u00E9lan-\u00E9cole-stra\u00DFe", // KebabCase
+      u"\u00C9LAN-\u00C9COLE-STRA\u00DFE", // KebabCaseUpper
+  };
+  for (int type = 0; type <= 10; ++type) {
+    EXPECT_EQ(CaseConverter(static_cast<CaseType>(type)).convert(text), expected[type])
+        << case_type_to_string(static_cast<CaseType>(type));
+  }
+}
+
 TEST(CaseConversion, TextWithoutWordCharacters) {
   const std::u16string text = u" -_. !";
   for (int type = 0; type <= 10; ++type) {
