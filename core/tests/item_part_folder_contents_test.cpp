@@ -257,8 +257,8 @@ bool run_on_stack(std::size_t bytes, const std::function<void()> &body) {
 }
 
 TEST_F(FolderContentsTest, ListingsNestTo1024LevelsOnASmallStack) {
-  // 1,030 nested folders, deeper than listings go.
-  constexpr int levels = 1030;
+  // 1,026 nested folders, deeper than listings go.
+  constexpr int levels = 1026;
   // One level at a time: the library's create_directories gives up on paths this long.
   std::filesystem::path folder = temp.path() / "top";
   std::error_code error;
