@@ -120,12 +120,11 @@ ChildResult PelorinCLTest::run(const std::vector<std::u16string> &args, const st
   request.input = input;
   request.working_directory = files_->path() / "work";
   request.stdout_mode = mode;
-  // The user's folders point into the test's own folder, so that no real
-  // per-user commands file takes part.
+  // The per-user folder points into the test's own folder, so that no real
+  // per-user commands file takes part. (Under Wine it is the build folder's
+  // own prefix, which holds none.)
   const fs::path profile = files_->path() / "profile";
-  request.environment = {{"XDG_CONFIG_HOME", (profile / "AppData" / "Roaming").string()},
-                         {"USERPROFILE", profile.string()},
-                         {"APPDATA", (profile / "AppData" / "Roaming").string()}};
+  request.environment = {{"XDG_CONFIG_HOME", (profile / "AppData" / "Roaming").string()}};
   return run_child(request);
 }
 

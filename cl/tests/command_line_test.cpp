@@ -160,12 +160,13 @@ TEST_F(CommandLineTest, DriveRootGivesAnEmptyLine) {
 }
 
 TEST_F(CommandLineTest, ReadsPathsFromStandardInput) {
-  // Blank lines are skipped, one CR before the LF goes, spaces stay, a last
-  // line without LF counts, and ill-formed UTF-8 becomes U+FFFD.
+  // Blank lines are skipped, one CR before the LF goes, a leading space
+  // stays (the full path drops trailing ones, as Windows does), a last line
+  // without LF counts, and ill-formed UTF-8 becomes U+FFFD.
   const ChildResult result = run({u"-utf8"}, "a.txt\r\n\r\nsub\\b.txt\r\n\n c.txt \nd\xFF.txt");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, text_lines("a.txt\nb.txt\n c.txt \nd\xEF\xBF\xBD.txt\n"));
+  EXPECT_EQ(result.out, text_lines("a.txt\nb.txt\n c.txt\nd\xEF\xBF\xBD.txt\n"));
 }
 
 TEST_F(CommandLineTest, NoPathsAnywhereIsAnError) {

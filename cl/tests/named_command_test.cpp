@@ -55,6 +55,10 @@ TEST_F(NamedCommandTest, MissingCommandsFileIsAnError) {
 }
 
 TEST_F(NamedCommandTest, UserCommandsComeBeforeTheDefaults) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine takes the per-user folder from its prefix, not from the child's "
+                  "environment, so a test cannot give the program a per-user file of its own";
+#endif
   write_user_commands(commands_file({command_json({"Mine", name_parts})}, {}));
   const ChildResult result = run({u"-l"});
   EXPECT_EQ(result.exit_code, 0);

@@ -55,7 +55,21 @@ std::u16string resolve_below(std::u16string root, std::u16string_view rest) {
     }
     start = end + 1;
   }
-  const bool trailing = !rest.empty() && is_separator(rest.back());
+  bool trailing = !rest.empty() && is_separator(rest.back());
+  // Windows drops trailing dots and spaces from a last component that is not
+  // "." or "..".
+  const size_t last_separator = rest.find_last_of(u"\\/");
+  const std::u16string_view written_last =
+      rest.substr(last_separator == rest.npos ? 0 : last_separator + 1);
+  if (!trailing && !parts.empty() && written_last != u"." && written_last != u"..") {
+    std::u16string_view &last = parts.back();
+    while (!last.empty() && (last.back() == u'.' || last.back() == u' '))
+      last.remove_suffix(1);
+    if (last.empty()) {
+      parts.pop_back();
+      trailing = true;
+    }
+  }
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) root.push_back(u'\\');
     root.append(parts[i]);
