@@ -43,8 +43,10 @@ bool equals_ascii_nocase(const std::u16string &text, const char *ascii) {
 }
 
 bool is_reserved_device_name(const std::u16string &name) {
-  // Windows reserves these names whatever extension follows them.
-  const std::u16string base = name.substr(0, name.find(u'.'));
+  // Windows reserves these names whatever extension follows them, and
+  // ignores spaces between the name and its extension ("CON .txt").
+  std::u16string base = name.substr(0, name.find(u'.'));
+  base.erase(base.find_last_not_of(u' ') + 1);
   for (const char *device : {"CON", "PRN", "AUX", "NUL"}) {
     if (equals_ascii_nocase(base, device)) return true;
   }

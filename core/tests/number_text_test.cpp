@@ -152,6 +152,8 @@ TEST(PathText, ValidFileNames) {
       {u"aux", false},
       {u"COM1", false},
       {u"lpt9.log", false},
+      {u"CON .txt", false},
+      {u"  ", false},
       {u"COM0", true},
       {u"COM10", true},
       {u"CONSOLE", true},
