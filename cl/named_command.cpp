@@ -2,9 +2,9 @@
 // over the paths.
 #include "cl/pelorin_cl.h"
 
+#include "commands/no_abort_pelorin_runner.h"
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
-#include "commands/pelorin_runner.h"
 #include "commands/stored_commands.h"
 #include "core/items_set.h"
 #include "core/text_conversion.h"
@@ -13,14 +13,6 @@
 #include <memory>
 
 namespace {
-
-// The console program never stops a run and shows no progress.
-class QuietRunner final : public PelorinRunner {
-public:
-  bool aborted() override { return false; }
-  void scanning_folder(const std::u16string &) override {}
-  void status(const std::u16string &) override {}
-};
 
 // As _wcsicmp compares in the default locale: only A-Z and a-z are folded.
 char16_t fold_ascii(char16_t c) {
@@ -95,8 +87,7 @@ int run_named_command(const std::u16string &name, const std::vector<std::u16stri
       write_error("Error: No valid items to process.\n");
       return 1;
     }
-    QuietRunner runner;
-    write_output(command->generate_text(items, runner), encoding);
+    write_output(command->generate_text(items, NoAbortPelorinRunner::instance()), encoding);
     return 0;
   } catch (const std::exception &error) {
     report_error(error);
