@@ -3,8 +3,9 @@
 
 #include "core/platform/guid_format.h"
 
-#include <objbase.h>
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <stdexcept>
 

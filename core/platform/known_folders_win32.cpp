@@ -3,9 +3,10 @@
 
 #include "core/platform/win32_text.h"
 
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <stdexcept>
 #include <vector>
