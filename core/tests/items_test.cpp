@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -255,7 +256,16 @@ TEST_F(ListedFolder, ChildrenInNameOrderWithTheirAttributes) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->size(), 2u);
   EXPECT_FALSE(b->is_folder());
-  EXPECT_NE(b->modified(), 0u);
+  // FILETIME: 100-nanosecond units since 1601; the file was written just now.
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const std::uint64_t now_filetime = (std::uint64_t(now) + 11644473600u) * 10000000u;
+  const std::uint64_t hour = 36000000000u;
+  for (std::uint64_t time : {b->modified(), b->accessed(), b->created()}) {
+    EXPECT_LT(time, now_filetime + hour);
+    EXPECT_GT(time, now_filetime - hour);
+  }
   EXPECT_EQ(b->parent(), folder.get());
   EXPECT_EQ(b->full_path(), temp.windows_path(u"B.txt"));
   EXPECT_TRUE(folder->find_child(u"c")->is_folder());
