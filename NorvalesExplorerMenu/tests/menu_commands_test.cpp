@@ -37,13 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using ui_driver::Helper;
 
-std::string narrow(const std::u16string &text) {
-  std::string out;
-  for (char16_t c : text)
-    out += c < 128 ? static_cast<char>(c) : '?';
-  return out;
-}
-
 // A selection the test describes: the paths, and what classifying it finds.
 class TestContext final : public NVExplorerCommandContext {
 public:
@@ -224,7 +217,9 @@ TEST_F(MenuCommandsTest, FactoriesServeTheirTypes) {
   for (const auto &c : cases) {
     const MenuNodePtr node = create_menu_command(c.command, 4);
     EXPECT_EQ(node != nullptr, c.made) << c.command->command_type();
-    if (node) EXPECT_EQ(node->id(), 4);
+    if (node) {
+      EXPECT_EQ(node->id(), 4);
+    }
   }
   auto paste = create_menu_command(std::make_shared<B>(NVCommandBase::PasteFilename, u"P"), 0);
   auto keep = create_menu_command(std::make_shared<B>(NVCommandBase::PasteFilenameNoExt, u"P"), 0);
@@ -497,8 +492,8 @@ TEST_F(MenuCommandsTest, TextCommandCopiesAndConfirmsUntilSuppressed) {
     Helper helper([&] {
       HWND box = nullptr;
       ui_driver::wait_until([&] {
-        return finished || (box = ui_driver::find_dialog(L"Pelorin")) != nullptr &&
-                               !ui_driver::item_text(box, IDC_COUNTS).empty();
+        return finished || ((box = ui_driver::find_dialog(L"Pelorin")) != nullptr &&
+                            !ui_driver::item_text(box, IDC_COUNTS).empty());
       });
       if (box == nullptr || finished) return;
       shown = true;
@@ -513,7 +508,9 @@ TEST_F(MenuCommandsTest, TextCommandCopiesAndConfirmsUntilSuppressed) {
     helper.join();
     EXPECT_EQ(clipboard_text(), u"line one\nline two") << run.name;
     EXPECT_EQ(shown, run.expect_dialog) << run.name;
-    if (run.expect_dialog) EXPECT_EQ(counts, L"Characters: 17  |  Lines: 2") << run.name;
+    if (run.expect_dialog) {
+      EXPECT_EQ(counts, L"Characters: 17  |  Lines: 2") << run.name;
+    }
   }
 }
 

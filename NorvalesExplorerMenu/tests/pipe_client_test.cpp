@@ -299,3 +299,59 @@ TEST(OpenConfigureApp, FailureShowsTheErrorBoxCaptionedWithTheTitle) {
     found = found || text == expected;
   EXPECT_TRUE(found) << "message box texts: " << texts.size();
 }
+
+TEST(NamedPipeClient, WritesOnlyToAnOpenPipeAndReportsAFailedWrite) {
+  NamedPipeClient closed(unique_pipe_name());
+  EXPECT_EQ(error_of([&] { closed.send_message("x"); }),
+            "NamedPipeClient::send_message(): named pipe is not open");
+
+  const std::u16string name = unique_pipe_name();
+  const std::wstring full = L"\\\\.\\pipe\\" + std::wstring(name.begin(), name.end());
+  HANDLE server = CreateNamedPipeW(full.c_str(), PIPE_ACCESS_INBOUND,
+                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
+                                   1 << 16, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  NamedPipeClient client(name);
+  ASSERT_TRUE(client.open());
+  // The listener drops the connection before the request is written.
+  DisconnectNamedPipe(server);
+  const std::string error = error_of([&] { client.send_message("{}"); });
+  EXPECT_EQ(error.rfind("WriteFile() failed with error ", 0), 0u) << error;
+  CloseHandle(server);
+}
+
+TEST(NamedPipeClient, ListenerMayIdentifyButNeverImpersonateTheUser) {
+  if (ui_driver::running_under_wine())
+    GTEST_SKIP() << "Wine's pipes ignore the client's quality-of-service level";
+  const std::u16string name = unique_pipe_name();
+  const std::wstring full = L"\\\\.\\pipe\\" + std::wstring(name.begin(), name.end());
+  HANDLE server = CreateNamedPipeW(full.c_str(), PIPE_ACCESS_INBOUND,
+                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
+                                   1 << 16, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  SECURITY_IMPERSONATION_LEVEL level = SecurityDelegation;
+  bool measured = false;
+  std::thread listener([&] {
+    if (!ConnectNamedPipe(server, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+    char buffer[64];
+    DWORD read = 0;
+    ReadFile(server, buffer, sizeof(buffer), &read, nullptr);
+    if (!ImpersonateNamedPipeClient(server)) return;
+    HANDLE token = nullptr;
+    if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
+      DWORD size = 0;
+      measured = GetTokenInformation(token, TokenImpersonationLevel, &level, sizeof(level), &size);
+      CloseHandle(token);
+    }
+    RevertToSelf();
+  });
+  {
+    NamedPipeClient client(name);
+    ASSERT_TRUE(client.open());
+    client.send_message("{}");
+  }
+  listener.join();
+  CloseHandle(server);
+  if (!measured) GTEST_SKIP() << "this system does not report the client's impersonation level";
+  EXPECT_EQ(level, SecurityIdentification);
+}

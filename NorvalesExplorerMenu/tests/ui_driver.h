@@ -120,6 +120,12 @@ private:
   std::thread thread_;
 };
 
+// Wine exports its version from ntdll; Windows does not.
+inline bool running_under_wine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 // The folder of the test program, ending with a backslash.
 inline std::wstring program_folder() {
   wchar_t path[MAX_PATH] = {};
