@@ -310,3 +310,22 @@ TEST_F(ScanningDialogTest, FailedRunEndsTheDialogWithItsError) {
   helper.join();
   EXPECT_FALSE(dialog.error_text().empty());
 }
+
+TEST(DialogResources, ExtensionModuleCarriesEveryTemplatePictureAndString) {
+  const std::wstring dll = ui_driver::program_folder() + L"PelorinExplorerMenu.dll";
+  HMODULE extension = LoadLibraryExW(dll.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(extension, nullptr) << "the extension module is not built beside the tests";
+  for (HMODULE module : {extension, static_cast<HMODULE>(ui_driver::dialog_resources())}) {
+    for (int id : {IDD_SCANNING, IDD_CONFIRM, IDD_CHECKSUM_COMPARE})
+      EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(5)), nullptr) << id;
+    for (int id = IDB_CONFIRM_HEADER; id <= IDB_CONFIRM_HEADER_300; ++id)
+      EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(2)), nullptr) << id;
+  }
+  FreeLibrary(extension);
+  // Strings through the loaded resource library (a data-file handle may not load strings).
+  EXPECT_EQ(load_string_resource(ui_driver::dialog_resources(), IDS_CHARACTERS), u"Characters");
+  EXPECT_EQ(load_string_resource(ui_driver::dialog_resources(), IDS_LINES), u"Lines");
+  EXPECT_EQ(load_string_resource(ui_driver::dialog_resources(), IDS_MODULE_NAME),
+            u"PelorinExplorerMenu");
+  EXPECT_EQ(load_string_resource(ui_driver::dialog_resources(), 999), u"");
+}

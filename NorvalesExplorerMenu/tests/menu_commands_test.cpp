@@ -541,3 +541,35 @@ TEST_F(MenuCommandsTest, ChecksumComparisonCancelKeepsTheClipboard) {
   EXPECT_EQ(from_clipboard, std::wstring(digest_upper.begin(), digest_upper.end()));
   EXPECT_EQ(clipboard_text(), u"SHA-256: " + digest_upper);
 }
+
+TEST_F(MenuCommandsTest, EmptyTextEmptiesTheClipboardAndSaysSo) {
+  SuppressValue suppress;
+  suppress.remove();
+  const fs::path file = folder.write_file(u"a.txt", "a");
+  const MenuCommandPelorin node(text_command(u""), 0);
+  ASSERT_TRUE(set_clipboard(u"old"));
+  std::wstring counts;
+  Helper helper([&] {
+    HWND box = nullptr;
+    ui_driver::wait_until([&] {
+      return (box = ui_driver::find_dialog(L"Pelorin")) != nullptr &&
+             !ui_driver::item_text(box, IDC_COUNTS).empty();
+    });
+    if (box == nullptr) return;
+    counts = ui_driver::item_text(box, IDC_COUNTS);
+    ui_driver::press(box, IDOK);
+  });
+  TestContext context({test_support::windows_path(file)});
+  node.invoke(context);
+  helper.join();
+  EXPECT_EQ(counts, L"Characters: 0  |  Lines: 0");
+  EXPECT_EQ(clipboard_text(), u"");
+}
+
+TEST_F(MenuCommandsTest, PathThatCannotBecomeAnItemIsReportedAndNothingIsCopied) {
+  const MenuCommandPelorin node(text_command(u"text"), 0);
+  ASSERT_TRUE(set_clipboard(u"old"));
+  TestContext context({folder.windows_path(u"missing.txt")});
+  EXPECT_THROW(node.invoke(context), std::exception);
+  EXPECT_EQ(clipboard_text(), u"old");
+}
