@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
+#include "commands/nv_config.h"
 
 namespace {
 
@@ -354,4 +355,14 @@ TEST(NamedPipeClient, ListenerMayIdentifyButNeverImpersonateTheUser) {
   CloseHandle(server);
   if (!measured) GTEST_SKIP() << "this system does not report the client's impersonation level";
   EXPECT_EQ(level, SecurityIdentification);
+}
+
+TEST(ConfigureAppPath, ComesFromTheInstalledConfiguration) {
+  NVConfig::set_global(nullptr);
+  EXPECT_EQ(error_of([] { default_configure_app_path(); }),
+            "NVConfig::set_global() has not been called, call NVConfigLive::install() or "
+            "NVConfigTest::install()");
+  NVConfigTest::install(u"C:\\Program Files\\Pelorin\\", u"C:\\user");
+  EXPECT_EQ(default_configure_app_path(), u"C:\\Program Files\\Pelorin\\PelorinConfigure.exe");
+  NVConfig::set_global(nullptr);
 }
