@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "",
                     "a.txt\nb.txt\nc\n"},
+        // The "?" of a long-path prefix is no wildcard.
+        MessageCase{"long-path drive root", {u"\\\\?\\Z:\\"}, 0, "", "\n"},
         MessageCase{"nothing matches",
                     {u"nomatch*.txt"},
                     1,

@@ -69,12 +69,12 @@ TEST_F(NamedCommandTest, RunsTheCommandOverRelativeAndAbsolutePaths) {
   make_file(u"a.txt");
   make_file(u"sub/b.txt");
   const std::u16string absolute = work_path(u"sub\\b.txt");
-  const ChildResult result =
-      run({u"-c", u"Full Paths", u"a.txt", u"sub\\..\\sub\\b.txt", absolute});
+  const ChildResult result = run(
+      {u"-c", u"Full Paths", u"a.txt", u"sub\\..\\sub\\b.txt", absolute, u"\\\\?\\" + absolute});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
   const std::string a = path_utf8(u"a.txt"), b = path_utf8(u"sub\\b.txt");
-  EXPECT_EQ(result.out, text_lines(a + "\n" + b + "\n" + b + "\n"));
+  EXPECT_EQ(result.out, text_lines(a + "\n" + b + "\n" + b + "\n" + b + "\n"));
 }
 
 TEST_F(NamedCommandTest, FindsNamesWithoutRegardToAsciiCase) {
