@@ -44,14 +44,24 @@ MenuNodePtr build_menu_tree(const std::vector<std::shared_ptr<NVCommandBase>> &c
   return std::make_shared<NVContextMenuCommandSubmenu>(menu_title, std::move(children));
 }
 
-MenuNodePtr build_menu_root() noexcept {
+MenuNodePtr
+build_menu_root(RetryableOnce &once, const std::function<void()> &setup,
+                const std::function<std::vector<std::shared_ptr<NVCommandBase>>()> &load) noexcept {
   try {
-    setup_once.run(init_menu_module);
-    StoredCommands stored;
-    stored.load();
-    return build_menu_tree(stored.menu_commands);
+    once.run(setup);
+    return build_menu_tree(load());
   } catch (...) {
-    // The menu stays empty; no message inside File Explorer.
+    // The menu stays empty, with no message inside File Explorer; a failed
+    // set-up runs again at the next root.
     return {};
   }
+}
+
+MenuNodePtr build_menu_root() noexcept {
+  return build_menu_root(setup_once, init_menu_module, [] {
+    StoredCommands stored;
+    stored.load();
+    // The nodes keep their commands alive; the rest of what was loaded goes.
+    return std::vector<std::shared_ptr<NVCommandBase>>(stored.menu_commands);
+  });
 }

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Libs/ExplorerMenuLib/NVContextMenuCommandBase.h"
 
 class NVCommandBase;
+class RetryableOnce;
 
 // The title of both menu roots and of their message boxes.
 inline constexpr char16_t menu_title[] = u"Pelorin";
@@ -33,3 +35,9 @@ MenuNodePtr build_menu_tree(const std::vector<std::shared_ptr<NVCommandBase>> &c
 // Runs the set-up once per process (again after a failed run), reads the stored
 // commands afresh and builds a new tree; an empty pointer when anything failed.
 MenuNodePtr build_menu_root() noexcept;
+
+// build_menu_root with its steps given: `setup` runs through `once`, `load`
+// reads the stored context-menu list. Any exception gives an empty pointer.
+MenuNodePtr
+build_menu_root(RetryableOnce &once, const std::function<void()> &setup,
+                const std::function<std::vector<std::shared_ptr<NVCommandBase>>()> &load) noexcept;

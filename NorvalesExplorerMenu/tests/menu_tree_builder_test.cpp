@@ -1,9 +1,12 @@
 // The tree each menu root builds from the stored context-menu list.
 #include "NorvalesExplorerMenu/module_setup.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "Libs/ExplorerMenuLib/NVContextMenuCommandBase.h"
+#include "Libs/ExplorerMenuLib/retryable_once.h"
 #include "Libs/ExplorerMenuLib/tests/test_nodes.h"
 #include "commands/nv_command_base.h"
 
@@ -89,6 +92,41 @@ TEST_F(TreeBuilder, WithoutAFactoryForMoreCommandsThereIsNoFallback) {
   menu_command_factories().erase(NVCommandBase::Configure);
   const MenuNodePtr root = build_menu_tree({entry(NVCommandBase::PasteFilename, u"A")});
   ASSERT_EQ(as_submenu(root).children().size(), 1u);
+}
+
+TEST_F(TreeBuilder, AFailedSetUpLeavesTheMenuEmptyAndRunsAgainAtTheNextRoot) {
+  RetryableOnce once;
+  int setups = 0;
+  bool setup_fails = true;
+  const auto setup = [&] {
+    ++setups;
+    if (setup_fails) throw std::runtime_error("GetModuleFileName failed");
+  };
+  const auto load = [] {
+    return std::vector<std::shared_ptr<NVCommandBase>>{entry(NVCommandBase::PasteFilename, u"A")};
+  };
+  EXPECT_FALSE(build_menu_root(once, setup, load));
+  EXPECT_FALSE(build_menu_root(once, setup, load));
+  EXPECT_EQ(setups, 2);
+  setup_fails = false;
+  const MenuNodePtr root = build_menu_root(once, setup, load);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(as_submenu(root).children().size(), 2u);
+  EXPECT_TRUE(build_menu_root(once, setup, load));
+  EXPECT_EQ(setups, 3);
+}
+
+TEST_F(TreeBuilder, FailuresWhileLoadingOrMakingNodesGiveAnEmptyRoot) {
+  RetryableOnce once;
+  const auto setup = [] {};
+  EXPECT_FALSE(build_menu_root(once, setup, []() -> std::vector<std::shared_ptr<NVCommandBase>> {
+    throw std::runtime_error("Z:\\PLCmds.json: Missing File");
+  }));
+  register_menu_command_factory(NVCommandBase::MultiRename,
+                                [](auto, std::int32_t) -> MenuNodePtr { throw std::bad_alloc(); });
+  EXPECT_FALSE(build_menu_root(once, setup, [] {
+    return std::vector<std::shared_ptr<NVCommandBase>>{entry(NVCommandBase::MultiRename, u"x")};
+  }));
 }
 
 } // namespace
