@@ -1,9 +1,10 @@
 // Renaming and deleting one item through the shell, so File Explorer can undo it.
 #include "NorvalesExplorerMenu/menu_command_file_operations.h"
 
+#include <windows.h>
+// The shell's headers need windows.h first.
 #include <shellapi.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include <stdexcept>
 

@@ -3,8 +3,9 @@
 // a stand-in program, and the error box.
 #include "NorvalesExplorerMenu/pipe_client.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// The shell's headers need windows.h first.
+#include <shellapi.h>
 
 #include <atomic>
 #include <filesystem>
