@@ -1035,7 +1035,20 @@ template <std::size_t N> char16_t map(const Mapping (&table)[N], char16_t unit) 
   return found != end && found->from == unit ? found->to : unit;
 }
 
+// ASCII, the bulk of file names, without a search.
+const std::uint8_t ascii_flags[128] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0,
+    0, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,
+    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 0, 0, 0, 0, 0,
+    0, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9,
+    9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 0, 0, 0, 0, 0,
+};
+
 std::uint8_t flags_of(char16_t unit) {
+  if (unit < 0x80) return ascii_flags[unit];
   const ClassRange* end = std::end(class_ranges);
   const ClassRange* found = std::lower_bound(
       std::begin(class_ranges), end, unit, [](const ClassRange& r, char16_t u) { return r.last < u; });
