@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -71,6 +76,35 @@ TEST_F(ClipboardTest, OpenAndCloseAreIdempotent) {
   // Closed once: another guard can open it now.
   Clipboard other;
   EXPECT_TRUE(other.open());
+}
+
+// Another program may put text there without a terminating NUL: the read
+// stops at the end of the clipboard's block.
+TEST_F(ClipboardTest, TextWithoutNulEndsWithItsBlock) {
+#ifdef _WIN32
+  {
+    Clipboard owner;
+    ASSERT_TRUE(owner.open());
+    ASSERT_TRUE(EmptyClipboard());
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4 * sizeof(char16_t));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(GlobalLock(block), u"abcd", 4 * sizeof(char16_t));
+    GlobalUnlock(block);
+    if (!SetClipboardData(CF_UNICODETEXT, block)) {
+      GlobalFree(block);
+      FAIL() << "SetClipboardData failed";
+    }
+  }
+  Clipboard reader;
+  ASSERT_TRUE(reader.open());
+  // Some clipboards force a NUL into the block's last unit; none may add more.
+  const std::u16string text = reader.get_text();
+  EXPECT_GE(text.size(), 3u);
+  EXPECT_LE(text.size(), 4u);
+  EXPECT_EQ(text, std::u16string(u"abcd").substr(0, text.size()));
+#else
+  GTEST_SKIP() << "only the Win32 clipboard takes blocks from other programs";
+#endif
 }
 
 } // namespace

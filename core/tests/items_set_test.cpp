@@ -93,6 +93,27 @@ TEST(ItemsSet, BadPathsAreRefused) {
   }
 }
 
+TEST(ItemsSet, NetworkPathsReadTheirLastComponent) {
+#ifdef _WIN32
+  GTEST_SKIP() << "would ask the network for a server that does not exist";
+#else
+  // The stand-in has no network: reading the share fails as a missing path
+  // does, which shows that each form reached the share itself.
+  for (const std::u16string path :
+       {u"\\\\srv\\share", u"\\\\srv\\share\\", u"\\\\?\\UNC\\srv\\share"}) {
+    NVItemsSet set;
+    try {
+      set.add(path);
+      ADD_FAILURE() << "accepted " << narrow(path);
+    } catch (const std::runtime_error &error) {
+      EXPECT_STREQ(error.what(), "GetFileAttributesEx failed") << narrow(path);
+    }
+    ASSERT_EQ(set.root()->children().size(), 1u);
+    EXPECT_EQ(set.root()->children().begin()->second->name(), u"\\\\srv");
+  }
+#endif
+}
+
 class SelectedFiles : public ::testing::Test {
 protected:
   TempFolder temp;

@@ -3,6 +3,7 @@
 #include "core/shell_property.h"
 
 #include "core/platform/property_system.h"
+#include "core/platform/wine.h"
 #include "core/tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,17 @@ TEST(ShellPropertyReader, SizeIsReadFromTheFile) {
   ASSERT_TRUE(read_property_value(path, u"System.Size", value));
   EXPECT_EQ(value.to_int64(), 5);
   EXPECT_EQ(value.to_double(), 5.0);
+}
+
+TEST(ShellPropertyBackend, StandInServesWhereThereIsNoPropertySystem) {
+  // Wine's property functions abort the process, so it must never reach them.
+  if (platform::running_under_wine() || !platform::system_property_backend())
+    EXPECT_EQ(&shell_property_backend(), &stand_in_property_backend());
+  else
+    EXPECT_EQ(&shell_property_backend(), platform::system_property_backend());
+#ifndef _WIN32
+  EXPECT_FALSE(platform::running_under_wine());
+#endif
 }
 
 class StandIn : public ::testing::Test {
