@@ -35,7 +35,7 @@ struct Frame {
   NVItemFolder *folder;
   int depth; // the folder's depth; its entries are one deeper
   GenerateContext nested;
-  std::map<std::u16string, std::shared_ptr<NVItemBase>>::const_iterator next_entry;
+  NVItemFolder::ChildMap::const_iterator next_entry;
   // The entry whose parts are being written here, and the next of its parts.
   NVItemBase *entry = nullptr;
   const ItemPartsList *parts = nullptr;
