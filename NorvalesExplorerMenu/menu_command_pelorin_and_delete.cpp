@@ -1,5 +1,4 @@
-// The entry that copies the selected item's name, then deletes the item, and
-// the entry that opens the configuration window.
+// The entry that copies the selected item's name, then deletes the item.
 #include "NorvalesExplorerMenu/menu_command_pelorin_and_delete.h"
 
 #include <stdexcept>
@@ -32,17 +31,5 @@ void MenuCommandPelorinAndDelete::install() {
       NVCommandBase::PelorinAndDelete,
       [](std::shared_ptr<const NVCommandBase> command, std::int32_t index) -> MenuNodePtr {
         return std::make_shared<MenuCommandPelorinAndDelete>(std::move(command), index);
-      });
-}
-
-void MenuCommandPelorinOptions::execute(NVExplorerCommandContext &context) const {
-  open_configure_app(context, title(context), -1);
-}
-
-void MenuCommandPelorinOptions::install() {
-  register_menu_command_factory(
-      NVCommandBase::Configure,
-      [](std::shared_ptr<const NVCommandBase> command, std::int32_t index) -> MenuNodePtr {
-        return std::make_shared<MenuCommandPelorinOptions>(std::move(command), index);
       });
 }

@@ -15,13 +15,3 @@ public:
 
   static void install();
 };
-
-// The entry that opens the configuration window, never on a particular entry.
-class MenuCommandPelorinOptions final : public MenuCommandBase {
-public:
-  using MenuCommandBase::MenuCommandBase;
-
-  void execute(NVExplorerCommandContext &context) const override;
-
-  static void install();
-};

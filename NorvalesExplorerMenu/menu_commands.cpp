@@ -2,6 +2,7 @@
 #include "NorvalesExplorerMenu/menu_commands.h"
 
 #include "NorvalesExplorerMenu/dll_main.h"
+#include "NorvalesExplorerMenu/menu_command_options.h"
 #include "NorvalesExplorerMenu/menu_command_paste_filename.h"
 #include "NorvalesExplorerMenu/menu_command_pelorin.h"
 #include "NorvalesExplorerMenu/menu_command_pelorin_and_delete.h"

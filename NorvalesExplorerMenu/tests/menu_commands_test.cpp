@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NorvalesExplorerMenu/menu_command_options.h"
 #include "NorvalesExplorerMenu/menu_command_paste_filename.h"
 #include "NorvalesExplorerMenu/menu_command_pelorin.h"
 #include "NorvalesExplorerMenu/menu_command_pelorin_and_delete.h"
