@@ -374,36 +374,51 @@ TEST_F(ExtensionHarness, CoCreateInstanceFindsTheRegisteredClassicRoot) {
   EXPECT_FALSE(key_exists(HKEY_CLASSES_ROOT, L"CLSID\\" + kClsid));
 }
 
-// Puts a stored-commands file of our own in the user's folder while it lives
-// (File Explorer's roots read it at creation) and restores what was there.
+// Points this process's per-user data folder into a temporary folder while it
+// lives and puts a stored-commands file there, so the roots read our list and no
+// other test's per-user folder is touched.
 class StoredCommandsFile {
 public:
   explicit StoredCommandsFile(const std::string &text) {
-    PWSTR folder = nullptr;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder))) {
-      path_ = fs::path(folder) / "Norvale" / "Pelorin" / "PLCmds.json";
-      CoTaskMemFree(folder);
-    }
-    fs::create_directories(path_.parent_path());
-    if (fs::exists(path_)) {
-      std::ifstream in(path_, std::ios::binary);
-      std::ostringstream old;
-      old << in.rdbuf();
-      previous_ = old.str();
-    }
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+    const fs::path roaming = temp_.path() / "Roaming";
+    fs::create_directories(roaming / "Norvale" / "Pelorin");
+    base_ = L"Software\\PelorinExplorerMenuTest-user-" + std::to_wstring(GetCurrentProcessId());
+    RegCreateKeyExW(HKEY_CURRENT_USER, base_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &user_, nullptr);
+    HKEY folders = nullptr;
+    RegCreateKeyExW(user_,
+                    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                    0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr);
+    const std::wstring value = roaming.wstring();
+    RegSetValueExW(folders, L"AppData", 0, REG_EXPAND_SZ,
+                   reinterpret_cast<const BYTE *>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(folders);
+    RegOverridePredefKey(HKEY_CURRENT_USER, user_);
+    std::ofstream(roaming / "Norvale" / "Pelorin" / "PLCmds.json", std::ios::binary) << text;
   }
   ~StoredCommandsFile() {
-    std::error_code ignored;
-    if (previous_)
-      std::ofstream(path_, std::ios::binary | std::ios::trunc) << *previous_;
-    else
-      fs::remove(path_, ignored);
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegCloseKey(user_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
   }
 
+  // Where the per-user data folder is now.
+  static std::optional<fs::path> user_data_folder() {
+    PWSTR folder = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder)))
+      return std::nullopt;
+    fs::path path(folder);
+    CoTaskMemFree(folder);
+    return path;
+  }
+
+  const fs::path &folder() const { return temp_.path(); }
+
 private:
-  fs::path path_;
-  std::optional<std::string> previous_;
+  test_support::TempFolder temp_;
+  std::wstring base_;
+  HKEY user_ = nullptr;
 };
 
 // A stored context-menu list: the shipped "Names" command, an entry of a type
@@ -441,6 +456,9 @@ class HarnessWithCommands : public ExtensionHarness {
 protected:
   void SetUp() override {
     ExtensionHarness::SetUp();
+    // Never write into a real user's folder.
+    if (StoredCommandsFile::user_data_folder() != stored_.folder() / "Roaming")
+      GTEST_SKIP() << "this system does not let a test redirect the per-user folder";
     temp_.write_file(u"one.txt", "1");
     temp_.write_file(u"two.txt", "2");
   }
