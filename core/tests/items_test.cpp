@@ -272,6 +272,20 @@ TEST_F(ListedFolder, ChildrenInNameOrderWithTheirAttributes) {
   EXPECT_EQ(folder->find_child(u"c")->size(), 0u);
 }
 
+TEST_F(ListedFolder, DriveRootIsListed) {
+  auto folder = place(temp.windows_path());
+  NVItemFolder *drive = folder.get();
+  while (!drive->is_top_level())
+    drive = drive->parent();
+  ASSERT_EQ(drive->full_path().size(), 3u);
+  ASSERT_TRUE(drive->load_children());
+  const std::u16string path = temp.windows_path();
+  const std::u16string first = path.substr(3, path.find(u'\\', 3) - 3);
+  const auto child = drive->find_child(first);
+  ASSERT_TRUE(child) << narrow(first);
+  EXPECT_TRUE(child->is_folder());
+}
+
 TEST_F(ListedFolder, ExistingChildIsKeptAndRefreshed) {
   temp.write_file(u"a.txt", "a");
   auto folder = place(temp.windows_path());
