@@ -1,0 +1,284 @@
+// Text generation: listing, filters, sorting, the frame texts, aborts and the cache steps.
+#include "commands/pelorin_command.h"
+
+#include "commands/parallel_work.h"
+#include "core/file_checksum.h"
+#include "core/item_part_checksum.h"
+#include "core/item_part_folder_contents.h"
+#include "core/item_part_text.h"
+#include "core/items_set.h"
+#include "core/tests/test_support.h"
+#include "run_support.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::shared_ptr<ItemPartBase> name_part() {
+  return std::make_shared<ItemPartName>();
+}
+std::shared_ptr<ItemPartBase> text_part(const char16_t *text) {
+  auto part = std::make_shared<ItemPartText>();
+  part->set_text(text);
+  return part;
+}
+std::shared_ptr<ItemPartBase> checksum_part(ChecksumType type) {
+  auto part = std::make_shared<ItemPartChecksum>();
+  part->set_checksum_type(type);
+  return part;
+}
+
+class GenerateTest : public ::testing::Test {
+protected:
+  std::u16string file(const char16_t *name, std::string_view content = "x") {
+    temp.write_file(name, content);
+    return temp.windows_path(name);
+  }
+  std::u16string folder(const char16_t *name) {
+    temp.make_folder(name);
+    return temp.windows_path(name);
+  }
+  PelorinCommand names_command() {
+    PelorinCommand command(u"Names");
+    command.file_parts()->push_back(name_part());
+    command.set_separator(u"|");
+    return command;
+  }
+  std::u16string run(PelorinCommand &command, const std::vector<std::u16string> &paths) {
+    NVItemsSet items(paths);
+    return command.generate_text(items, runner);
+  }
+
+  test_support::TempFolder temp;
+  RecordingRunner runner;
+};
+
+TEST_F(GenerateTest, FrameTextsAndSeparators) {
+  const auto a = file(u"a.txt");
+  const auto b = file(u"b.txt");
+  const struct {
+    const char *label;
+    bool no_frame_for_one;
+    std::vector<std::u16string> paths;
+    const char16_t *text;
+  } cases[] = {
+      {"empty selection", false, {}, u"<>"},
+      {"empty selection without frame", true, {}, u""},
+      {"one item without frame", true, {a}, u"a.txt"},
+      {"one item", false, {a}, u"<a.txt>"},
+      {"two items", true, {a, b}, u"<a.txt|b.txt>"},
+      {"as selected", false, {b, a, b}, u"<b.txt|a.txt|b.txt>"},
+  };
+  for (const auto &c : cases) {
+    PelorinCommand command = names_command();
+    command.set_start_text(u"<");
+    command.set_end_text(u">");
+    command.set_no_start_end_text_if_one_item(c.no_frame_for_one);
+    EXPECT_EQ(run(command, c.paths), c.text) << c.label;
+  }
+}
+
+TEST_F(GenerateTest, AbortAfterTheFirstOfThreeItemsKeepsTheEndText) {
+  PelorinCommand command = names_command();
+  command.set_start_text(u"<");
+  command.set_end_text(u">");
+  command.file_parts()->push_back(std::make_shared<CallbackPart>(
+      [this](GenerateContext &, NVItemBase &) { runner.abort = true; }));
+  command.file_parts()->push_back(text_part(u"!"));
+  EXPECT_EQ(run(command, {file(u"1"), file(u"2"), file(u"3")}), u"<1>");
+}
+
+TEST_F(GenerateTest, RunnerAbortingFromTheStartWritesOnlyTheFrame) {
+  PelorinCommand command = names_command();
+  command.set_start_text(u"<");
+  command.set_end_text(u">");
+  command.file_parts()->push_back(checksum_part(ChecksumType::MD5));
+  runner.abort = true;
+  EXPECT_EQ(run(command, {file(u"1"), file(u"2")}), u"<1>");
+  EXPECT_TRUE(runner.statuses.empty()) << "no cache step after an abort";
+}
+
+TEST_F(GenerateTest, SortsWithTheirTies) {
+  const auto big_b = file(u"B", "1234");
+  const auto a = file(u"a", "12");
+  const auto ab = file(u"ab", "12");
+  const auto c = file(u"ccc", "1");
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(temp.path() / "B", now - std::chrono::hours(3));
+  fs::last_write_time(temp.path() / "a", now - std::chrono::hours(1));
+  fs::last_write_time(temp.path() / "ab", now - std::chrono::hours(2));
+  fs::last_write_time(temp.path() / "ccc", now - std::chrono::hours(1));
+  const struct {
+    PelorinCommand::Sort sort;
+    const char16_t *text;
+  } cases[] = {
+      {PelorinCommand::AsSelected, u"a|ccc|B|ab"},
+      {PelorinCommand::ByName, u"B|a|ab|ccc"},
+      {PelorinCommand::ByNameRev, u"ccc|ab|a|B"},
+      {PelorinCommand::BySize, u"ccc|a|ab|B"},
+      {PelorinCommand::BySizeRev, u"B|ab|a|ccc"},
+      {PelorinCommand::ByModDate, u"B|ab|a|ccc"},
+      {PelorinCommand::ByModDateRev, u"ccc|a|ab|B"},
+      {PelorinCommand::ByPathLength, u"B|a|ab|ccc"},
+      {PelorinCommand::ByPathLengthRev, u"ccc|ab|a|B"},
+  };
+  for (const auto &c2 : cases) {
+    PelorinCommand command = names_command();
+    command.set_sort_order(c2.sort);
+    EXPECT_EQ(run(command, {a, c, big_b, ab}), c2.text) << c2.sort;
+  }
+}
+
+TEST_F(GenerateTest, PathLengthCountsTheWholePath) {
+  const auto deep = file(u"sub/a");
+  const auto shallow = file(u"bbbb");
+  PelorinCommand command = names_command();
+  command.set_sort_order(PelorinCommand::ByPathLength);
+  EXPECT_EQ(run(command, {deep, shallow}), u"bbbb|a");
+}
+
+TEST_F(GenerateTest, FiltersRemoveOnlyTheirOwnKind) {
+  const auto keep = file(u"keep.txt");
+  const auto drop = file(u"drop.tmp");
+  const auto docs = folder(u"docs");
+  const ItemFilter no_tmp(ItemFilter::FilterMode::Extensions, ItemFilter::FilterAction::Exclude,
+                          u"tmp");
+  const ItemFilter only_x(ItemFilter::FilterMode::Wildcard, ItemFilter::FilterAction::Include,
+                          u"x*");
+
+  PelorinCommand command = names_command();
+  command.set_file_filter(true, {}, no_tmp);
+  EXPECT_EQ(run(command, {keep, drop, docs}), u"keep.txt|docs");
+
+  command.set_folder_filter(true, only_x);
+  EXPECT_EQ(run(command, {keep, drop, docs}), u"keep.txt") << "folders use the file parts";
+
+  command.set_folders_same_as_files(false);
+  command.folder_parts()->push_back(text_part(u"D"));
+  EXPECT_EQ(run(command, {keep, drop, docs}), u"keep.txt|D")
+      << "folders with parts of their own stay";
+
+  command.set_file_filter(false, {}, no_tmp);
+  EXPECT_EQ(run(command, {keep, drop}), u"keep.txt|drop.tmp") << "a disabled filter does nothing";
+}
+
+TEST_F(GenerateTest, FilesFromFoldersWithADepthLimitButNoDepth) {
+  file(u"top/a.txt");
+  file(u"top/sub/b.txt");
+  const auto top = test_support::windows_path(temp.path() / "top");
+  PelorinCommand limited(boost::json::parse(R"({"name": "x", "separator": "|",
+      "fileParts": [{"name-type": "full-name", "item-type": "name"}],
+      "addFilesFromFolders": true, "limitFolderDepth": true})")
+                             .as_object());
+  EXPECT_EQ(run(limited, {top}), u"a.txt");
+  limited.set_limit_folder_depth(false);
+  EXPECT_EQ(run(limited, {top}), u"a.txt|b.txt");
+}
+
+TEST_F(GenerateTest, ChecksumsAreComputedAheadOnlyWhenAPartNeedsThem) {
+  const auto a = file(u"a.txt", "abc");
+  PelorinCommand names = names_command();
+  NVItemsSet items(a);
+  names.generate_text(items, runner);
+  EXPECT_TRUE(runner.statuses.empty());
+  EXPECT_TRUE(items.selected()[0]->get_checksum(ChecksumType::MD5).empty());
+
+  PelorinCommand sums(u"Sums");
+  sums.file_parts()->push_back(checksum_part(ChecksumType::MD5));
+  EXPECT_EQ(sums.generate_text(items, runner), u"900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(runner.statuses, (std::vector<std::u16string>{u"Computing checksums..."}));
+  EXPECT_EQ(items.selected()[0]->get_checksum(ChecksumType::MD5),
+            u"900150983cd24fb0d6963f7d28e17f72");
+
+  runner.statuses.clear();
+  sums.generate_text(items, runner);
+  EXPECT_TRUE(runner.statuses.empty()) << "every digest is cached already";
+}
+
+TEST_F(GenerateTest, FolderScanLoadsOnlyForFolderContentsParts) {
+  file(u"top/a.txt", "abc");
+  file(u"top/sub/b.txt", "abc");
+  const auto top = test_support::windows_path(temp.path() / "top");
+  PelorinCommand names = names_command();
+  NVItemsSet items(top);
+  names.generate_text(items, runner);
+  auto &folder = static_cast<NVItemFolder &>(*items.selected()[0]);
+  EXPECT_FALSE(folder.is_loaded());
+
+  PelorinCommand listing(u"Listing");
+  listing.set_separator(u",");
+  listing.file_parts()->push_back(name_part());
+  listing.file_parts()->push_back(checksum_part(ChecksumType::CRC32));
+  listing.set_folders_same_as_files(false);
+  listing.folder_parts()->push_back(std::make_shared<ItemPartFolderFiles>());
+  listing.folder_parts()->push_back(std::make_shared<ItemPartFolderSubfolders>());
+  listing.generate_text(items, runner);
+  ASSERT_TRUE(folder.is_loaded());
+  const auto sub = folder.find_child(u"sub");
+  ASSERT_TRUE(sub);
+  EXPECT_TRUE(static_cast<NVItemFolder &>(*sub).is_loaded()) << "loaded by the scan pass";
+  const auto b = static_cast<NVItemFolder &>(*sub).find_child(u"b.txt");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->get_checksum(ChecksumType::CRC32), u"352441c2") << "files below listed folders";
+}
+
+TEST_F(GenerateTest, APartThatThrowsEndsTheRun) {
+  PelorinCommand command = names_command();
+  command.file_parts()->push_back(std::make_shared<CallbackPart>(
+      [](GenerateContext &, NVItemBase &) { throw std::runtime_error("part failed"); }));
+  NVItemsSet items(file(u"a"));
+  EXPECT_THROW(command.generate_text(items, runner), std::runtime_error);
+}
+
+TEST(WorkerCount, HardwareThreadsNoMoreThanTheWorkAtLeastOne) {
+  const struct {
+    std::size_t work;
+    unsigned hardware;
+    unsigned workers;
+  } cases[] = {{10, 4, 4}, {2, 8, 2}, {5, 0, 1}, {0, 8, 1}, {1, 1, 1}};
+  for (const auto &c : cases)
+    EXPECT_EQ(worker_count(c.work, c.hardware), c.workers);
+}
+
+TEST(RunOnWorkers, AFailedThreadStartStopsAndJoinsTheOthers) {
+  std::atomic<int> started{0};
+  std::atomic<bool> saw_stop{false};
+  int starts = 0;
+  const ThreadStarter fail_second = [&](std::function<void()> body) {
+    if (++starts == 2)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(body));
+  };
+  EXPECT_THROW(run_on_workers(
+                   3,
+                   [&](unsigned, const std::atomic<bool> &stop) {
+                     ++started;
+                     while (!stop)
+                       std::this_thread::yield();
+                     saw_stop = true;
+                   },
+                   fail_second),
+               std::system_error);
+  EXPECT_EQ(started.load(), 1);
+  EXPECT_TRUE(saw_stop.load());
+}
+
+TEST(RunOnWorkers, AnEscapingErrorIsRethrownAfterAllJoin) {
+  std::atomic<int> finished{0};
+  EXPECT_THROW(run_on_workers(4,
+                              [&](unsigned worker, const std::atomic<bool> &) {
+                                ++finished;
+                                if (worker == 2) throw std::bad_alloc();
+                              }),
+               std::bad_alloc);
+  EXPECT_EQ(finished.load(), 4);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// Runner thread: the latest request wins, cancels, destruction mid-run and failures.
+#include "commands/pelorin_thread.h"
+
+#include "core/item_part_checksum.h"
+#include "core/item_part_text.h"
+#include "core/items_set.h"
+#include "core/tests/test_support.h"
+#include "run_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long enough never to be reached by a working run; only stops a broken test from hanging.
+constexpr auto safety_timeout = 60s;
+
+struct Result {
+  std::u16string text;
+  std::int32_t request;
+  bool failed;
+};
+
+class RecordingWatcher : public PelorinWatcher {
+public:
+  void on_text_generated(const std::u16string &text, std::int32_t request) override {
+    add({text, request, false});
+  }
+  void on_generation_failed(const std::u16string &error, std::int32_t request) override {
+    add({error, request, true});
+  }
+  void on_status(const std::u16string &text) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    statuses.push_back(text);
+  }
+
+  // Waits until `count` results arrived.
+  std::vector<Result> wait_for(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, safety_timeout, [&] { return results_.size() >= count; });
+    return results_;
+  }
+  std::vector<Result> results() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return results_;
+  }
+  std::vector<std::u16string> statuses;
+
+private:
+  void add(Result result) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    results_.push_back(std::move(result));
+    changed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Result> results_;
+};
+
+// A gate that a part waits at until the run is stopped or the test opens it.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool open = false;
+
+  void wait_until_entered() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait_for(lock, safety_timeout, [&] { return entered; });
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+std::shared_ptr<PelorinCommand> text_command(const char16_t *text) {
+  auto command = std::make_shared<PelorinCommand>(u"Text");
+  auto part = std::make_shared<ItemPartText>();
+  part->set_text(text);
+  command->file_parts()->push_back(part);
+  return command;
+}
+
+// Writes its text, then holds the run until it is stopped or the gate opens.
+std::shared_ptr<PelorinCommand> blocking_command(Gate &gate, const char16_t *text) {
+  auto command = text_command(text);
+  command->file_parts()->push_back(std::make_shared<CallbackPart>([&gate](GenerateContext &context,
+                                                                          NVItemBase &) {
+    std::unique_lock<std::mutex> lock(gate.mutex);
+    gate.entered = true;
+    gate.changed.notify_all();
+    const auto deadline = std::chrono::steady_clock::now() + safety_timeout;
+    while (!gate.open && !context.runner->aborted() && std::chrono::steady_clock::now() < deadline)
+      gate.changed.wait_for(lock, 1ms);
+  }));
+  return command;
+}
+
+std::shared_ptr<PelorinCommand> failing_command() {
+  auto command = text_command(u"never");
+  command->file_parts()->push_back(std::make_shared<CallbackPart>(
+      [](GenerateContext &, NVItemBase &) { throw std::runtime_error("part failed"); }));
+  return command;
+}
+
+class PelorinThreadTest : public ::testing::Test {
+protected:
+  test_support::TempFolder temp;
+  std::shared_ptr<NVItemsSet> items =
+      std::make_shared<NVItemsSet>(test_support::windows_path(temp.write_file(u"a.txt", "abc")));
+  RecordingWatcher watcher;
+};
+
+TEST_F(PelorinThreadTest, OneRequestDeliversItsText) {
+  PelorinThread thread(&watcher, items);
+  EXPECT_TRUE(thread.aborted()) << "idle";
+  thread.start(text_command(u"hello"), 7);
+  const auto results = watcher.wait_for(1);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].text, u"hello");
+  EXPECT_EQ(results[0].request, 7);
+  EXPECT_FALSE(results[0].failed);
+}
+
+TEST_F(PelorinThreadTest, ThreeQuickRequestsDeliverOnlyTheThird) {
+  Gate gate;
+  PelorinThread thread(&watcher, items);
+  thread.start(blocking_command(gate, u"first"), 1);
+  gate.wait_until_entered();
+  EXPECT_TRUE(thread.is_running());
+  thread.start(text_command(u"second"), 2);
+  EXPECT_TRUE(thread.aborted()) << "a newer request stops the run under way";
+  thread.start(text_command(u"third"), 3);
+  const auto results = watcher.wait_for(1);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].text, u"third");
+  EXPECT_EQ(results[0].request, 3);
+  // A fourth request after the worker went idle starts a new one.
+  thread.start(text_command(u"fourth"), 4);
+  ASSERT_EQ(watcher.wait_for(2).size(), 2u);
+  EXPECT_EQ(watcher.results()[1].text, u"fourth");
+}
+
+TEST_F(PelorinThreadTest, AnEmptyRequestCancels) {
+  Gate gate;
+  {
+    PelorinThread thread(&watcher, items);
+    thread.start(blocking_command(gate, u"first"), 1);
+    gate.wait_until_entered();
+    thread.start(nullptr, 2);
+    thread.start(nullptr, 3); // from Restart or Idle: nothing to run either way
+  }
+  EXPECT_TRUE(watcher.results().empty());
+}
+
+TEST_F(PelorinThreadTest, DestroyingMidRunDeliversNothing) {
+  Gate gate;
+  {
+    PelorinThread thread(&watcher, items);
+    thread.start(blocking_command(gate, u"first"), 1);
+    gate.wait_until_entered();
+  }
+  EXPECT_TRUE(watcher.results().empty());
+}
+
+TEST_F(PelorinThreadTest, AFailingRunIsReportedAndTheNextRuns) {
+  PelorinThread thread(&watcher, items);
+  thread.start(failing_command(), 1);
+  ASSERT_EQ(watcher.wait_for(1).size(), 1u);
+  thread.start(text_command(u"good"), 2);
+  const auto results = watcher.wait_for(2);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_TRUE(results[0].failed);
+  EXPECT_EQ(results[0].text, u"part failed");
+  EXPECT_EQ(results[0].request, 1);
+  EXPECT_FALSE(results[1].failed);
+  EXPECT_EQ(results[1].text, u"good");
+}
+
+TEST_F(PelorinThreadTest, AThreadThatCannotStartIsReported) {
+  int starts = 0;
+  PelorinThread thread(&watcher, items, [&](std::function<void()> body) {
+    if (++starts == 1)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(body));
+  });
+  thread.start(text_command(u"lost"), 1);
+  auto results = watcher.results();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(results[0].failed);
+  EXPECT_EQ(results[0].request, 1);
+  EXPECT_FALSE(thread.is_running());
+  thread.start(text_command(u"next"), 2);
+  results = watcher.wait_for(2);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1].text, u"next");
+}
+
+TEST_F(PelorinThreadTest, EditsAfterStartNeverReachTheRun) {
+  Gate gate;
+  PelorinThread thread(&watcher, items);
+  auto command = blocking_command(gate, u"original");
+  thread.start(command, 1);
+  gate.wait_until_entered();
+  static_cast<ItemPartText &>(*command->file_parts()->front()).set_text(u"edited");
+  gate.release();
+  const auto results = watcher.wait_for(1);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].text, u"original");
+}
+
+TEST_F(PelorinThreadTest, ProgressReachesTheWatcher) {
+  PelorinThread thread(&watcher, items);
+  auto command = text_command(u"");
+  auto checksum = std::make_shared<ItemPartChecksum>();
+  command->file_parts()->push_back(checksum);
+  thread.start(command, 1);
+  const auto results = watcher.wait_for(1);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].text, u"900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(watcher.statuses, (std::vector<std::u16string>{u"Computing checksums..."}));
+}
+
+} // namespace

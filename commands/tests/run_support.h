@@ -1,0 +1,51 @@
+// Runners and parts that let the commands tests watch and steer a run.
+#pragma once
+
+#include "commands/pelorin_runner.h"
+#include "core/item_part.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Records what a run reports; aborts once told to. Safe for the cache workers.
+class RecordingRunner : public PelorinRunner {
+public:
+  bool aborted() override { return abort.load(); }
+  void scanning_folder(const std::u16string &path) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    scanned.push_back(path);
+  }
+  void status(const std::u16string &text) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    statuses.push_back(text);
+  }
+
+  std::atomic<bool> abort{false};
+  std::mutex mutex;
+  std::vector<std::u16string> scanned;
+  std::vector<std::u16string> statuses;
+};
+
+// A part that runs a test's function; copies share the function.
+class CallbackPart final : public ItemPartBase {
+public:
+  using Callback = std::function<void(GenerateContext &, NVItemBase &)>;
+  explicit CallbackPart(Callback callback) : callback_(std::move(callback)) {}
+
+  boost::json::object to_json() const override { return {{"text", ""}}; }
+  Type type() const override { return Text; }
+  std::unique_ptr<ItemPartBase> clone() const override {
+    return std::make_unique<CallbackPart>(callback_);
+  }
+  void generate(GenerateContext &context, NVItemBase &item, int) const override {
+    callback_(context, item);
+  }
+  void assign(const ItemPartBase &) override {}
+  bool equals(const ItemPartBase &other) const override { return &other == this; }
+
+private:
+  Callback callback_;
+};
