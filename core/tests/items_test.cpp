@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -148,6 +150,38 @@ TEST_F(ItemTree, PropertyIsReadOnceAndEmptyTextIsCached) {
   EXPECT_TRUE(file->has_property(u"Unknown"));
   EXPECT_EQ(backend.loads, 2);
   set_shell_property_backend(nullptr);
+}
+
+// Each read gives a new text and looks at the item's caches meanwhile, which
+// only works when the item's lock is not held across the read.
+class RacingBackend : public CountingBackend {
+public:
+  NVItemBase *item = nullptr;
+  std::atomic<int> reads{0};
+  void load(const std::u16string &, const std::vector<std::u16string> &names,
+            std::map<std::u16string, std::u16string> &texts) override {
+    item->set_checksum(ChecksumType::CRC32, u"00000000");
+    const std::string number = std::to_string(++reads);
+    for (const auto &name : names)
+      texts[name] = std::u16string(number.begin(), number.end());
+  }
+};
+
+TEST_F(ItemTree, ConcurrentPropertyReadsAgreeOnTheFirstStoredText) {
+  RacingBackend backend;
+  backend.item = file.get();
+  set_shell_property_backend(&backend);
+  std::vector<std::u16string> seen(8);
+  std::vector<std::thread> threads;
+  for (auto &text : seen)
+    threads.emplace_back([&] { text = file->get_property(u"Racy"); });
+  for (auto &thread : threads)
+    thread.join();
+  set_shell_property_backend(nullptr);
+  for (const auto &text : seen)
+    EXPECT_EQ(text, seen.front());
+  EXPECT_EQ(file->get_property(u"Racy"), seen.front());
+  EXPECT_GE(backend.reads.load(), 1);
 }
 
 TEST(ItemInfo, FromAttributes) {
