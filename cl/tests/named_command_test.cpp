@@ -137,6 +137,18 @@ TEST_F(NamedCommandTest, SkipsPathsThatCannotBecomeItems) {
                                    "': GetFileAttributesEx failed\n"));
 }
 
+TEST_F(NamedCommandTest, RelativePathsPastMaxPathBecomeAbsolute) {
+  std::u16string relative;
+  while (relative.size() < 300)
+    relative += u"folder-of-a-long-path\\";
+  relative += u"x.txt";
+  const ChildResult result = run({u"-c", u"Names", relative});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, text_lines("Warning: Skipping '" + path_utf8(relative) +
+                                   "': GetFileAttributesEx failed\nError: No valid items to "
+                                   "process.\n"));
+}
+
 TEST_F(NamedCommandTest, OnlyMissingPathsIsAnError) {
   const ChildResult result = run({u"-c", u"Names", u"x.txt", u"y.txt"});
   EXPECT_EQ(result.exit_code, 1);
