@@ -13,6 +13,7 @@
 #include "core/clipboard.h"
 #include "core/items_set.h"
 #include "core/text_conversion.h"
+#include "core/win_error.h"
 
 MenuCommandPelorin::MenuCommandPelorin(std::shared_ptr<const PelorinCommand> command,
                                        std::int32_t index)
@@ -60,6 +61,8 @@ void MenuCommandPelorin::execute(NVExplorerCommandContext &context) const {
   {
     PelorinScanningDialog scanning(menu_resources(), text_command_, items);
     const INT_PTR result = scanning.show(owner);
+    // A dialog that cannot be shown must not look like a cancel to the user.
+    if (result == -1) throw WinLastErrorException("DialogBoxParam");
     if (result == PelorinScanningDialog::run_failed)
       throw std::runtime_error(wstring_to_utf8(scanning.error_text()));
     if (result != IDOK) return;
@@ -69,7 +72,9 @@ void MenuCommandPelorin::execute(NVExplorerCommandContext &context) const {
   if (const auto match = compare_checksum_with_clipboard(*text_command_, *items, text)) {
     ChecksumCompareDialog compare(menu_resources(), match->clipboard_digest, match->computed_digest,
                                   match->type_name, match->match);
-    if (compare.show(owner) != IDOK) return;
+    const INT_PTR result = compare.show(owner);
+    if (result == -1) throw WinLastErrorException("DialogBoxParam");
+    if (result != IDOK) return;
   }
 
   {

@@ -574,3 +574,14 @@ TEST_F(MenuCommandsTest, PathThatCannotBecomeAnItemIsReportedAndNothingIsCopied)
   EXPECT_THROW(node.invoke(context), std::exception);
   EXPECT_EQ(clipboard_text(), u"old");
 }
+
+TEST_F(MenuCommandsTest, DialogThatCannotBeShownIsReportedNotTakenForCancel) {
+  const fs::path file = folder.write_file(u"a.txt", "a");
+  const MenuCommandPelorin node(text_command(u"text"), 0);
+  ASSERT_TRUE(set_clipboard(u"old"));
+  // A module without the dialog templates.
+  resource_instance = GetModuleHandleW(nullptr);
+  TestContext context({test_support::windows_path(file)});
+  EXPECT_THROW(node.invoke(context), std::exception);
+  EXPECT_EQ(clipboard_text(), u"old");
+}
