@@ -30,7 +30,10 @@ public:
   virtual const ItemPartsList &parts_for_item(const NVItemBase &item) const = 0;
 
   // Writes one item with parts_for_item(item), asking the context's runner
-  // after each part and ending the item at an abort.
+  // after each part and ending the item at an abort. A listing hands it the
+  // entries whose parts hold no listing of their own; it writes the others
+  // itself, part by part in the same way, so that nesting never deepens the
+  // thread's stack.
   virtual void generate_item(GenerateContext &context, NVItemBase &item, int depth) = 0;
 
 protected:

@@ -57,13 +57,7 @@ std::uint64_t divide_rounding_up(std::uint64_t bytes, std::uint64_t unit) {
 }
 
 std::u16string decimal(std::uint64_t number, bool thousands) {
-  if (thousands) return format_with_thousands(number);
-  std::u16string text;
-  do {
-    text.insert(text.begin(), static_cast<char16_t>(u'0' + number % 10));
-    number /= 10;
-  } while (number != 0);
-  return text;
+  return thousands ? format_with_thousands(number) : format_zero_padded(number, 0);
 }
 
 } // namespace
