@@ -62,8 +62,13 @@ TEST_F(ClassicMenu, InitializeTakesThePathsOfTheDropList) {
 
 TEST_F(ClassicMenu, InitializeFailures) {
   auto menu = make_menu(submenu_of({}));
-  auto no_hdrop = FakeDataObject::make({L"C:\\a"}, /*offer_hdrop=*/false);
+  initialize(*menu.get(), {L"C:\\before"});
+  auto no_hdrop = FakeDataObject::make({L"C:\\a"}, shell_fakes::DropOffer::Nothing);
   EXPECT_EQ(menu->Initialize(nullptr, no_hdrop.get(), nullptr), DV_E_FORMATETC);
+  // A failed Initialize leaves no selection from an earlier one behind.
+  EXPECT_TRUE(menu->paths().empty());
+  auto wrong_medium = FakeDataObject::make({L"C:\\a"}, shell_fakes::DropOffer::WrongMedium);
+  EXPECT_EQ(menu->Initialize(nullptr, wrong_medium.get(), nullptr), E_FAIL);
   EXPECT_TRUE(menu->paths().empty());
   // A folder background: no data object, and this menu accepts none.
   ITEMIDLIST_ABSOLUTE desktop{};

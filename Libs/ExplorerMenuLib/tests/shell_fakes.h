@@ -151,21 +151,33 @@ private:
   std::vector<ComPtr<IShellItem>> items_;
 };
 
-// A data object offering the paths as CF_HDROP, or (with `offer_hdrop` false)
-// refusing every format.
+// What a data object hands out for CF_HDROP.
+enum class DropOffer {
+  Paths,       // the paths in a global block
+  Nothing,     // every format refused
+  WrongMedium, // success, but a medium that is not a global block
+};
+
+// A data object offering its paths as CF_HDROP as `offer` says.
 class FakeDataObject final : public Fake<IDataObject> {
 public:
-  explicit FakeDataObject(std::vector<std::wstring> paths, bool offer_hdrop = true)
-      : paths_(std::move(paths)), offer_hdrop_(offer_hdrop) {}
+  explicit FakeDataObject(std::vector<std::wstring> paths, DropOffer offer = DropOffer::Paths)
+      : paths_(std::move(paths)), offer_(offer) {}
 
-  static ComPtr<IDataObject> make(std::vector<std::wstring> paths, bool offer_hdrop = true) {
-    return ComPtr<IDataObject>::adopt(new FakeDataObject(std::move(paths), offer_hdrop));
+  static ComPtr<IDataObject> make(std::vector<std::wstring> paths,
+                                  DropOffer offer = DropOffer::Paths) {
+    return ComPtr<IDataObject>::adopt(new FakeDataObject(std::move(paths), offer));
   }
 
   STDMETHODIMP GetData(FORMATETC *format, STGMEDIUM *medium) noexcept override {
     std::memset(medium, 0, sizeof *medium);
-    if (!offer_hdrop_ || format->cfFormat != CF_HDROP || !(format->tymed & TYMED_HGLOBAL))
+    if (offer_ == DropOffer::Nothing || format->cfFormat != CF_HDROP ||
+        !(format->tymed & TYMED_HGLOBAL))
       return DV_E_FORMATETC;
+    if (offer_ == DropOffer::WrongMedium) {
+      medium->tymed = TYMED_NULL;
+      return S_OK;
+    }
     // DROPFILES header, then the wide names each with its NUL, then one more NUL.
     std::size_t chars = 1;
     for (const std::wstring &path : paths_)
@@ -188,7 +200,7 @@ public:
   }
   STDMETHODIMP GetDataHere(FORMATETC *, STGMEDIUM *) noexcept override { return E_NOTIMPL; }
   STDMETHODIMP QueryGetData(FORMATETC *format) noexcept override {
-    return offer_hdrop_ && format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
+    return offer_ != DropOffer::Nothing && format->cfFormat == CF_HDROP ? S_OK : DV_E_FORMATETC;
   }
   STDMETHODIMP GetCanonicalFormatEtc(FORMATETC *, FORMATETC *out) noexcept override {
     out->ptd = nullptr;
@@ -210,7 +222,7 @@ public:
 
 private:
   std::vector<std::wstring> paths_;
-  bool offer_hdrop_;
+  DropOffer offer_;
 };
 
 // A folder view whose folder is a shell item with the given path.
