@@ -49,7 +49,7 @@ const NameCase name_cases[] = {
     {u"C:", u"C:", u""},
 };
 
-TEST(ItemPartName, EachNameTypeSelectsItsPiece) {
+TEST(ItemPartName, EachNameTypeSelectsItsText) {
   for (const auto &row : name_cases) {
     SCOPED_TRACE(std::string(row.name.begin(), row.name.end()));
     EXPECT_EQ(ItemPartName::select(row.name, ItemPartName::FullName), row.name);
