@@ -362,14 +362,35 @@ TEST_F(ExtensionHarness, CanUnloadOnlyWhenEveryObjectIsGone) {
   EXPECT_EQ(dll_.can_unload_now(), S_OK);
 }
 
-TEST_F(ExtensionHarness, CoCreateInstanceFindsTheRegisteredClassicRoot) {
+TEST_F(ExtensionHarness, CoCreateInstanceFindsBothRegisteredRoots) {
   ASSERT_EQ(dll_.register_server(), S_OK);
+  // The Windows 11 root is registered by the installer's package; do as it does.
+  const std::wstring modern_key = L"CLSID\\{b8d2f6a4-1e73-4d58-9a0d-6f45e2c81b37}";
+  HKEY server = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (modern_key + L"\\InProcServer32").c_str(), 0,
+                            nullptr, 0, KEY_WRITE, nullptr, &server, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring module = dll_.path().wstring();
+  RegSetValueExW(server, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(module.c_str()),
+                 static_cast<DWORD>((module.size() + 1) * sizeof(wchar_t)));
+  RegSetValueExW(server, L"ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE *>(L"Apartment"),
+                 sizeof(L"Apartment"));
+  RegCloseKey(server);
+
   ComPtr<IShellExtInit> init;
-  const HRESULT hr = CoCreateInstance(clsid_context_menu_root, nullptr, CLSCTX_INPROC_SERVER,
-                                      __uuidof(IShellExtInit), init.put_void());
-  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(CoCreateInstance(clsid_context_menu_root, nullptr, CLSCTX_INPROC_SERVER,
+                             __uuidof(IShellExtInit), init.put_void()),
+            S_OK);
   EXPECT_TRUE(init.query<IContextMenu>());
+  ComPtr<IExplorerCommand> command;
+  EXPECT_EQ(CoCreateInstance(clsid_explorer_commands_root, nullptr, CLSCTX_INPROC_SERVER,
+                             __uuidof(IExplorerCommand), command.put_void()),
+            S_OK);
+  EXPECT_TRUE(command.query<IObjectWithSite>());
   init.reset();
+  command.reset();
+
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, modern_key.c_str());
   EXPECT_EQ(dll_.unregister_server(), S_OK);
   EXPECT_FALSE(key_exists(HKEY_CLASSES_ROOT, L"CLSID\\" + kClsid));
 }
@@ -424,26 +445,39 @@ private:
 // A stored context-menu list: the shipped "Names" command, an entry of a type
 // the menus never show, the shipped "Full Paths" command and a copy-and-delete
 // entry, so the nodes have the stored positions 0, 2 and 3.
-std::string stored_list_text() {
+// The command of the shipped stored-commands file with this name.
+boost::json::object shipped_command(std::string_view name) {
   std::ifstream in(test_support::binary_folder() / "PLCmds.json", std::ios::binary);
   std::ostringstream shipped_text;
   shipped_text << in.rdbuf();
   const boost::json::value shipped = boost::json::parse(shipped_text.str());
-  boost::json::object names;
-  boost::json::object paths;
   for (const boost::json::value &entry : shipped.at("menuCommands").as_array()) {
     const auto &object = entry.as_object();
-    if (object.contains("name") && object.at("name") == "Names") names = object;
-    if (object.contains("name") && object.at("name") == "Full Paths") paths = object;
+    if (const auto *found = object.if_contains("name");
+        found && found->is_string() && found->as_string() == name)
+      return object;
   }
+  return {};
+}
+
+std::string stored_list_text() {
   boost::json::array list;
-  list.push_back(names);
+  list.push_back(shipped_command("Names"));
   list.push_back({{"commandType", NVCommandBase::type_name(NVCommandBase::ExtractFolder)},
                   {"name", "Extract Folder"}});
-  list.push_back(paths);
+  list.push_back(shipped_command("Full Paths"));
   list.push_back({{"commandType", NVCommandBase::type_name(NVCommandBase::PelorinAndDelete)},
                   {"name", "Copy Name and Delete"}});
   return boost::json::serialize(boost::json::object{{"menuCommands", list}});
+}
+
+// One text command shown only when a folder is among the selection.
+std::string folder_command_text() {
+  boost::json::object command = shipped_command("Names");
+  command["name"] = "Folder Names";
+  command["showUsingDefaultRules"] = false;
+  command["showRule"] = "atLeastOneFolder";
+  return boost::json::serialize(boost::json::object{{"menuCommands", boost::json::array{command}}});
 }
 
 std::wstring menu_text(HMENU menu, UINT position) {
@@ -606,6 +640,63 @@ TEST_F(HarnessWithCommands, Windows11MenuListsEveryEntryAndHidesByState) {
     EXPECT_EQ(all[i]->Invoke(nullptr, nullptr), S_OK) << i;
     EXPECT_EQ(all[i]->GetIcon(nullptr, &text), E_NOTIMPL) << i;
   }
+}
+
+class HarnessWithFolderCommand : public ExtensionHarness {
+protected:
+  void SetUp() override {
+    ExtensionHarness::SetUp();
+    if (StoredCommandsFile::user_data_folder() != stored_.folder() / "Roaming")
+      GTEST_SKIP() << "this system does not let a test redirect the per-user folder";
+    temp_.make_folder(u"folder");
+    for (int i = 0; i < 19; ++i)
+      temp_.write_file(u"f" + std::u16string(1, u'a' + i), "x");
+  }
+
+  // 19 files, then the folder; each look at an item's path takes `delay_ms`.
+  ComPtr<IShellItemArray> selection(DWORD delay_ms) {
+    std::vector<ComPtr<IShellItem>> items;
+    const auto slow = [this, delay_ms] {
+      ++queries_;
+      if (delay_ms) Sleep(delay_ms);
+    };
+    for (int i = 0; i < 20; ++i) {
+      const std::u16string path = temp_.windows_path(i < 19 ? u"f" + std::u16string(1, u'a' + i)
+                                                            : std::u16string(u"folder"));
+      items.push_back(FakeShellItem::make(std::wstring(path.begin(), path.end()), slow));
+    }
+    return FakeShellItemArray::make(std::move(items));
+  }
+
+  test_support::TempFolder temp_;
+  StoredCommandsFile stored_{folder_command_text()};
+  int queries_ = 0;
+};
+
+TEST_F(HarnessWithFolderCommand, ClassificationGivesUpOnSlowItemsAfterEight) {
+  auto root = dll_.create<IExplorerCommand>(clsid_explorer_commands_root);
+  ASSERT_TRUE(root);
+  ComPtr<IEnumExplorerCommand> children;
+  ASSERT_EQ(root->EnumSubCommands(children.put()), S_OK);
+  IExplorerCommand *raw = nullptr;
+  ASSERT_EQ(children->Next(1, &raw, nullptr), S_OK);
+  auto folder_names = ComPtr<IExplorerCommand>::adopt(raw);
+
+  // Fast items: all 20 are examined, the folder is found, and the filter test
+  // then reads every path once more.
+  auto fast = selection(0);
+  EXPCMDSTATE state = ECS_HIDDEN;
+  ASSERT_EQ(folder_names->GetState(fast.get(), FALSE, &state), S_OK);
+  EXPECT_EQ(state, ECS_ENABLED);
+  EXPECT_EQ(queries_, 40);
+
+  // Slow items (100 ms each): after the eighth, 800 ms have passed, so the walk
+  // stops before it reaches the folder and the entry stays hidden.
+  queries_ = 0;
+  auto slow = selection(100);
+  ASSERT_EQ(folder_names->GetState(slow.get(), FALSE, &state), S_OK);
+  EXPECT_EQ(state, ECS_HIDDEN);
+  EXPECT_EQ(queries_, 8);
 }
 
 } // namespace
