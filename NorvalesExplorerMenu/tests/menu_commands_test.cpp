@@ -25,6 +25,7 @@
 #include "NorvalesExplorerMenu/pipe_client.h"
 #include "NorvalesExplorerMenu/registry.h"
 #include "NorvalesExplorerMenu/resource.h"
+#include "NorvalesExplorerMenu/tests/test_pipe_listener.h"
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
 #include "commands/nv_command_base.h"
 #include "commands/nv_config.h"
@@ -380,25 +381,7 @@ namespace {
 // Points the menu entries at a test listener for the life of the object.
 class TestConfigureWindow {
 public:
-  TestConfigureWindow() {
-    name_ = u"pelorin-menu-test-" + [] {
-      std::u16string id;
-      for (char c : std::to_string(GetCurrentProcessId()))
-        id += char16_t(c);
-      return id;
-    }();
-    const std::wstring full = L"\\\\.\\pipe\\" + std::wstring(name_.begin(), name_.end());
-    pipe_ = CreateNamedPipeW(full.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 1 << 16,
-                             0, nullptr);
-    thread_ = std::thread([this] {
-      if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED &&
-          GetLastError() != ERROR_NO_DATA)
-        return;
-      char buffer[1 << 16];
-      DWORD read = 0;
-      if (ReadFile(pipe_, buffer, sizeof(buffer), &read, nullptr)) message_.assign(buffer, read);
-    });
+  TestConfigureWindow() : listener_(name_, 1) {
     ConfigureLink link;
     link.pipe_name = name_;
     link.app_path = [] { return std::u16string(u"C:\\nowhere\\PelorinConfigure.exe"); };
@@ -408,26 +391,15 @@ public:
   ~TestConfigureWindow() {
     set_default_configure_link(ConfigureLink{configure_pipe_name, default_configure_app_path,
                                              [](DWORD ms) { Sleep(ms); }});
-    if (thread_.joinable()) {
-      // Unblock a listener nobody wrote to.
-      HANDLE client =
-          CreateFileW((L"\\\\.\\pipe\\" + std::wstring(name_.begin(), name_.end())).c_str(),
-                      GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-      if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
-      thread_.join();
-    }
-    CloseHandle(pipe_);
   }
   std::string received() {
-    if (thread_.joinable()) thread_.join();
-    return message_;
+    const auto &messages = listener_.messages();
+    return messages.empty() ? std::string() : messages.front();
   }
 
 private:
-  std::u16string name_;
-  HANDLE pipe_;
-  std::thread thread_;
-  std::string message_;
+  std::u16string name_ = test_pipe::unique_name();
+  test_pipe::Listener listener_;
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NorvalesExplorerMenu/tests/test_pipe_listener.h"
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
 #include "commands/nv_config.h"
 
@@ -27,59 +28,6 @@ std::u16string u16(const std::wstring &text) {
   return std::u16string(text.begin(), text.end());
 }
 
-// A pipe name no other test program uses.
-std::u16string unique_pipe_name() {
-  static std::atomic<int> counter{0};
-  return u16(L"pelorin-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-             std::to_wstring(++counter));
-}
-
-// The configuration program's listener, as the tests need it: one instance,
-// inbound, message mode; it takes `count` messages one connection at a time.
-class TestListener {
-public:
-  TestListener(const std::u16string &name, int count) {
-    const std::wstring full = L"\\\\.\\pipe\\" + std::wstring(name.begin(), name.end());
-    pipe_ = CreateNamedPipeW(full.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                             PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 1 << 16,
-                             0, nullptr);
-    thread_ = std::thread([this, count] {
-      for (int i = 0; i < count; ++i) {
-        // A client that came (and maybe went) before this call still left its message.
-        if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED &&
-            GetLastError() != ERROR_NO_DATA)
-          break;
-        std::string message;
-        std::vector<char> buffer(1 << 16);
-        DWORD read = 0;
-        for (;;) {
-          const BOOL ok =
-              ReadFile(pipe_, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
-          message.append(buffer.data(), read);
-          if (ok || GetLastError() != ERROR_MORE_DATA) break;
-        }
-        messages_.push_back(message);
-        DisconnectNamedPipe(pipe_);
-      }
-    });
-  }
-  ~TestListener() {
-    join();
-    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
-  }
-  bool created() const { return pipe_ != INVALID_HANDLE_VALUE; }
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
-  // Read after join().
-  const std::vector<std::string> &messages() const { return messages_; }
-
-private:
-  HANDLE pipe_ = INVALID_HANDLE_VALUE;
-  std::thread thread_;
-  std::vector<std::string> messages_;
-};
-
 // A link whose sleeps are recorded instead of slept, and whose program must
 // not be started unless the test says so.
 struct RecordingLink {
@@ -87,7 +35,7 @@ struct RecordingLink {
   int launches_asked = 0;
   ConfigureLink link;
   explicit RecordingLink(std::u16string program = {}) {
-    link.pipe_name = unique_pipe_name();
+    link.pipe_name = test_pipe::unique_name();
     link.sleep = [this](DWORD ms) { sleeps.push_back(ms); };
     link.app_path = [this, program] {
       ++launches_asked;
@@ -194,11 +142,10 @@ TEST(AppLauncherCommandLine, ProgramReceivesEachArgumentUnchanged) {
 
 TEST(SendToConfigureApp, RunningWindowGetsTheRequestAtOnce) {
   RecordingLink recording;
-  TestListener listener(recording.link.pipe_name, 1);
+  test_pipe::Listener listener(recording.link.pipe_name, 1);
   ASSERT_TRUE(listener.created());
   const std::vector<std::u16string> paths = {u"C:\\data\\a \"q\".txt", u"C:\\data\\b"};
   send_to_configure_app(2, paths, recording.link);
-  listener.join();
   ASSERT_EQ(listener.messages().size(), 1u);
   EXPECT_EQ(listener.messages()[0], make_open_request(2, paths));
   EXPECT_TRUE(recording.sleeps.empty());
@@ -207,10 +154,9 @@ TEST(SendToConfigureApp, RunningWindowGetsTheRequestAtOnce) {
 
 TEST(SendToConfigureApp, BusyListenerIsWaitedForNotLaunchedAgain) {
   RecordingLink recording;
-  TestListener listener(recording.link.pipe_name, 2);
+  test_pipe::Listener listener(recording.link.pipe_name, 2);
   ASSERT_TRUE(listener.created());
-  const std::wstring full = L"\\\\.\\pipe\\" + std::wstring(recording.link.pipe_name.begin(),
-                                                            recording.link.pipe_name.end());
+  const std::wstring full = test_pipe::full_name(recording.link.pipe_name);
   // Another client holds the only instance for a while.
   HANDLE other = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
@@ -223,7 +169,6 @@ TEST(SendToConfigureApp, BusyListenerIsWaitedForNotLaunchedAgain) {
   const std::vector<std::u16string> paths = {u"C:\\second"};
   const std::string error = error_of([&] { send_to_configure_app(-1, paths, recording.link); });
   release.join();
-  listener.join();
   EXPECT_EQ(error, "(no exception)");
   EXPECT_EQ(recording.launches_asked, 0);
   ASSERT_EQ(listener.messages().size(), 2u);
@@ -261,7 +206,7 @@ TEST(SendToConfigureApp, ProgramThatEndsAtOnceIsAFailure) {
 
 TEST(SendToConfigureApp, StartedProgramReceivesTheRequestOnceItListens) {
   ConfigureLink link;
-  link.pipe_name = unique_pipe_name();
+  link.pipe_name = test_pipe::unique_name();
   link.app_path = [] { return standin_program(); };
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
@@ -303,15 +248,12 @@ TEST(OpenConfigureApp, FailureShowsTheErrorBoxCaptionedWithTheTitle) {
 }
 
 TEST(NamedPipeClient, WritesOnlyToAnOpenPipeAndReportsAFailedWrite) {
-  NamedPipeClient closed(unique_pipe_name());
+  NamedPipeClient closed(test_pipe::unique_name());
   EXPECT_EQ(error_of([&] { closed.send_message("x"); }),
             "NamedPipeClient::send_message(): named pipe is not open");
 
-  const std::u16string name = unique_pipe_name();
-  const std::wstring full = L"\\\\.\\pipe\\" + std::wstring(name.begin(), name.end());
-  HANDLE server = CreateNamedPipeW(full.c_str(), PIPE_ACCESS_INBOUND,
-                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
-                                   1 << 16, 0, nullptr);
+  const std::u16string name = test_pipe::unique_name();
+  HANDLE server = test_pipe::create(name);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   NamedPipeClient client(name);
   ASSERT_TRUE(client.open());
@@ -325,11 +267,8 @@ TEST(NamedPipeClient, WritesOnlyToAnOpenPipeAndReportsAFailedWrite) {
 TEST(NamedPipeClient, ListenerMayIdentifyButNeverImpersonateTheUser) {
   if (ui_driver::running_under_wine())
     GTEST_SKIP() << "Wine's pipes ignore the client's quality-of-service level";
-  const std::u16string name = unique_pipe_name();
-  const std::wstring full = L"\\\\.\\pipe\\" + std::wstring(name.begin(), name.end());
-  HANDLE server = CreateNamedPipeW(full.c_str(), PIPE_ACCESS_INBOUND,
-                                   PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
-                                   1 << 16, 0, nullptr);
+  const std::u16string name = test_pipe::unique_name();
+  HANDLE server = test_pipe::create(name);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   SECURITY_IMPERSONATION_LEVEL level = SecurityDelegation;
   bool measured = false;
@@ -352,7 +291,6 @@ TEST(NamedPipeClient, ListenerMayIdentifyButNeverImpersonateTheUser) {
     ASSERT_TRUE(client.open());
     client.send_message("{}");
   }
-  listener.join();
   CloseHandle(server);
   if (!measured) GTEST_SKIP() << "this system does not report the client's impersonation level";
   EXPECT_EQ(level, SecurityIdentification);

@@ -1,0 +1,87 @@
+// A listener on a named pipe of the tests' own, shaped like the configuration
+// program's: inbound, message mode, one connection at a time.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test_pipe {
+
+inline std::wstring full_name(const std::u16string &name) {
+  return L"\\\\.\\pipe\\" + std::wstring(name.begin(), name.end());
+}
+
+// A pipe name no other test program uses.
+inline std::u16string unique_name() {
+  static std::atomic<int> counter{0};
+  const std::string id =
+      "pelorin-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+  return std::u16string(id.begin(), id.end());
+}
+
+// The listening end: one instance, inbound, message mode.
+inline HANDLE create(const std::u16string &name, DWORD extra_open_mode = 0) {
+  return CreateNamedPipeW(full_name(name).c_str(), PIPE_ACCESS_INBOUND | extra_open_mode,
+                          PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 1 << 16, 0,
+                          nullptr);
+}
+
+// Takes `count` messages, one connection each, on a thread of its own.
+class Listener {
+public:
+  Listener(const std::u16string &name, int count)
+      : name_(name), pipe_(create(name, FILE_FLAG_FIRST_PIPE_INSTANCE)) {
+    thread_ = std::thread([this, count] {
+      for (int i = 0; i < count && !stopping_; ++i) {
+        // A client that came (and maybe went) before this call still left its message.
+        if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED &&
+            GetLastError() != ERROR_NO_DATA)
+          break;
+        std::string message;
+        std::vector<char> buffer(1 << 16);
+        DWORD read = 0;
+        for (;;) {
+          const BOOL ok =
+              ReadFile(pipe_, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
+          message.append(buffer.data(), read);
+          if (ok || GetLastError() != ERROR_MORE_DATA) break;
+        }
+        if (!stopping_) messages_.push_back(message);
+        DisconnectNamedPipe(pipe_);
+      }
+    });
+  }
+  ~Listener() {
+    if (thread_.joinable()) {
+      // Unblock a listener still waiting for a client that never came.
+      stopping_ = true;
+      HANDLE client = CreateFileW(full_name(name_).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+      if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
+      thread_.join();
+    }
+    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
+  }
+  Listener(const Listener &) = delete;
+  Listener &operator=(const Listener &) = delete;
+
+  bool created() const { return pipe_ != INVALID_HANDLE_VALUE; }
+  // Waits until the listener has taken all its messages.
+  const std::vector<std::string> &messages() {
+    if (thread_.joinable()) thread_.join();
+    return messages_;
+  }
+
+private:
+  std::u16string name_;
+  HANDLE pipe_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+  std::vector<std::string> messages_;
+};
+
+} // namespace test_pipe
