@@ -443,21 +443,26 @@ TEST_F(MenuCommandsTest, TextCommandCopiesAndConfirmsUntilSuppressed) {
   SuppressValue suppress;
   suppress.remove();
   const fs::path file = folder.write_file(u"a.txt", "a");
-  const MenuCommandPelorin node(text_command(u"line one\nline two"), 0);
 
   struct Run {
     const char *name;
+    const char16_t *text;
     bool string_value;
     bool expect_dialog;
     bool check_box;
+    const wchar_t *counts;
   };
   const Run runs[] = {
-      {"first run confirms and is told to stop", false, true, true},
-      {"suppressed run copies silently", false, false, false},
-      {"a string value does not suppress", true, true, false},
+      {"first run confirms and is told to stop", u"line one\nline two", false, true, true,
+       L"Characters: 17  |  Lines: 2"},
+      {"suppressed run copies silently", u"line one\nline two", false, false, false, L""},
+      {"a string value does not suppress", u"line one\nline two", true, true, false,
+       L"Characters: 17  |  Lines: 2"},
+      {"empty text empties the clipboard", u"", true, true, false, L"Characters: 0  |  Lines: 0"},
   };
   for (const auto &run : runs) {
     if (run.string_value) suppress.set_string();
+    const MenuCommandPelorin node(text_command(run.text), 0);
     ASSERT_TRUE(set_clipboard(u"old"));
     std::atomic<bool> finished{false};
     bool shown = false;
@@ -479,11 +484,9 @@ TEST_F(MenuCommandsTest, TextCommandCopiesAndConfirmsUntilSuppressed) {
     node.invoke(context);
     finished = true;
     helper.join();
-    EXPECT_EQ(clipboard_text(), u"line one\nline two") << run.name;
+    EXPECT_EQ(clipboard_text(), run.text) << run.name;
     EXPECT_EQ(shown, run.expect_dialog) << run.name;
-    if (run.expect_dialog) {
-      EXPECT_EQ(counts, L"Characters: 17  |  Lines: 2") << run.name;
-    }
+    EXPECT_EQ(counts, run.counts) << run.name;
   }
 }
 
@@ -513,30 +516,6 @@ TEST_F(MenuCommandsTest, ChecksumComparisonCancelKeepsTheClipboard) {
   EXPECT_EQ(verdict, L"MATCH");
   EXPECT_EQ(from_clipboard, std::wstring(digest_upper.begin(), digest_upper.end()));
   EXPECT_EQ(clipboard_text(), u"SHA-256: " + digest_upper);
-}
-
-TEST_F(MenuCommandsTest, EmptyTextEmptiesTheClipboardAndSaysSo) {
-  SuppressValue suppress;
-  suppress.remove();
-  const fs::path file = folder.write_file(u"a.txt", "a");
-  const MenuCommandPelorin node(text_command(u""), 0);
-  ASSERT_TRUE(set_clipboard(u"old"));
-  std::wstring counts;
-  Helper helper([&] {
-    HWND box = nullptr;
-    ui_driver::wait_until([&] {
-      return (box = ui_driver::find_dialog(L"Pelorin")) != nullptr &&
-             !ui_driver::item_text(box, IDC_COUNTS).empty();
-    });
-    if (box == nullptr) return;
-    counts = ui_driver::item_text(box, IDC_COUNTS);
-    ui_driver::press(box, IDOK);
-  });
-  TestContext context({test_support::windows_path(file)});
-  node.invoke(context);
-  helper.join();
-  EXPECT_EQ(counts, L"Characters: 0  |  Lines: 0");
-  EXPECT_EQ(clipboard_text(), u"");
 }
 
 TEST_F(MenuCommandsTest, PathThatCannotBecomeAnItemIsReportedAndNothingIsCopied) {
