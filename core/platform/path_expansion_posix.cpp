@@ -2,6 +2,7 @@
 // system is drive Z: as Wine shows it ("/home/me" is "Z:\home\me").
 #include "core/platform/path_expansion.h"
 
+#include "core/platform/file_system.h"
 #include "core/text_conversion.h"
 #include "core/unicode_tables.h"
 
@@ -151,18 +152,14 @@ std::optional<std::u16string> full_path(const std::u16string &path) {
 }
 
 bool find_matching_names(const std::u16string &pattern, std::vector<std::u16string> &names) {
-  std::u16string_view path = pattern;
-  if (path.rfind(u"\\\\?\\", 0) == 0) path.remove_prefix(4);
-  // Only drive Z: exists on the stand-in.
-  if (path.size() < 3 || !equal_ignoring_case(path[0], u'Z') || path[1] != u':' || path[2] != u'\\')
-    return false;
-  const size_t last = path.rfind(u'\\');
-  const std::u16string_view mask = path.substr(last + 1);
-  std::u16string folder(path.substr(2, last - 2));
-  std::replace(folder.begin(), folder.end(), u'\\', u'/');
-  if (folder.empty()) folder = u"/";
+  const size_t last = pattern.rfind(u'\\');
+  if (last == std::u16string::npos) return false;
+  const std::u16string_view mask = std::u16string_view(pattern).substr(last + 1);
+  // The folder with its backslash, so that a drive root stays one.
+  const std::optional<std::string> folder = posix_path(pattern.substr(0, last + 1));
+  if (!folder) return false;
 
-  std::unique_ptr<DIR, DirCloser> dir(opendir(utf8_encode(folder).c_str()));
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder->c_str()));
   if (!dir) return false;
   std::vector<std::u16string> found;
   while (const dirent *entry = readdir(dir.get())) {
