@@ -22,7 +22,12 @@ void load_gallery(std::vector<GalleryCommand> &gallery) {
   gallery.clear();
   const std::u16string path = NVConfig::global().path_of(NVConfig::Gallery);
   if (!path_exists(path)) throw JsonFileReaderException(path, JsonFileReaderException::MissingFile);
-  const boost::json::value root = read_json_file(path);
+  read_gallery(read_json_file(path), path, gallery);
+}
+
+void read_gallery(const boost::json::value &root, const std::u16string &path,
+                  std::vector<GalleryCommand> &gallery) {
+  gallery.clear();
   if (!root.is_object())
     throw JsonFileReaderException(path, JsonFileReaderException::InvalidData,
                                   "Root element is not a JSON object");

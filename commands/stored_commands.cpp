@@ -53,7 +53,10 @@ void StoredCommands::load_defaults() {
 void StoredCommands::load_file(const std::u16string &path) {
   NVConfig::global();
   if (!path_exists(path)) throw JsonFileReaderException(path, JsonFileReaderException::MissingFile);
-  const boost::json::value root = read_json_file(path);
+  read_json(read_json_file(path), path);
+}
+
+void StoredCommands::read_json(const boost::json::value &root, const std::u16string &path) {
   if (!root.is_object())
     throw JsonFileReaderException(path, JsonFileReaderException::InvalidData,
                                   "Top-level JSON value is not an object.");

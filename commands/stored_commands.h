@@ -25,6 +25,8 @@ struct StoredCommands {
   // file could be read; otherwise it throws JsonFileReaderException and
   // keeps what it held.
   void load_file(const std::u16string &path);
+  // The same for a file's parsed content; the path names the file in errors.
+  void read_json(const boost::json::value &root, const std::u16string &path);
   // Files without a library kept hidden stored text commands in the menu
   // list; they move to the end of the library.
   void move_hidden_commands_to_library();
