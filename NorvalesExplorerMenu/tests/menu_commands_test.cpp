@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -32,6 +33,7 @@
 #include "commands/pelorin_command.h"
 #include "core/clipboard.h"
 #include "core/item_part_checksum.h"
+#include "core/platform/clipboard.h"
 #include "core/tests/test_support.h"
 
 namespace {
@@ -66,14 +68,33 @@ private:
   SelectionKinds kinds_;
 };
 
+// A clipboard of the test's own: the desktop's clipboard is shared with every
+// other test program running at the same time.
+class FakeClipboard : public platform::ClipboardBackend {
+public:
+  bool open() override { return can_open; }
+  void close() override {}
+  bool has_text() override { return text.has_value(); }
+  std::optional<std::u16string> get_text() override { return text; }
+  bool set_text(const std::u16string &value) override {
+    if (!can_store) return false;
+    text = value;
+    return true;
+  }
+  bool can_open = true;
+  bool can_store = true;
+  std::optional<std::u16string> text;
+};
+
+FakeClipboard fake_clipboard;
+
 bool set_clipboard(const std::u16string &text) {
-  Clipboard clipboard;
-  return clipboard.open() && clipboard.set_text(text);
+  fake_clipboard.text = text;
+  return true;
 }
 
 std::u16string clipboard_text() {
-  Clipboard clipboard;
-  return clipboard.open() ? clipboard.get_text() : u"(clipboard busy)";
+  return fake_clipboard.text.value_or(u"(no text)");
 }
 
 std::string read_file(const fs::path &path) {
@@ -90,12 +111,17 @@ std::shared_ptr<PelorinCommand> text_command(std::u16string start_text) {
 class MenuCommandsTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    fake_clipboard = FakeClipboard();
+    platform::set_clipboard_backend(&fake_clipboard);
     resource_instance = ui_driver::dialog_resources();
     ASSERT_NE(resource_instance, nullptr);
     NVConfigTest::install(test_support::windows_path(test_support::binary_folder()),
                           folder.windows_path(u"user"));
   }
-  void TearDown() override { resource_instance = nullptr; }
+  void TearDown() override {
+    resource_instance = nullptr;
+    platform::set_clipboard_backend(nullptr);
+  }
   test_support::TempFolder folder;
 };
 
@@ -330,29 +356,45 @@ TEST_F(MenuCommandsTest, CopyAndDeletePutsTheNameFirstThenDeletes) {
   EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(MenuCommandsTest, CopyAndDeleteKeepsTheFileWhenTheClipboardIsHeld) {
-  const fs::path file = folder.write_file(u"stays.txt", "x");
-  const MenuCommandPelorinAndDelete node(
-      std::make_shared<NVCommandBuiltin>(NVCommandBase::PelorinAndDelete, u"Copy and delete"), 0);
-  TestContext context({test_support::windows_path(file)});
-  // Another window holds the clipboard open.
-  std::atomic<bool> opened{false}, done{false};
-  std::thread holder([&] {
-    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                  nullptr, nullptr);
-    opened = OpenClipboard(window) != FALSE;
-    ui_driver::wait_until([&] { return done.load(); });
-    if (opened) CloseClipboard();
-    DestroyWindow(window);
-  });
-  ui_driver::wait_until([&] { return opened.load(); });
-  if (opened) {
-    EXPECT_THROW(node.invoke(context), std::runtime_error);
+TEST_F(MenuCommandsTest, FailedCopyIsReportedAndNothingFollows) {
+  SuppressValue suppress;
+  suppress.remove();
+  struct Case {
+    const char *name;
+    bool can_open;
+    bool can_store;
+  };
+  const Case cases[] = {{"clipboard held by another window", false, true},
+                        {"text refused", true, false}};
+  for (const auto &c : cases) {
+    const fs::path file = folder.write_file(u"stays.txt", "x");
+    TestContext context({test_support::windows_path(file)});
+    fake_clipboard.can_open = c.can_open;
+    fake_clipboard.can_store = c.can_store;
+    const MenuCommandPelorinAndDelete delete_node(
+        std::make_shared<NVCommandBuiltin>(NVCommandBase::PelorinAndDelete, u"Copy and delete"), 0);
+    EXPECT_THROW(delete_node.invoke(context), std::runtime_error) << c.name;
+    EXPECT_TRUE(fs::exists(file)) << c.name;
+
+    // The text command: no confirmation claims a copy that did not happen.
+    const MenuCommandPelorin text_node(text_command(u"text"), 0);
+    bool confirmed = false;
+    std::atomic<bool> finished{false};
+    Helper helper([&] {
+      ui_driver::wait_until([&] {
+        HWND box = ui_driver::find_dialog(L"Pelorin");
+        if (box != nullptr && !ui_driver::item_text(box, IDC_COUNTS).empty()) {
+          confirmed = true;
+          ui_driver::press(box, IDOK);
+        }
+        return finished.load();
+      });
+    });
+    EXPECT_THROW(text_node.invoke(context), std::runtime_error) << c.name;
+    finished = true;
+    helper.join();
+    EXPECT_FALSE(confirmed) << c.name;
   }
-  done = true;
-  holder.join();
-  ASSERT_TRUE(opened) << "could not hold the clipboard";
-  EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(MenuCommandsTest, MultiRenameCallsTheLibraryWithTheSelection) {
