@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -227,6 +228,50 @@ TEST_F(GenerateTest, FolderScanLoadsOnlyForFolderContentsParts) {
   const auto b = static_cast<NVItemFolder &>(*sub).find_child(u"b.txt");
   ASSERT_TRUE(b);
   EXPECT_EQ(b->get_checksum(ChecksumType::CRC32), u"352441c2") << "files below listed folders";
+}
+
+TEST_F(GenerateTest, ManyFoldersAndFilesShareTheWorkers) {
+  // Enough work for several workers in each step, so they really run side by side.
+  std::vector<std::u16string> selected;
+  for (int f = 0; f < 8; ++f) {
+    const std::u16string top = u"top" + std::u16string(1, static_cast<char16_t>(u'0' + f));
+    for (int i = 0; i < 6; ++i) {
+      const std::u16string name = std::u16string(1, static_cast<char16_t>(u'a' + i));
+      file((top + u"/" + name).c_str(), std::string(static_cast<std::size_t>(f * 10 + i), 'x'));
+      file((top + u"/sub/" + name).c_str(), std::string(static_cast<std::size_t>(i), 'y'));
+    }
+    selected.push_back(temp.windows_path(top));
+  }
+  PelorinCommand listing(u"Listing");
+  listing.set_separator(u",");
+  listing.file_parts()->push_back(checksum_part(ChecksumType::SHA1));
+  listing.file_parts()->push_back(checksum_part(ChecksumType::XXHash64));
+  listing.set_folders_same_as_files(false);
+  listing.folder_parts()->push_back(std::make_shared<ItemPartFolderSubfolders>());
+  listing.folder_parts()->push_back(std::make_shared<ItemPartFolderFiles>());
+  NVItemsSet items(selected);
+  listing.generate_text(items, runner);
+
+  std::map<std::u16string, int> reports;
+  for (const auto &path : runner.scanned)
+    ++reports[path];
+  EXPECT_EQ(runner.statuses, (std::vector<std::u16string>{u"Computing checksums..."}));
+  for (const auto &top : items.selected()) {
+    const auto &folder = static_cast<NVItemFolder &>(*top);
+    ASSERT_TRUE(folder.is_loaded());
+    const auto sub = std::static_pointer_cast<NVItemFolder>(folder.find_child(u"sub"));
+    ASSERT_TRUE(sub && sub->is_loaded());
+    for (const NVItemFolder *level :
+         std::initializer_list<const NVItemFolder *>{&folder, sub.get()})
+      for (const auto &[key, child] : level->children()) {
+        if (child->is_folder()) continue;
+        EXPECT_EQ(reports[child->full_path()], 2) << "hashed once per type";
+        EXPECT_EQ(child->get_checksum(ChecksumType::SHA1),
+                  compute_file_checksum(child->full_path(), ChecksumType::SHA1));
+        EXPECT_EQ(child->get_checksum(ChecksumType::XXHash64),
+                  compute_file_checksum(child->full_path(), ChecksumType::XXHash64));
+      }
+  }
 }
 
 TEST_F(GenerateTest, APartThatThrowsEndsTheRun) {
