@@ -529,6 +529,11 @@ TEST_F(MenuCommandsTest, TextCommandCopiesAndConfirmsUntilSuppressed) {
     EXPECT_EQ(clipboard_text(), run.text) << run.name;
     EXPECT_EQ(shown, run.expect_dialog) << run.name;
     EXPECT_EQ(counts, run.counts) << run.name;
+    if (run.check_box) {
+      std::uint32_t stored = 0;
+      EXPECT_TRUE(Registry(u"Pelorin").get_dword(MenuCommandPelorin::suppress_value, stored));
+      EXPECT_EQ(stored, 1u);
+    }
   }
 }
 
