@@ -1,0 +1,252 @@
+// The menu entries through the built extension module, as File Explorer runs
+// them: a copy of the module in a folder of its own with the multi-rename
+// stand-in beside it, a stored list of our own, the classic menu's
+// InvokeCommand, and the dialogs from the module's own resources.
+#include <windows.h>
+// The shell's headers need windows.h first.
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Libs/ExplorerMenuLib/com_ptr.h"
+#include "Libs/ExplorerMenuLib/tests/shell_fakes.h"
+#include "NorvalesExplorerMenu/com_server.h"
+#include "NorvalesExplorerMenu/resource.h"
+#include "NorvalesExplorerMenu/tests/ui_driver.h"
+#include "core/tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell_fakes::FakeDataObject;
+
+std::string read_file(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Sends this process's HKEY_CURRENT_USER into a key of its own while it lives,
+// with the roaming application-data folder pointing into `appdata`, so the
+// module reads a stored list of ours and keeps its settings there: other test
+// programs share the real user's files and keys.
+class PrivateUser {
+public:
+  explicit PrivateUser(const fs::path &appdata) {
+    base_ = L"Software\\PelorinEntriesTest-" + std::to_wstring(GetCurrentProcessId());
+    RegCreateKeyExW(HKEY_CURRENT_USER, base_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &root_, nullptr);
+    ok_ = root_ != nullptr && RegOverridePredefKey(HKEY_CURRENT_USER, root_) == ERROR_SUCCESS;
+    const std::wstring folder = appdata.wstring();
+    const DWORD bytes = static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t));
+    for (const wchar_t *key :
+         {L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+          L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"})
+      RegSetKeyValueW(HKEY_CURRENT_USER, key, L"AppData", REG_SZ, folder.c_str(), bytes);
+  }
+  ~PrivateUser() {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    if (root_) RegCloseKey(root_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
+  }
+  bool ok() const { return ok_; }
+
+private:
+  std::wstring base_;
+  HKEY root_ = nullptr;
+  bool ok_ = false;
+};
+
+// The stored context-menu list the module reads.
+std::string stored_list() {
+  return R"({"menuCommands":[)"
+         R"({"commandType":"Pelorin","name":"Say Hello","separator":"","startText":"hello",)"
+         R"("fileParts":[],"showUsingDefaultRules":true,"showInMenu":true},)"
+         R"({"commandType":"MultiRename","name":"Multi Rename"},)"
+         R"({"commandType":"PelorinAndDelete","name":"Copy Name and Delete"},)"
+         R"({"commandType":"Configure","name":"More Commands..."}]})";
+}
+
+class MenuEntriesThroughTheModule : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(user_.ok()) << "the user's registry cannot be redirected here";
+    fs::create_directories(folder_.path() / "appdata" / "Norvale" / "Pelorin");
+    std::ofstream(folder_.path() / "appdata" / "Norvale" / "Pelorin" / "PLCmds.json",
+                  std::ios::binary)
+        << stored_list();
+    const fs::path bin = test_support::binary_folder();
+    fs::create_directories(folder_.path() / "app");
+    fs::copy_file(bin / "PelorinExplorerMenu.dll",
+                  folder_.path() / "app" / "PelorinExplorerMenu.dll");
+    fs::copy_file(bin / "standins" / "Tessaly.dll", folder_.path() / "app" / "Tessaly.dll");
+    module_ = LoadLibraryW((folder_.path() / "app" / "PelorinExplorerMenu.dll").c_str());
+    ASSERT_NE(module_, nullptr);
+    get_class_object_ = reinterpret_cast<decltype(get_class_object_)>(
+        reinterpret_cast<void *>(GetProcAddress(module_, "DllGetClassObject")));
+    ASSERT_NE(get_class_object_, nullptr);
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+  }
+
+  // Builds the classic menu for the selection; the entries' texts and first id.
+  ComPtr<IContextMenu> menu_for(const std::vector<std::wstring> &paths,
+                                std::vector<std::wstring> &texts) {
+    ComPtr<IClassFactory> factory;
+    ComPtr<IShellExtInit> init;
+    if (FAILED(get_class_object_(clsid_context_menu_root, __uuidof(IClassFactory),
+                                 factory.put_void())))
+      return {};
+    factory->CreateInstance(nullptr, __uuidof(IShellExtInit), init.put_void());
+    if (!init) return {};
+    auto data = FakeDataObject::make(paths);
+    if (init->Initialize(nullptr, data.get(), nullptr) != S_OK) return {};
+    auto menu = init.query<IContextMenu>();
+    HMENU host = CreatePopupMenu();
+    menu->QueryContextMenu(host, 0, 100, 200, CMF_NORMAL);
+    HMENU popup = GetSubMenu(host, 0);
+    for (int i = 0; popup && i < GetMenuItemCount(popup); ++i) {
+      wchar_t text[256] = {};
+      GetMenuStringW(popup, i, text, 256, MF_BYPOSITION);
+      texts.push_back(text);
+    }
+    DestroyMenu(host);
+    return menu;
+  }
+
+  HRESULT invoke(IContextMenu *menu, UINT offset) {
+    CMINVOKECOMMANDINFO info{};
+    info.cbSize = sizeof info;
+    info.lpVerb = MAKEINTRESOURCEA(offset);
+    return menu->InvokeCommand(&info);
+  }
+
+  test_support::TempFolder folder_;
+  PrivateUser user_{folder_.path() / "appdata"};
+  HMODULE module_ = nullptr;
+  HRESULT(STDAPICALLTYPE *get_class_object_)(REFCLSID, REFIID, void **) = nullptr;
+};
+
+std::wstring w(const std::u16string &text) {
+  return std::wstring(text.begin(), text.end());
+}
+
+} // namespace
+
+TEST_F(MenuEntriesThroughTheModule, TextCommandCopiesBehindTheModulesDialogs) {
+  const std::wstring file = w(folder_.windows_path(u"a.txt"));
+  folder_.write_file(u"a.txt", "a");
+  std::vector<std::wstring> texts;
+  auto menu = menu_for({file}, texts);
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(texts, (std::vector<std::wstring>{L"Say Hello", L"Copy Name and Delete",
+                                              L"More Commands..."}));
+  // Closes whatever the entry shows: the confirmation with OK, and any other
+  // box (an error) too, so a failure cannot leave the test waiting.
+  std::wstring counts;
+  std::vector<std::wstring> other_boxes;
+  std::atomic<bool> finished{false};
+  ui_driver::Helper helper([&] {
+    ui_driver::wait_until([&] {
+      if (HWND box = ui_driver::find_dialog(L"Pelorin")) {
+        const std::wstring text = ui_driver::item_text(box, IDC_COUNTS);
+        if (!text.empty()) {
+          counts = text;
+          ui_driver::press(box, IDOK);
+          ui_driver::wait_until_gone(box);
+        } else if (GetDlgItem(box, IDC_SCAN_STATUS) == nullptr) {
+          // Not one of ours: the menu's error box.
+          for (const auto &line : ui_driver::static_texts(box))
+            other_boxes.push_back(line);
+          ui_driver::press(box, IDOK);
+          ui_driver::wait_until_gone(box);
+        }
+      }
+      return finished.load();
+    });
+  });
+  EXPECT_EQ(invoke(menu.get(), 0), S_OK);
+  finished = true;
+  helper.join();
+  EXPECT_EQ(counts, L"Characters: 5  |  Lines: 1");
+  EXPECT_TRUE(other_boxes.empty()) << "an error box was shown";
+}
+
+TEST_F(MenuEntriesThroughTheModule, MultiRenameCallsTheLibraryBesideTheModule) {
+  const fs::path record = folder_.path() / "calls.txt";
+  SetEnvironmentVariableW(L"PELORIN_TESSALY_RECORD", record.wstring().c_str());
+  folder_.write_file(u"one.txt", "1");
+  folder_.write_file(u"two.txt", "2");
+  const std::wstring one = w(folder_.windows_path(u"one.txt"));
+  const std::wstring two = w(folder_.windows_path(u"two.txt"));
+  std::vector<std::wstring> texts;
+  auto menu = menu_for({one, two}, texts);
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(texts, (std::vector<std::wstring>{L"Say Hello", L"Multi Rename", L"More Commands..."}));
+  EXPECT_EQ(invoke(menu.get(), 1), S_OK);
+  const std::string line = read_file(record);
+  SetEnvironmentVariableW(L"PELORIN_TESSALY_RECORD", nullptr);
+  const std::string expected_tail = "\t2\t" + std::string(one.begin(), one.end()) + "\t" +
+                                    std::string(two.begin(), two.end()) + "\n";
+  ASSERT_GE(line.size(), expected_tail.size());
+  EXPECT_EQ(line.substr(line.size() - expected_tail.size()), expected_tail);
+}
+
+TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolder) {
+  fs::copy_file(test_support::binary_folder() / "standins" / "PelorinConfigure.exe",
+                folder_.path() / "app" / "PelorinConfigure.exe");
+  const std::wstring file = w(folder_.windows_path(u"a name \u00e9.txt"));
+  folder_.write_file(u"a name \u00e9.txt", "a");
+  struct Case {
+    const char *name;
+    UINT offset;
+    bool ctrl;
+    std::string index;
+  };
+  const Case cases[] = {
+      {"More Commands...", 2, false, "-1"},
+      {"CTRL+click on the first stored entry", 0, true, "0"},
+  };
+  for (const auto &c : cases) {
+    const fs::path out = folder_.path() / ("request-" + c.index + ".txt");
+    SetEnvironmentVariableW(L"PELORIN_STANDIN_MODE", L"pipe:100");
+    SetEnvironmentVariableW(L"PELORIN_STANDIN_PIPE", L"com.norvale.pelorin.api-1");
+    SetEnvironmentVariableW(L"PELORIN_STANDIN_OUT", out.wstring().c_str());
+    std::vector<std::wstring> texts;
+    auto menu = menu_for({file}, texts);
+    ASSERT_TRUE(menu) << c.name;
+    BYTE saved[256] = {};
+    GetKeyboardState(saved);
+    if (c.ctrl) {
+      BYTE held[256];
+      std::copy(std::begin(saved), std::end(saved), held);
+      held[VK_CONTROL] = 0x80;
+      SetKeyboardState(held);
+    }
+    EXPECT_EQ(invoke(menu.get(), c.offset), S_OK) << c.name;
+    SetKeyboardState(saved);
+    std::string request;
+    ui_driver::wait_until([&] { return !(request = read_file(out)).empty(); });
+    std::string json_path;
+    for (wchar_t ch : file) {
+      if (ch == L'\\') json_path += '\\';
+      if (ch == L'\u00e9')
+        json_path += "\xC3\xA9";
+      else
+        json_path += static_cast<char>(ch);
+    }
+    EXPECT_EQ(request, "{\"paths\":[\"" + json_path + "\"],\"commandIndex\":" + c.index + "}")
+        << c.name;
+  }
+  for (const wchar_t *name :
+       {L"PELORIN_STANDIN_MODE", L"PELORIN_STANDIN_PIPE", L"PELORIN_STANDIN_OUT"})
+    SetEnvironmentVariableW(name, nullptr);
+}
