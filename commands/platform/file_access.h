@@ -1,6 +1,7 @@
 // The few file operations the stored data files need, on Windows-form paths.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,10 @@ namespace platform {
 // Reads the whole file into content. On failure gives false and the C
 // runtime's text for the error (strerror of errno).
 bool read_whole_file(const std::u16string &path, std::string &content, std::string &error);
+
+// Reads an opened file (null when opening failed, errno telling why) to its
+// end and closes it; the error text as for read_whole_file.
+bool read_stream(std::FILE *file, std::string &content, std::string &error);
 
 // Whether the path names a folder; false for files and for paths whose
 // attributes cannot be read.

@@ -35,23 +35,10 @@ std::string posix_path(const std::u16string &path) {
 } // namespace
 
 bool read_whole_file(const std::u16string &path, std::string &content, std::string &error) {
-  content.clear();
   const std::string native = posix_path(path);
   errno = ENOENT;
   FILE *file = native.empty() ? nullptr : std::fopen(native.c_str(), "rb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    content.append(buffer, got);
-  // Reading a folder opens but fails at the first read.
-  const bool failed = std::ferror(file) != 0;
-  if (failed) error = std::strerror(errno != 0 ? errno : EIO);
-  std::fclose(file);
-  return !failed;
+  return read_stream(file, content, error);
 }
 
 bool is_folder_path(const std::u16string &path) {

@@ -24,21 +24,9 @@ std::u16string long_form(const std::u16string &path) {
 } // namespace
 
 bool read_whole_file(const std::u16string &path, std::string &content, std::string &error) {
-  content.clear();
   errno = 0;
   FILE *file = _wfopen(as_wide(long_form(path)), L"rb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    content.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
-  if (failed) error = std::strerror(errno != 0 ? errno : EIO);
-  std::fclose(file);
-  return !failed;
+  return read_stream(file, content, error);
 }
 
 bool is_folder_path(const std::u16string &path) {
