@@ -1,7 +1,8 @@
 // The menu entries through the built extension module, as File Explorer runs
 // them: a copy of the module in a folder of its own with the multi-rename
 // stand-in beside it, a stored list of our own, the classic menu's
-// InvokeCommand, and the dialogs from the module's own resources.
+// InvokeCommand, and the dialogs from the module's own resources. The process
+// keeps a registry branch, a window station and so a clipboard of its own.
 #include <windows.h>
 // The shell's headers need windows.h first.
 #include <shlobj.h>
@@ -74,9 +75,42 @@ std::string stored_list() {
          R"({"commandType":"Configure","name":"More Commands..."}]})";
 }
 
+// Moves this process onto a window station of its own while it lives: the
+// clipboard belongs to the window station, so what the module copies never
+// meets the clipboard of other test programs running at the same time.
+class PrivateDesktop {
+public:
+  PrivateDesktop() {
+    previous_station_ = GetProcessWindowStation();
+    previous_desktop_ = GetThreadDesktop(GetCurrentThreadId());
+    const std::wstring name = L"PelorinEntriesTest-" + std::to_wstring(GetCurrentProcessId());
+    station_ = CreateWindowStationW(name.c_str(), 0, WINSTA_ALL_ACCESS, nullptr);
+    if (station_ == nullptr || !SetProcessWindowStation(station_)) return;
+    desktop_ = CreateDesktopW(L"Default", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    ok_ = desktop_ != nullptr && enter();
+  }
+  ~PrivateDesktop() {
+    SetThreadDesktop(previous_desktop_);
+    SetProcessWindowStation(previous_station_);
+    if (desktop_) CloseDesktop(desktop_);
+    if (station_) CloseWindowStation(station_);
+  }
+  // Every thread that makes or looks for windows calls this first.
+  bool enter() const { return desktop_ != nullptr && SetThreadDesktop(desktop_); }
+  bool ok() const { return ok_; }
+
+private:
+  HWINSTA previous_station_ = nullptr;
+  HDESK previous_desktop_ = nullptr;
+  HWINSTA station_ = nullptr;
+  HDESK desktop_ = nullptr;
+  bool ok_ = false;
+};
+
 class MenuEntriesThroughTheModule : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(desktop_.ok()) << "no window station of our own can be made here";
     ASSERT_TRUE(user_.ok()) << "the user's registry cannot be redirected here";
     fs::create_directories(folder_.path() / "appdata" / "Norvale" / "Pelorin");
     std::ofstream(folder_.path() / "appdata" / "Norvale" / "Pelorin" / "PLCmds.json",
@@ -129,6 +163,7 @@ protected:
     return menu->InvokeCommand(&info);
   }
 
+  PrivateDesktop desktop_;
   test_support::TempFolder folder_;
   PrivateUser user_{folder_.path() / "appdata"};
   HMODULE module_ = nullptr;
@@ -155,6 +190,7 @@ TEST_F(MenuEntriesThroughTheModule, TextCommandCopiesBehindTheModulesDialogs) {
   std::vector<std::wstring> other_boxes;
   std::atomic<bool> finished{false};
   ui_driver::Helper helper([&] {
+    desktop_.enter();
     ui_driver::wait_until([&] {
       if (HWND box = ui_driver::find_dialog(L"Pelorin")) {
         const std::wstring text = ui_driver::item_text(box, IDC_COUNTS);
@@ -249,4 +285,43 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
   for (const wchar_t *name :
        {L"PELORIN_STANDIN_MODE", L"PELORIN_STANDIN_PIPE", L"PELORIN_STANDIN_OUT"})
     SetEnvironmentVariableW(name, nullptr);
+}
+
+TEST_F(MenuEntriesThroughTheModule, CopyNameAndDeleteLeavesTheNameOnTheClipboard) {
+  const fs::path target = folder_.write_file(u"doomed.txt", "x");
+  std::vector<std::wstring> texts;
+  auto menu = menu_for({target.wstring()}, texts);
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(texts.at(1), L"Copy Name and Delete");
+  std::atomic<bool> finished{false};
+  ui_driver::Helper helper([&] {
+    desktop_.enter();
+    // Answer a confirmation the shell may ask for.
+    ui_driver::wait_until([&] {
+      EnumWindows(
+          [](HWND window, LPARAM) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+                ui_driver::class_name(window) == L"#32770")
+              ui_driver::press(window, IDYES);
+            return TRUE;
+          },
+          0);
+      return finished.load();
+    });
+  });
+  EXPECT_EQ(invoke(menu.get(), 1), S_OK);
+  finished = true;
+  helper.join();
+  EXPECT_FALSE(fs::exists(target));
+  std::u16string copied;
+  if (OpenClipboard(nullptr)) {
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      copied = reinterpret_cast<const char16_t *>(GlobalLock(data));
+      GlobalUnlock(data);
+    }
+    CloseClipboard();
+  }
+  EXPECT_EQ(copied, u"doomed.txt");
 }
