@@ -183,6 +183,19 @@ TEST_F(GenerateTest, FilesFromFoldersWithADepthLimitButNoDepth) {
   EXPECT_EQ(run(limited, {top}), u"a.txt|b.txt");
 }
 
+TEST_F(GenerateTest, FolderFilterSteersWhichSubfoldersAreEntered) {
+  file(u"top/a.txt");
+  file(u"top/src/b.txt");
+  file(u"top/tmp/c.txt");
+  PelorinCommand command = names_command();
+  command.set_add_files_from_folders(true);
+  command.set_folder_filter(
+      true, ItemFilter(ItemFilter::FilterMode::Wildcard, ItemFilter::FilterAction::Include, u"s*"));
+  EXPECT_EQ(run(command, {temp.windows_path(u"top")}), u"a.txt|b.txt");
+  command.set_folder_filter(false, command.folder_filter());
+  EXPECT_EQ(run(command, {temp.windows_path(u"top")}), u"a.txt|b.txt|c.txt");
+}
+
 TEST_F(GenerateTest, ChecksumsAreComputedAheadOnlyWhenAPartNeedsThem) {
   const auto a = file(u"a.txt", "abc");
   PelorinCommand names = names_command();

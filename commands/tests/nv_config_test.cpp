@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -76,6 +77,28 @@ TEST_F(NVConfigTestFixture, LiveConfigurationUsesTheKnownFolders) {
   const std::u16string machine = NVConfig::global().path_of(NVConfig::DefaultCommands);
   EXPECT_TRUE(machine == u"C:\\Apps\\Tool\\PLCmds.json" ||
               machine.find(u"\\Norvale Software\\Pelorin\\PLCmds.json") != std::u16string::npos);
+}
+
+TEST(UserDataFolder, StandInFollowsTheXdgConfigurationFolder) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the windows build asks the shell for the roaming application data folder";
+#else
+  test_support::TempFolder temp;
+  const char *old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", temp.path().string().c_str(), 1);
+  EXPECT_EQ(user_data_folder(), temp.windows_path() + u"\\Norvale\\Pelorin\\");
+  setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+  const char *home = std::getenv("HOME");
+  if (home && home[0] == '/')
+    EXPECT_EQ(user_data_folder(),
+              test_support::windows_path(std::filesystem::path(home) / ".config") +
+                  u"\\Norvale\\Pelorin\\");
+  if (old)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+#endif
 }
 
 TEST(CreateParentFolders, CreatesTheWholeChain) {
