@@ -46,3 +46,15 @@ std::u16string get_link_target(const std::u16string &path) {
   const std::u16string target = platform::final_path(long_form);
   return target.empty() ? target : remove_long_path_prefix(target);
 }
+
+std::u16string WidePath::with_long_path_prefix() const {
+  return add_long_path_prefix(path_);
+}
+
+std::u16string WidePath::without_long_path_prefix() const {
+  return remove_long_path_prefix(path_);
+}
+
+bool WidePath::exists() const {
+  return path_exists(path_);
+}

@@ -21,14 +21,3 @@ bool path_exists(const std::u16string &path);
 // The final target of a symbolic link or junction in drive-letter (or "\\srv")
 // form; empty for anything that is not a reparse point and on any failure.
 std::u16string get_link_target(const std::u16string &path);
-
-// The long-path members of WidePath, beside the functions they wrap.
-inline std::u16string with_long_path_prefix(const WidePath &path) {
-  return add_long_path_prefix(path.str());
-}
-inline std::u16string without_long_path_prefix(const WidePath &path) {
-  return remove_long_path_prefix(path.str());
-}
-inline bool exists(const WidePath &path) {
-  return path_exists(path.str());
-}

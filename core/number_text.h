@@ -52,8 +52,7 @@ std::u16string append_path(const std::u16string &path, const std::u16string &nam
 // extension) and not ending in a dot or a space.
 bool is_valid_file_name(const std::u16string &name);
 
-// A path held as a value, with the path operations above as members. The
-// long-path members live beside the long-path functions they wrap.
+// A path held as a value, with the path operations above as members.
 class WidePath {
 public:
   WidePath() = default;
@@ -66,6 +65,10 @@ public:
   std::u16string stem() const { return get_file_stem(path_); }
   std::u16string without_extension() const { return remove_extension(path_); }
   std::u16string parent_path() const { return get_parent_path(path_); }
+  // The long-path forms and the existence test; exists() asks the file system.
+  std::u16string with_long_path_prefix() const;
+  std::u16string without_long_path_prefix() const;
+  bool exists() const;
 
   WidePath &replace_file_name(const std::u16string &name);
   WidePath &replace_extension(const std::u16string &suffix);

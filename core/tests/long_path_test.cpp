@@ -35,8 +35,8 @@ TEST(LongPath, PrefixForms) {
     EXPECT_EQ(narrow(remove_long_path_prefix(c.long_form)), narrow(c.back)) << narrow(c.plain);
   }
   EXPECT_EQ(remove_long_path_prefix(u"C:\\x"), u"C:\\x");
-  EXPECT_EQ(with_long_path_prefix(WidePath(u"C:\\x")), u"\\\\?\\C:\\x");
-  EXPECT_EQ(without_long_path_prefix(WidePath(u"\\\\?\\C:\\x")), u"C:\\x");
+  EXPECT_EQ(WidePath(u"C:\\x").with_long_path_prefix(), u"\\\\?\\C:\\x");
+  EXPECT_EQ(WidePath(u"\\\\?\\C:\\x").without_long_path_prefix(), u"C:\\x");
 }
 
 TEST(LongPath, Exists) {
@@ -57,7 +57,8 @@ TEST(LongPath, Exists) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(path_exists(c.path), c.exists) << narrow(c.path);
-  EXPECT_TRUE(exists(WidePath(temp.windows_path(u"a.txt"))));
+  EXPECT_TRUE(WidePath(temp.windows_path(u"a.txt")).exists());
+  EXPECT_FALSE(WidePath(temp.windows_path(u"missing")).exists());
 }
 
 TEST(LongPath, LinkTargets) {
