@@ -32,11 +32,20 @@ template <typename Map> std::u16string map_units(const std::u16string &text, Map
 
 std::u16string title_case(const std::u16string &text) {
   const auto &small_words = title_small_words();
+  const std::size_t n = text.size();
+  // The last word is the one that holds the text's last letter; finding that
+  // letter once keeps the walk linear instead of rescanning the rest per word.
+  std::size_t last_letter = n;
+  for (std::size_t i = n; i-- > 0;) {
+    if (unicode::is_alpha(text[i])) {
+      last_letter = i;
+      break;
+    }
+  }
   std::u16string out;
-  out.reserve(text.size());
+  out.reserve(n);
   bool first_word = true;
   std::size_t pos = 0;
-  const std::size_t n = text.size();
   while (pos < n) {
     if (!unicode::is_alpha(text[pos])) {
       out.push_back(text[pos++]);
@@ -45,20 +54,14 @@ std::u16string title_case(const std::u16string &text) {
     std::size_t end = pos;
     while (end < n && unicode::is_alpha(text[end]))
       ++end;
-    bool last_word = true;
-    for (std::size_t i = end; i < n; ++i) {
-      if (unicode::is_alpha(text[i])) {
-        last_word = false;
-        break;
-      }
-    }
+    const bool last_word = last_letter < end;
     const std::u16string word = text.substr(pos, end - pos);
-    std::u16string lower = to_lower(word);
-    if (!first_word && !last_word && small_words.count(lower) != 0) {
+    std::u16string lower;
+    if (!first_word && !last_word) lower = to_lower(word);
+    if (!lower.empty() && small_words.count(lower) != 0)
       out += lower;
-    } else {
+    else
       out += capitalize_word(word);
-    }
     first_word = false;
     pos = end;
   }

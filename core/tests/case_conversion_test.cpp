@@ -36,6 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ConvertCase{CaseType::TitleCase, u"of mice and men", u"Of Mice and Men"},
                     ConvertCase{CaseType::TitleCase, u"what is it for", u"What Is It For"},
                     ConvertCase{CaseType::TitleCase, u"it's", u"It'S"},
+                    // The last word is the one holding the last letter, even
+                    // when digits or punctuation follow it.
+                    ConvertCase{CaseType::TitleCase, u"look it up!", u"Look It Up!"},
+                    ConvertCase{CaseType::TitleCase, u"in 2 of 3", u"In 2 Of 3"},
+                    ConvertCase{CaseType::TitleCase, u"42 - ...", u"42 - ..."},
                     ConvertCase{CaseType::TitleCase, u"abc1def", u"Abc1Def"},
                     ConvertCase{CaseType::TitleCase, u"e-mail", u"E-Mail"},
                     ConvertCase{CaseType::TitleCase, u"12. the end", u"12. The End"},
