@@ -82,12 +82,15 @@ void PelorinThread::status(const std::u16string &text) {
   if (watcher_ != nullptr) watcher_->on_status(text);
 }
 
-bool PelorinThread::take_pending() {
+bool PelorinThread::take_pending(std::int32_t &request) {
   std::lock_guard<std::mutex> lock(mutex_);
+  request = pending_request_;
   if (pending_ && state_ != Stopping) {
     try {
       current_ = *pending_;
     } catch (...) {
+      // The request is reported as failed by the caller; it is not tried again.
+      pending_.reset();
       state_ = Idle;
       throw;
     }
@@ -105,14 +108,11 @@ void PelorinThread::worker_loop() {
     bool have_request = false;
     std::int32_t request = 0;
     try {
-      have_request = take_pending();
-      request = current_request_;
+      // The request number is taken under the mutex: after a failure here the
+      // worker must not lock again, since start() may be joining it.
+      have_request = take_pending(request);
     } catch (...) {
       const std::exception_ptr failure = std::current_exception();
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        request = pending_request_;
-      }
       if (watcher_ != nullptr) {
         try {
           watcher_->on_generation_failed(error_text(failure), request);

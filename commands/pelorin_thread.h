@@ -60,7 +60,8 @@ public:
   void status(const std::u16string &text) override;
 
 private:
-  bool take_pending();
+  // Takes the pending request into the current command; request is its number.
+  bool take_pending(std::int32_t &request);
   void worker_loop();
 
   PelorinWatcher *watcher_;
