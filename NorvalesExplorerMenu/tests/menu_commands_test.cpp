@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -79,8 +80,10 @@ public:
   bool set_text(const std::u16string &value) override {
     if (!can_store) return false;
     text = value;
+    if (on_set) on_set();
     return true;
   }
+  std::function<void()> on_set;
   bool can_open = true;
   bool can_store = true;
   std::optional<std::u16string> text;
@@ -331,6 +334,8 @@ TEST_F(MenuCommandsTest, CopyAndDeletePutsTheNameFirstThenDeletes) {
       std::make_shared<NVCommandBuiltin>(NVCommandBase::PelorinAndDelete, u"Copy and delete"), 0);
   TestContext context({test_support::windows_path(file)});
   EXPECT_TRUE(node.is_visible(context));
+  bool existed_when_copied = false;
+  fake_clipboard.on_set = [&] { existed_when_copied = fs::exists(file); };
   std::atomic<bool> finished{false};
   Helper confirm([&] {
     // Answer a confirmation the shell may ask for.
@@ -353,6 +358,7 @@ TEST_F(MenuCommandsTest, CopyAndDeletePutsTheNameFirstThenDeletes) {
   finished = true;
   confirm.join();
   EXPECT_EQ(clipboard_text(), u"gone soon.txt");
+  EXPECT_TRUE(existed_when_copied);
   EXPECT_FALSE(fs::exists(file));
 }
 
