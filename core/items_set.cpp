@@ -4,17 +4,13 @@
 
 #include "commands/pelorin_runner.h"
 #include "core/item_filter.h"
+#include "core/text_conversion.h"
 
 #include <string_view>
 
 namespace {
 
 constexpr std::size_t max_expansion_depth = 1024;
-
-bool begins_with(const std::u16string &text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::u16string_view(text).substr(0, prefix.size()) == prefix;
-}
 
 bool is_drive_letter(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -46,9 +42,9 @@ struct Selection {
 
 Selection normalised_selection(const std::u16string &path) {
   std::u16string plain = path;
-  if (begins_with(path, u"\\\\?\\UNC\\"))
+  if (starts_with(path, u"\\\\?\\UNC\\"))
     plain = u"\\\\" + path.substr(8);
-  else if (begins_with(path, u"\\\\?\\")) {
+  else if (starts_with(path, u"\\\\?\\")) {
     plain = path.substr(4);
     if (plain.size() < 2 || plain[1] != u':') not_absolute(path);
   }

@@ -2,6 +2,7 @@
 #include "core/long_path.h"
 
 #include "core/platform/file_system.h"
+#include "core/text_conversion.h"
 
 #include <filesystem>
 #include <system_error>
@@ -11,22 +12,18 @@ namespace {
 constexpr std::u16string_view long_prefix = u"\\\\?\\";
 constexpr std::u16string_view long_unc_prefix = u"\\\\?\\UNC\\";
 
-bool begins_with(const std::u16string &text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::u16string_view(text).substr(0, prefix.size()) == prefix;
-}
-
 } // namespace
 
 std::u16string add_long_path_prefix(const std::u16string &path) {
-  if (begins_with(path, long_prefix)) return path;
-  if (begins_with(path, u"\\\\")) return std::u16string(long_unc_prefix) + path.substr(2);
+  if (starts_with(path, long_prefix.data())) return path;
+  if (starts_with(path, u"\\\\")) return std::u16string(long_unc_prefix) + path.substr(2);
   return std::u16string(long_prefix) + path;
 }
 
 std::u16string remove_long_path_prefix(const std::u16string &path) {
-  if (begins_with(path, long_unc_prefix)) return u"\\\\" + path.substr(long_unc_prefix.size());
-  if (begins_with(path, long_prefix)) return path.substr(long_prefix.size());
+  if (starts_with(path, long_unc_prefix.data()))
+    return u"\\\\" + path.substr(long_unc_prefix.size());
+  if (starts_with(path, long_prefix.data())) return path.substr(long_prefix.size());
   return path;
 }
 
