@@ -7,12 +7,11 @@
 namespace item_part_json {
 
 const boost::json::value &required(const boost::json::object &json, std::string_view key) {
-  if (const auto *value = json.if_contains(key)) return *value;
-  throw std::runtime_error("Missing key in JSON: " + std::string(key));
+  return *find_json_value(json, key, true);
 }
 
 const boost::json::value *optional(const boost::json::object &json, std::string_view key) {
-  return json.if_contains(key);
+  return find_json_value(json, key, false);
 }
 
 std::string as_string(const boost::json::value &value) {

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <string>
 
-const boost::json::value *find_json_value(const boost::json::object &object, const char *key,
+const boost::json::value *find_json_value(const boost::json::object &object, std::string_view key,
                                           bool required) {
   if (const boost::json::value *value = object.if_contains(key)) return value;
-  if (required) throw std::runtime_error(std::string("Missing key in JSON: ") + key);
+  if (required) throw std::runtime_error("Missing key in JSON: " + std::string(key));
   return nullptr;
 }
