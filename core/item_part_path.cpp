@@ -4,6 +4,7 @@
 #include "core/item_part_json.h"
 #include "core/items.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace json = item_part_json;
@@ -90,8 +91,10 @@ std::unique_ptr<ItemPartBase> ItemPartPath::clone() const {
 
 std::u16string ItemPartPath::path_text(const NVItemBase &item) const {
   const int n = limit_num_parents_ ? num_parents_ : 0;
-  // For the item's own path the limit counts the item's name too.
-  const int own_limit = n > 0 ? n + 1 : n;
+  // For the item's own path the limit counts the item's name too. A stored
+  // count of INT32_MAX cannot take one more; no tree is that deep, so keeping
+  // it is the same limit.
+  const int own_limit = n > 0 && n < std::numeric_limits<int>::max() ? n + 1 : n;
   switch (path_type_) {
   case PathToParentFolder: {
     const NVItemBase *parent = item.parent();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 using namespace item_part_test;
 
@@ -100,6 +101,9 @@ TEST_F(PathPartTest, LimitCountsParentFolderNames) {
       {3, u"C:\\Docs\\Sub\\a.txt", u"\\Docs\\Sub\\a.txt", u"C:\\Docs\\Sub"},
       {0, u"C:\\Docs\\Sub\\a.txt", u"\\Docs\\Sub\\a.txt", u"C:\\Docs\\Sub"},
       {-2, u"C:\\Docs\\Sub\\a.txt", u"\\Docs\\Sub\\a.txt", u"C:\\Docs\\Sub"},
+      // The largest stored count must not overflow when the item's own name is added.
+      {std::numeric_limits<int>::max(), u"C:\\Docs\\Sub\\a.txt", u"\\Docs\\Sub\\a.txt",
+       u"C:\\Docs\\Sub"},
   };
   part.set_limit_num_parents(true);
   for (const auto &row : rows) {
