@@ -7,6 +7,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 // --- NVItemInfo -------------------------------------------------------------
 
@@ -37,19 +38,29 @@ std::u16string NVItemBase::full_path(const std::u16string &separator_text, std::
                                      bool leave_out_drive, CaseType case_type) const {
   const CaseConverter converter(case_type);
   const std::u16string separator = separator_text.empty() ? u"\\" : separator_text;
-  std::u16string text = converter.convert(name_);
+  std::u16string text;
   if (is_top_level()) {
-    text = leave_out_drive ? std::u16string() : text + separator;
+    if (!leave_out_drive) text = converter.convert(name_) + separator;
   } else {
+    // Collect the ancestors shown first and write the text once, front to
+    // back: prepending name by name would copy the text again per level.
+    std::vector<const NVItemBase *> shown;
+    bool drive_left_out = false;
     std::int32_t number = 1;
     for (const NVItemBase *ancestor = parent_; ancestor; ancestor = ancestor->parent_, ++number) {
       if (ancestor->name_.empty() || number == limit) break;
       if (leave_out_drive && ancestor->is_top_level()) {
-        text = separator + text;
+        drive_left_out = true;
         break;
       }
-      text = converter.convert(ancestor->name_) + separator + text;
+      shown.push_back(ancestor);
     }
+    if (drive_left_out) text = separator;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+      text += converter.convert((*it)->name_);
+      text += separator;
+    }
+    text += converter.convert(name_);
   }
   if (text.size() >= 2 && text[0] == u'\\' && text[1] == u'\\' &&
       (separator_text == u"/" || separator_text == u"\\\\"))

@@ -63,6 +63,10 @@ TEST_F(ItemTree, FullPathForms) {
       {"limit above depth", 0, u"", 9, false, CaseType::Unchanged, u"C:\\Docs\\Sub\\a.txt"},
       {"negative limit", 0, u"", -1, false, CaseType::Unchanged, u"C:\\Docs\\Sub\\a.txt"},
       {"leave out drive", 0, u"", 0, true, CaseType::Unchanged, u"\\Docs\\Sub\\a.txt"},
+      {"leave out drive, slash", 0, u"/", 0, true, CaseType::Unchanged, u"/Docs/Sub/a.txt"},
+      {"leave out drive, limit 2", 0, u"", 2, true, CaseType::Unchanged, u"Sub\\a.txt"},
+      {"leave out drive, limit 4", 0, u"", 4, true, CaseType::Unchanged, u"\\Docs\\Sub\\a.txt"},
+      {"title case name by name", 0, u"", 0, false, CaseType::TitleCase, u"C:\\Docs\\Sub\\A.Txt"},
       {"upper case", 0, u"", 0, false, CaseType::UpperCase, u"C:\\DOCS\\SUB\\A.TXT"},
       {"arrow", 0, u" > ", 0, false, CaseType::Unchanged, u"C: > Docs > Sub > a.txt"},
       {"drive root", 1, u"", 0, false, CaseType::Unchanged, u"C:\\"},
@@ -81,6 +85,22 @@ TEST_F(ItemTree, FullPathForms) {
         narrow(items[c.item]->full_path(c.separator, c.limit, c.leave_out_drive, c.case_type)),
         narrow(c.expected))
         << c.label;
+}
+
+TEST(ItemPaths, DeepTreeFullPath) {
+  auto root = std::make_shared<NVItemFolder>(u"");
+  std::shared_ptr<NVItemFolder> current = root->add_folder(u"C:");
+  std::u16string with_drive = u"C:";
+  std::u16string without_drive;
+  for (int level = 0; level < 1024; ++level) {
+    const std::u16string name = u"d" + std::u16string(1, static_cast<char16_t>(u'a' + level % 26));
+    current = current->add_folder(name);
+    with_drive += u"\\" + name;
+    without_drive += u"/" + name;
+  }
+  EXPECT_EQ(current->full_path(), with_drive);
+  EXPECT_EQ(current->full_path(u"/", 0, true), without_drive);
+  EXPECT_EQ(current->full_path(u"", 3), u"dh\\di\\dj");
 }
 
 TEST_F(ItemTree, RelativesOfThePath) {
