@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -28,33 +29,70 @@ std::uint64_t file_time(std::int64_t seconds, std::int64_t nanoseconds) {
          static_cast<std::uint64_t>(nanoseconds / 100);
 }
 
-std::optional<FileAttributeData> attributes_of(const std::string &path, const std::string &name) {
+// The entry's own status, read relative to an open folder (dir) or, with
+// AT_FDCWD, by full path: one statx where the system has it, with the birth
+// time when the file system keeps one.
+struct EntryStatus {
+  mode_t mode = 0;
+  std::int64_t size = 0;
+  timespec modified{}, accessed{}, changed{};
+  std::optional<timespec> born;
+};
+
+std::optional<EntryStatus> status_at(int dir, const char *name, bool follow) {
+  const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+  EntryStatus status;
+#if defined(STATX_BTIME)
+  struct statx extended;
+  if (statx(dir, name, flags, STATX_BASIC_STATS | STATX_BTIME, &extended) == 0) {
+    const auto time = [](const statx_timestamp &t) {
+      timespec out{};
+      out.tv_sec = static_cast<time_t>(t.tv_sec);
+      out.tv_nsec = static_cast<long>(t.tv_nsec);
+      return out;
+    };
+    status.mode = extended.stx_mode;
+    status.size = static_cast<std::int64_t>(extended.stx_size);
+    status.modified = time(extended.stx_mtime);
+    status.accessed = time(extended.stx_atime);
+    status.changed = time(extended.stx_ctime);
+    if (extended.stx_mask & STATX_BTIME) status.born = time(extended.stx_btime);
+    return status;
+  }
+  if (errno != ENOSYS) return std::nullopt;
+#endif
   struct stat entry;
-  if (lstat(path.c_str(), &entry) != 0) return std::nullopt;
+  if (fstatat(dir, name, &entry, flags) != 0) return std::nullopt;
+  status.mode = entry.st_mode;
+  status.size = entry.st_size;
+  status.modified = entry.st_mtim;
+  status.accessed = entry.st_atim;
+  status.changed = entry.st_ctim;
+  return status;
+}
+
+std::optional<FileAttributeData> attributes_at(int dir, const char *path, const std::string &name) {
+  const auto entry = status_at(dir, path, false);
+  if (!entry) return std::nullopt;
   FileAttributeData data;
-  bool folder = S_ISDIR(entry.st_mode);
-  if (S_ISLNK(entry.st_mode)) {
+  bool folder = S_ISDIR(entry->mode);
+  if (S_ISLNK(entry->mode)) {
     data.attributes |= file_attribute_reparse_point;
-    struct stat target;
-    folder = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    const auto target = status_at(dir, path, true);
+    folder = target && S_ISDIR(target->mode);
   } else if (!folder) {
-    data.size_high = static_cast<std::uint32_t>(static_cast<std::uint64_t>(entry.st_size) >> 32);
-    data.size_low = static_cast<std::uint32_t>(entry.st_size);
+    data.size_high = static_cast<std::uint32_t>(static_cast<std::uint64_t>(entry->size) >> 32);
+    data.size_low = static_cast<std::uint32_t>(entry->size);
   }
   if (folder) data.attributes |= file_attribute_directory;
   if (!name.empty() && name[0] == '.' && name != "." && name != "..")
     data.attributes |= file_attribute_hidden;
   if (data.attributes == 0) data.attributes = 0x80; // FILE_ATTRIBUTE_NORMAL
-  data.last_write_time = file_time(entry.st_mtim.tv_sec, entry.st_mtim.tv_nsec);
-  data.last_access_time = file_time(entry.st_atim.tv_sec, entry.st_atim.tv_nsec);
+  data.last_write_time = file_time(entry->modified.tv_sec, entry->modified.tv_nsec);
+  data.last_access_time = file_time(entry->accessed.tv_sec, entry->accessed.tv_nsec);
   // Without a birth time the file system's change time stands in, as Wine does.
-  data.creation_time = file_time(entry.st_ctim.tv_sec, entry.st_ctim.tv_nsec);
-#if defined(STATX_BTIME)
-  struct statx extended;
-  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &extended) == 0 &&
-      (extended.stx_mask & STATX_BTIME))
-    data.creation_time = file_time(extended.stx_btime.tv_sec, extended.stx_btime.tv_nsec);
-#endif
+  const timespec created = entry->born.value_or(entry->changed);
+  data.creation_time = file_time(created.tv_sec, created.tv_nsec);
   return data;
 }
 
@@ -90,22 +128,28 @@ std::u16string windows_path_from_posix(const std::string &posix) {
 std::optional<FileAttributeData> read_attributes(const std::u16string &long_path) {
   const auto path = posix_path(long_path);
   if (!path) return std::nullopt;
-  return attributes_of(*path, last_component(*path));
+  return attributes_at(AT_FDCWD, path->c_str(), last_component(*path));
 }
 
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path) {
   const auto path = posix_path(long_path);
   if (!path) return std::nullopt;
-  std::unique_ptr<DIR, DirCloser> dir(opendir(path->c_str()));
-  if (!dir) return std::nullopt;
-  const std::string prefix = path->back() == '/' ? *path : *path + "/";
+  const int fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
+  if (!dir) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::vector<DirectoryEntry> entries;
   errno = 0;
   while (const dirent *entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
+    // Each entry's status is read relative to the open folder: the system
+    // then looks up one name, not the whole path again.
     // An entry removed since readdir saw it is left out.
-    if (auto data = attributes_of(prefix + name, name))
+    if (auto data = attributes_at(fd, entry->d_name, name))
       entries.push_back({utf8_to_wstring(name), *data});
     errno = 0;
   }
