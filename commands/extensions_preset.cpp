@@ -3,32 +3,21 @@
 
 #include "commands/commands_list.h"
 #include "commands/pelorin_command.h"
+#include "core/case_conversion.h"
 #include "core/item_part_json.h"
 #include "core/platform/guid.h"
-
-#include <cwctype>
-
-namespace {
-
-std::u16string lower_case(std::u16string text) {
-  for (auto &c : text)
-    c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
-  return text;
-}
-
-} // namespace
 
 ExtensionsPreset::ExtensionsPreset(std::u16string uuid, std::u16string name,
                                    std::u16string extensions)
     : uuid_(std::move(uuid)), name_(std::move(name)),
-      extensions_(lower_case(std::move(extensions))) {}
+      extensions_(to_lower(extensions)) {}
 
 ExtensionsPreset::ExtensionsPreset(const boost::json::object &json) {
   using item_part_json::as_text;
   using item_part_json::required;
   uuid_ = as_text(required(json, "uuid"));
   name_ = as_text(required(json, "name"));
-  extensions_ = lower_case(as_text(required(json, "extensions")));
+  extensions_ = to_lower(as_text(required(json, "extensions")));
 }
 
 boost::json::object ExtensionsPreset::to_json() const {
@@ -41,7 +30,7 @@ boost::json::object ExtensionsPreset::to_json() const {
 }
 
 void ExtensionsPreset::set_extensions(std::u16string extensions) {
-  extensions_ = lower_case(std::move(extensions));
+  extensions_ = to_lower(extensions);
 }
 
 std::u16string new_preset_uuid() {

@@ -3,9 +3,9 @@
 
 #include "core/item_part_json.h"
 #include "core/text_conversion.h"
+#include "core/unicode_tables.h"
 
 #include <array>
-#include <cwctype>
 #include <stdexcept>
 
 namespace {
@@ -26,13 +26,10 @@ constexpr std::array<TypeRow, 8> type_table{{
     {NVCommandBase::Configure, "Configure"},
 }};
 
-char16_t lower(char16_t c) {
-  return static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
-}
+// The project's own tables, so both builds agree on every character.
+char16_t lower(char16_t c) { return unicode::to_lower(c); }
 
-bool is_letter(char16_t c) {
-  return std::iswalpha(static_cast<wint_t>(c)) != 0;
-}
+bool is_letter(char16_t c) { return unicode::is_alpha(c); }
 
 // Whether the characters just before position end spell word (lower-cased).
 bool word_ends_at(const std::u16string &text, std::size_t end, std::u16string_view word) {

@@ -29,6 +29,9 @@ TEST(SingularNameOf, DropsThePluralOfTheFourWordsOnly) {
       {u"s", u"s"},
       {u"", u""},
       {u"Full Paths", u"Full Path"},
+      // A letter outside ASCII after the "s" keeps it, in both builds alike.
+      {u"Filesé", u"Filesé"},
+      {u"PATHSÉ", u"PATHSÉ"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(NVCommandBase::singular_name_of(c.name), std::u16string(c.singular))
