@@ -170,11 +170,8 @@ std::u16string site_folder_path(const NVExplorerCommand &command) {
     return {};
   ComPtr<IShellItem> folder;
   if (FAILED(view->GetFolder(__uuidof(IShellItem), folder.put_void())) || !folder) return {};
-  PWSTR name = nullptr;
-  if (FAILED(folder->GetDisplayName(SIGDN_FILESYSPATH, &name)) || !name) return {};
-  std::u16string path = platform::from_wide(name);
-  CoTaskMemFree(name);
-  return remove_long_path_prefix(path);
+  const std::optional<std::u16string> path = shell_item_file_system_path(folder.get());
+  return path ? remove_long_path_prefix(*path) : std::u16string();
 }
 
 NVExplorerEnumCommands::NVExplorerEnumCommands(std::vector<ComPtr<IExplorerCommand>> items) noexcept

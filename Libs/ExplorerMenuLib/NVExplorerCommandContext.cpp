@@ -1,6 +1,8 @@
 // Invocation contexts and the time-bounded classification of a selection.
 #include "Libs/ExplorerMenuLib/NVExplorerCommandContext.h"
 
+#include <memory>
+
 #include "Libs/ExplorerMenuLib/com_ptr.h"
 #include "core/long_path.h"
 #include "core/platform/win32_text.h"
@@ -84,18 +86,15 @@ ComPtr<IEnumShellItems> enum_items(IShellItemArray *items) {
   return items_enum;
 }
 
-// The item's file-system path as the shell gives it, or nothing.
-std::optional<std::u16string> file_system_path(IShellItem *item) {
+} // namespace
+
+std::optional<std::u16string> shell_item_file_system_path(IShellItem *item) {
   PWSTR name = nullptr;
   if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &name)) || !name) return std::nullopt;
-  struct Free {
-    PWSTR p;
-    ~Free() { CoTaskMemFree(p); }
-  } free_name{name};
+  // Freed however the conversion ends.
+  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(name, &CoTaskMemFree);
   return platform::from_wide(name);
 }
-
-} // namespace
 
 SelectionKinds classify_path_list(const std::vector<std::u16string> &paths,
                                   const SelectionProbe &probe) {
@@ -114,7 +113,7 @@ SelectionKinds classify_paths(IShellItemArray *items, const SelectionProbe &prob
     ComPtr<IShellItem> item;
     if (items_enum->Next(1, item.put(), nullptr) != S_OK || !item) break;
     if (classifier.done()) break;
-    const std::optional<std::u16string> path = file_system_path(item.get());
+    const std::optional<std::u16string> path = shell_item_file_system_path(item.get());
     if (!classifier.examine(path ? &*path : nullptr)) break;
   }
   return classifier.kinds();
@@ -127,7 +126,7 @@ std::vector<std::u16string> shell_items_to_paths(IShellItemArray *items) {
   for (;;) {
     ComPtr<IShellItem> item;
     if (items_enum->Next(1, item.put(), nullptr) != S_OK || !item) break;
-    if (std::optional<std::u16string> path = file_system_path(item.get()))
+    if (std::optional<std::u16string> path = shell_item_file_system_path(item.get()))
       paths.push_back(remove_long_path_prefix(*path));
   }
   return paths;

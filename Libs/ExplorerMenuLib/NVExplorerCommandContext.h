@@ -86,6 +86,10 @@ SelectionKinds classify_path_list(const std::vector<std::u16string> &paths,
 SelectionKinds classify_paths(IShellItemArray *items,
                               const SelectionProbe &probe = system_selection_probe());
 
+// The item's file-system path as the shell gives it (SIGDN_FILESYSPATH), or
+// nothing for an item that has none.
+std::optional<std::u16string> shell_item_file_system_path(IShellItem *item);
+
 // The file-system paths of the items, without long-path prefix; items without a
 // file-system path are left out.
 std::vector<std::u16string> shell_items_to_paths(IShellItemArray *items);
