@@ -9,7 +9,7 @@ public:
   // Throws std::invalid_argument for an empty product name.
   explicit Registry(std::u16string product_name);
 
-  // A value specification is a value name, or "subkey\\...\\name": the text after
+  // A value reference is a value name, or "subkey\\...\\name": the text after
   // the last backslash names the value, the text before it is a subkey.
   // Returns the key path below HKEY_CURRENT_USER and stores the value name.
   std::u16string key_path(const std::u16string &value_spec, std::u16string &value_name) const;
