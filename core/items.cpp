@@ -55,12 +55,26 @@ std::u16string NVItemBase::full_path(const std::u16string &separator_text, std::
       }
       shown.push_back(ancestor);
     }
+    const bool unchanged = case_type == CaseType::Unchanged;
+    if (unchanged) {
+      // One allocation: the length is known before any name is written.
+      std::size_t length = name_.size() + (drive_left_out ? separator.size() : 0);
+      for (const NVItemBase *ancestor : shown)
+        length += ancestor->name_.size() + separator.size();
+      text.reserve(length);
+    }
     if (drive_left_out) text = separator;
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-      text += converter.convert((*it)->name_);
+      if (unchanged)
+        text += (*it)->name_;
+      else
+        text += converter.convert((*it)->name_);
       text += separator;
     }
-    text += converter.convert(name_);
+    if (unchanged)
+      text += name_;
+    else
+      text += converter.convert(name_);
   }
   if (text.size() >= 2 && text[0] == u'\\' && text[1] == u'\\' &&
       (separator_text == u"/" || separator_text == u"\\\\"))
@@ -98,8 +112,9 @@ std::u16string NVItemBase::selector_part(std::int32_t index) const {
 std::u16string NVItemBase::get_property(const std::u16string &canonical_name) {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    if (auto found = properties_.find(canonical_name); found != properties_.end())
-      return found->second;
+    if (caches_)
+      if (auto found = caches_->properties.find(canonical_name); found != caches_->properties.end())
+        return found->second;
   }
   // The shell can take long (it may open the file); other threads keep using
   // the caches meanwhile.
@@ -107,28 +122,34 @@ std::u16string NVItemBase::get_property(const std::u16string &canonical_name) {
   reader.load({canonical_name});
   std::u16string text = reader.get(canonical_name);
   std::lock_guard<std::mutex> guard(lock_);
-  return properties_.emplace(canonical_name, std::move(text)).first->second;
+  return caches().properties.emplace(canonical_name, std::move(text)).first->second;
 }
 
 void NVItemBase::set_property(const std::u16string &canonical_name, const std::u16string &text) {
   std::lock_guard<std::mutex> guard(lock_);
-  properties_[canonical_name] = text;
+  caches().properties[canonical_name] = text;
 }
 
 bool NVItemBase::has_property(const std::u16string &canonical_name) const {
   std::lock_guard<std::mutex> guard(lock_);
-  return properties_.count(canonical_name) != 0;
+  return caches_ && caches_->properties.count(canonical_name) != 0;
 }
 
 std::u16string NVItemBase::get_checksum(int type) const {
   std::lock_guard<std::mutex> guard(lock_);
-  const auto found = checksums_.find(type);
-  return found == checksums_.end() ? std::u16string() : found->second;
+  if (!caches_) return {};
+  const auto found = caches_->checksums.find(type);
+  return found == caches_->checksums.end() ? std::u16string() : found->second;
 }
 
 void NVItemBase::set_checksum(int type, const std::u16string &digest) {
   std::lock_guard<std::mutex> guard(lock_);
-  checksums_[type] = digest;
+  caches().checksums[type] = digest;
+}
+
+NVItemBase::Caches &NVItemBase::caches() {
+  if (!caches_) caches_ = std::make_unique<Caches>();
+  return *caches_;
 }
 
 void NVItemBase::set_times_and_size(const NVItemInfo &info) {
@@ -213,7 +234,11 @@ std::shared_ptr<NVItemBase> NVItemFolder::add_child(const std::u16string &full_p
 
 bool NVItemFolder::load_children() {
   if (loaded_) return true;
-  auto listing = try_list_folder(full_path());
+  return load_children(try_list_folder(full_path()));
+}
+
+bool NVItemFolder::load_children(std::optional<std::vector<NVItemInfo>> listing) {
+  if (loaded_) return true;
   if (!listing) return false;
   loaded_ = true;
 
@@ -240,7 +265,12 @@ bool NVItemFolder::load_children() {
       }
     }
     if (refreshed) continue;
-    std::shared_ptr<NVItemBase> item = NVItemBase::create(*entry);
+    // One allocation for the item and its count: a listing can hold many.
+    std::shared_ptr<NVItemBase> item;
+    if (entry->folder == 1)
+      item = std::make_shared<NVItemFolder>(*entry);
+    else
+      item = std::make_shared<NVItemFile>(*entry);
     item->set_parent(this);
     met.insert(item.get());
     children_.emplace(child_key(entry->name), std::move(item));

@@ -124,9 +124,16 @@ private:
   bool link_ = false;
   NVItemFolder *parent_ = nullptr;
 
+  // Made on the first store: most listed items never get a property or a
+  // checksum, and a large listing holds many items.
+  struct Caches {
+    std::map<std::u16string, std::u16string> properties;
+    std::map<int, std::u16string> checksums;
+  };
+  Caches &caches(); // lock_ held
+
   mutable std::mutex lock_;
-  std::map<std::u16string, std::u16string> properties_;
-  std::map<int, std::u16string> checksums_;
+  std::unique_ptr<Caches> caches_;
   std::vector<std::u16string> selector_parts_;
 };
 
@@ -169,6 +176,9 @@ public:
   // tries again. Not thread-safe: one thread lists a folder at a time and
   // nobody reads its children meanwhile.
   bool load_children();
+  // load_children with a listing already made (try_list_folder of this
+  // folder's full path, possibly on another thread); nothing is a failed one.
+  bool load_children(std::optional<std::vector<NVItemInfo>> listing);
 
   // The map key of a name: the name lower-cased, a NUL, then the name itself.
   static std::u16string child_key(const std::u16string &name);

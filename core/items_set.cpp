@@ -6,7 +6,16 @@
 #include "core/item_filter.h"
 #include "core/text_conversion.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -73,6 +82,130 @@ Selection normalised_selection(const std::u16string &path) {
 }
 
 } // namespace
+
+// Lists folders ahead of the depth-first walk of expand_folders on worker
+// threads. Only the file system is read there: the walk stays on the calling
+// thread, which merges each listing into the tree, reports the folder being
+// scanned and asks for an abort at the same points and in the same order as
+// when it lists every folder itself.
+class FolderListingPrefetch {
+public:
+  using Listing = std::optional<std::vector<NVItemInfo>>;
+  using Request = std::pair<const NVItemFolder *, std::u16string>; // folder, full path
+
+  FolderListingPrefetch()
+      : max_threads_(std::max(1u, std::thread::hardware_concurrency())),
+        max_waiting_(2 * std::size_t(max_threads_)) {}
+  FolderListingPrefetch(const FolderListingPrefetch &) = delete;
+  FolderListingPrefetch &operator=(const FolderListingPrefetch &) = delete;
+
+  // A listing being made is finished and dropped; nothing queued is started.
+  ~FolderListingPrefetch() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stopping_ = true;
+    }
+    work_ready_.notify_all();
+    for (auto &thread : threads_)
+      thread.join();
+  }
+
+  // Queues the folders in the given order ahead of those already queued: the
+  // walk needs them before the later siblings of their parent.
+  void request(std::vector<Request> folders) {
+    if (folders.empty()) return;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        const auto [job, added] = jobs_.try_emplace(it->first);
+        if (!added) continue;
+        job->second.path = std::move(it->second);
+        queue_.push_front(it->first);
+      }
+      // As many workers as hardware threads, never more than the work queued.
+      while (threads_.size() < max_threads_ && threads_.size() < queue_.size())
+        threads_.emplace_back([this] { work(); });
+    }
+    work_ready_.notify_all();
+  }
+
+  // The folder's listing: a worker's result, waited for while a worker makes
+  // it, or made here when no worker has started it (or it was not requested).
+  Listing take(const NVItemFolder &folder, const std::u16string &path) {
+    std::unique_lock<std::mutex> guard(lock_);
+    const auto found = jobs_.find(&folder);
+    if (found == jobs_.end() || found->second.state == Job::Queued) {
+      if (found != jobs_.end()) jobs_.erase(found); // a worker skips its queue entry
+      guard.unlock();
+      return try_list_folder(path);
+    }
+    awaited_ = &folder;
+    job_done_.wait(guard, [&] { return found->second.state == Job::Done; });
+    awaited_ = nullptr;
+    Listing listing = std::move(found->second.listing);
+    const std::exception_ptr error = found->second.error;
+    jobs_.erase(found);
+    const bool was_full = waiting_-- == max_waiting_;
+    guard.unlock();
+    if (was_full) work_ready_.notify_one();
+    if (error) std::rethrow_exception(error);
+    return listing;
+  }
+
+private:
+  struct Job {
+    enum State { Queued, Running, Done };
+    std::u16string path;
+    State state = Queued;
+    Listing listing;
+    std::exception_ptr error;
+  };
+
+  void work() {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;) {
+      // Finished listings wait for the walk in memory; a few are enough to
+      // keep it busy.
+      work_ready_.wait(guard,
+                       [&] { return stopping_ || (!queue_.empty() && waiting_ < max_waiting_); });
+      if (stopping_) return;
+      const NVItemFolder *folder = queue_.front();
+      queue_.pop_front();
+      const auto found = jobs_.find(folder);
+      if (found == jobs_.end() || found->second.state != Job::Queued) continue;
+      Job &job = found->second; // stays in place: the walk erases only queued or done jobs
+      job.state = Job::Running;
+      const std::u16string path = job.path;
+      guard.unlock();
+      Listing listing;
+      std::exception_ptr error;
+      try {
+        listing = try_list_folder(path);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      guard.lock();
+      job.listing = std::move(listing);
+      job.error = error;
+      job.state = Job::Done;
+      ++waiting_;
+      // Only the walk waits for a listing, and only for the one it needs next.
+      if (awaited_ == folder) job_done_.notify_one();
+    }
+  }
+
+  const unsigned max_threads_;
+  const std::size_t max_waiting_;
+  std::mutex lock_;
+  std::condition_variable work_ready_; // queued work or room for a finished listing
+  std::condition_variable job_done_;   // the listing the walk waits for is made
+  std::deque<const NVItemFolder *> queue_;
+  std::unordered_map<const NVItemFolder *, Job> jobs_;
+  std::vector<std::thread> threads_;
+  std::size_t waiting_ = 0; // done jobs not yet taken
+  const NVItemFolder *awaited_ = nullptr;
+  bool stopping_ = false;
+};
 
 NVItemsSet::NVItemsSet() : root_(std::make_shared<NVItemFolder>(std::u16string())) {}
 
@@ -186,10 +319,11 @@ NVItemsSet::ItemList NVItemsSet::expand_folders(std::int32_t max_depth, PelorinR
                                                 ItemFilter *folder_filter) {
   ItemList result;
   unlisted_folders_.clear();
+  FolderListingPrefetch prefetch;
   for (const auto &item : selected_) {
     if (item->is_folder())
       collect_folder_files(result, static_cast<NVItemFolder &>(*item), 1, max_depth, runner,
-                           folder_filter);
+                           folder_filter, &prefetch);
     else
       result.push_back(item);
     if (runner.aborted()) break;
@@ -200,23 +334,46 @@ NVItemsSet::ItemList NVItemsSet::expand_folders(std::int32_t max_depth, PelorinR
 void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
                                       std::int32_t max_depth, PelorinRunner &runner,
                                       ItemFilter *folder_filter) {
+  collect_folder_files(result, folder, depth, max_depth, runner, folder_filter, nullptr);
+}
+
+void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
+                                      std::int32_t max_depth, PelorinRunner &runner,
+                                      ItemFilter *folder_filter, FolderListingPrefetch *prefetch) {
   if (!folder.is_loaded()) {
     const std::u16string path = folder.full_path();
     runner.scanning_folder(path);
-    if (!folder.load_children()) unlisted_folders_.push_back(path);
+    const bool listed =
+        prefetch ? folder.load_children(prefetch->take(folder, path)) : folder.load_children();
+    if (!listed) unlisted_folders_.push_back(path);
   }
   const bool filtering = folder_filter && !folder_filter->pattern().empty();
+  const bool excluding =
+      folder_filter && folder_filter->action() == ItemFilter::FilterAction::Exclude;
   const bool deeper = (max_depth <= 0 || depth < max_depth) &&
                       static_cast<std::size_t>(depth) < max_expansion_depth;
+  // The subfolders entered below, decided once for the listing ahead and the
+  // walk alike.
+  std::vector<NVItemFolder *> entered;
+  if (deeper) {
+    for (const auto &[key, child] : folder.children())
+      if (child->is_folder() && !child->is_link() &&
+          !(filtering && folder_filter->matches(child->name()) == excluding))
+        entered.push_back(static_cast<NVItemFolder *>(child.get()));
+  }
+  if (prefetch) {
+    std::vector<FolderListingPrefetch::Request> ahead;
+    for (NVItemFolder *child : entered)
+      if (!child->is_loaded()) ahead.emplace_back(child, child->full_path());
+    prefetch->request(std::move(ahead));
+  }
+  auto next_entered = entered.begin();
   for (const auto &[key, child] : folder.children()) {
     if (child->is_folder()) {
-      if (child->is_link()) continue;
-      if (deeper) {
-        const bool excluding =
-            folder_filter && folder_filter->action() == ItemFilter::FilterAction::Exclude;
-        if (filtering && folder_filter->matches(child->name()) == excluding) continue;
+      if (next_entered != entered.end() && *next_entered == child.get()) {
+        ++next_entered;
         collect_folder_files(result, static_cast<NVItemFolder &>(*child), depth + 1, max_depth,
-                             runner, folder_filter);
+                             runner, folder_filter, prefetch);
       }
     } else {
       result.push_back(child);

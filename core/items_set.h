@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class FolderListingPrefetch;
 class ItemFilter;
 class PelorinRunner;
 
@@ -71,6 +72,11 @@ public:
 
 private:
   void compute_flags();
+  // collect_folder_files with the subfolders it will enter listed ahead on
+  // worker threads when prefetch is given.
+  void collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
+                            std::int32_t max_depth, PelorinRunner &runner,
+                            ItemFilter *folder_filter, FolderListingPrefetch *prefetch);
 
   std::shared_ptr<NVItemFolder> root_;
   ItemList selected_;
