@@ -341,16 +341,7 @@ TEST_F(MenuCommandsTest, CopyAndDeletePutsTheNameFirstThenDeletes) {
     // Answer a confirmation the shell may ask for.
     ui_driver::wait_until([&] {
       if (finished) return true;
-      EnumWindows(
-          [](HWND window, LPARAM) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-                ui_driver::class_name(window) == L"#32770")
-              ui_driver::press(window, IDYES);
-            return TRUE;
-          },
-          0);
+      ui_driver::answer_own_dialogs(IDYES);
       return false;
     });
   });

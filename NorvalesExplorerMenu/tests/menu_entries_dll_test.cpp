@@ -298,16 +298,7 @@ TEST_F(MenuEntriesThroughTheModule, CopyNameAndDeleteLeavesTheNameOnTheClipboard
     desktop_.enter();
     // Answer a confirmation the shell may ask for.
     ui_driver::wait_until([&] {
-      EnumWindows(
-          [](HWND window, LPARAM) -> BOOL {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-                ui_driver::class_name(window) == L"#32770")
-              ui_driver::press(window, IDYES);
-            return TRUE;
-          },
-          0);
+      ui_driver::answer_own_dialogs(IDYES);
       return finished.load();
     });
   });

@@ -84,6 +84,21 @@ inline void press(HWND dialog, int id) {
 }
 
 // Checks a check box as a click would and tells the dialog.
+// Presses `id` in every visible standard dialog of this process, such as a
+// confirmation the shell may put up while a test waits for something else.
+inline void answer_own_dialogs(int id) {
+  EnumWindows(
+      [](HWND window, LPARAM answer) -> BOOL {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+            class_name(window) == L"#32770")
+          press(window, static_cast<int>(answer));
+        return TRUE;
+      },
+      static_cast<LPARAM>(id));
+}
+
 inline void check(HWND dialog, int id) {
   SendDlgItemMessageW(dialog, id, BM_SETCHECK, BST_CHECKED, 0);
   press(dialog, id);
