@@ -75,7 +75,11 @@ int run_named_command(const std::u16string &name, const std::vector<std::u16stri
       write_error("Error: Command '" + utf8_encode(name) + "' not found.\n");
       return 1;
     }
-    NVItemsSet items;
+    // The process ends once the text is written, and the system then takes
+    // back the whole tree at once; freeing a listing of many thousand items
+    // one by one would only add to the run's time. So the tree is never
+    // freed. (A run is made once per process.)
+    NVItemsSet &items = *new NVItemsSet;
     for (const auto &path : paths) {
       try {
         items.add(path);

@@ -95,7 +95,16 @@ public:
   // --- Text generation -------------------------------------------------
   std::u16string generate_text(NVItemsSet &items, PelorinRunner &runner);
   void generate_item(GenerateContext &context, NVItemBase &item, int depth) override;
-  ItemList collect_items(const ItemList &items) const;
+  // Whether every part writes from its item alone (text, name, path, size,
+  // date): no counter, cache, shell or nested listing, so items can be
+  // written on several threads at once.
+  bool parts_read_only_items() const;
+  // The items' texts with the separator between them, appended to the output:
+  // blocks of items written on worker threads, then joined in order.
+  void generate_items_parallel(GenerateContext &context, const ItemList &items,
+                               PelorinRunner &runner);
+  // The items filtered and sorted for the text.
+  ItemList collect_items(ItemList items) const;
   static bool compare_items(int sort, const NVItemBase &a, const NVItemBase &b);
   static bool less_by_name(const NVItemBase &a, const NVItemBase &b);
   static bool less_by_size(const NVItemBase &a, const NVItemBase &b);

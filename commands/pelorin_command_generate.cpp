@@ -1,6 +1,7 @@
 // Text generation of a stored text command, its two parallel cache steps and the show test.
 #include "commands/pelorin_command.h"
 
+#include "commands/parallel_work.h"
 #include "commands/pelorin_runner.h"
 #include "commands/platform/file_access.h"
 #include "core/file_checksum.h"
@@ -18,6 +19,10 @@
 namespace {
 
 constexpr int max_scan_passes = 1024;
+
+// Items written per block when a long list is written on worker threads; a
+// list shorter than two blocks is written on the calling thread.
+constexpr std::size_t items_per_block = 2048;
 
 unsigned hardware_threads() {
   return std::thread::hardware_concurrency();
@@ -156,12 +161,16 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
   GenerateContext context(this, &runner);
   const bool frame = !(no_start_end_text_if_one_item_ && listed.size() <= 1);
   if (frame) context.append(start_text_);
-  bool first = true;
-  for (const auto &item : listed) {
-    if (!first) context.append(separator_);
-    first = false;
-    generate_item(context, *item, 0);
-    if (runner.aborted()) break;
+  if (listed.size() >= 2 * items_per_block && parts_read_only_items()) {
+    generate_items_parallel(context, listed, runner);
+  } else {
+    bool first = true;
+    for (const auto &item : listed) {
+      if (!first) context.append(separator_);
+      first = false;
+      generate_item(context, *item, 0);
+      if (runner.aborted()) break;
+    }
   }
   if (frame) context.append(end_text_);
   return std::move(context.output);
@@ -174,8 +183,49 @@ void PelorinCommand::generate_item(GenerateContext &context, NVItemBase &item, i
   }
 }
 
-PelorinCommand::ItemList PelorinCommand::collect_items(const ItemList &items) const {
-  ItemList result(items.begin(), items.end());
+bool PelorinCommand::parts_read_only_items() const {
+  const auto reads_only_item = [](const ItemPartsList &parts) {
+    return std::all_of(parts.begin(), parts.end(), [](const auto &part) {
+      const auto type = part->type();
+      return type == ItemPartBase::Text || type == ItemPartBase::Name ||
+             type == ItemPartBase::Path || type == ItemPartBase::Size ||
+             type == ItemPartBase::Date;
+    });
+  };
+  return reads_only_item(*file_parts_) && (folders_same_as_files_ || reads_only_item(*folder_parts_));
+}
+
+void PelorinCommand::generate_items_parallel(GenerateContext &context, const ItemList &items,
+                                             PelorinRunner &runner) {
+  const std::size_t blocks = (items.size() + items_per_block - 1) / items_per_block;
+  std::vector<std::u16string> texts(blocks);
+  std::atomic<std::size_t> next{0};
+  run_on_workers(worker_count(blocks, hardware_threads()),
+                 [&](unsigned, const std::atomic<bool> &stop) {
+                   GenerateContext block_context(this, &runner);
+                   while (!stop && !runner.aborted()) {
+                     const std::size_t block = next.fetch_add(1);
+                     if (block >= blocks) return;
+                     const std::size_t first = block * items_per_block;
+                     const std::size_t last = std::min(items.size(), first + items_per_block);
+                     for (std::size_t index = first; index < last; ++index) {
+                       if (index != 0) block_context.append(separator_);
+                       generate_item(block_context, *items[index], 0);
+                       if (runner.aborted()) return;
+                     }
+                     texts[block] = std::move(block_context.output);
+                     block_context.output.clear();
+                   }
+                 });
+  std::size_t length = context.output.size();
+  for (const auto &text : texts)
+    length += text.size();
+  context.output.reserve(length);
+  for (const auto &text : texts)
+    context.append(text);
+}
+
+PelorinCommand::ItemList PelorinCommand::collect_items(ItemList result) const {
   if (file_filter_active()) {
     std::erase_if(result, [&](const auto &item) {
       return !item->is_folder() && !passes_file_filter(item->name());

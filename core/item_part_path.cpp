@@ -89,12 +89,17 @@ std::unique_ptr<ItemPartBase> ItemPartPath::clone() const {
   return std::make_unique<ItemPartPath>(*this);
 }
 
-std::u16string ItemPartPath::path_text(const NVItemBase &item) const {
+int ItemPartPath::own_limit() const {
   const int n = limit_num_parents_ ? num_parents_ : 0;
   // For the item's own path the limit counts the item's name too. A stored
   // count of INT32_MAX cannot take one more; no tree is that deep, so keeping
   // it is the same limit.
-  const int own_limit = n > 0 && n < std::numeric_limits<int>::max() ? n + 1 : n;
+  return n > 0 && n < std::numeric_limits<int>::max() ? n + 1 : n;
+}
+
+std::u16string ItemPartPath::path_text(const NVItemBase &item) const {
+  const int n = limit_num_parents_ ? num_parents_ : 0;
+  const int own_limit = this->own_limit();
   switch (path_type_) {
   case PathToParentFolder: {
     const NVItemBase *parent = item.parent();
@@ -119,7 +124,12 @@ std::u16string ItemPartPath::path_text(const NVItemBase &item) const {
 }
 
 void ItemPartPath::generate(GenerateContext &context, NVItemBase &item, int) const {
-  context.append(path_text(item));
+  // The usual full path is written straight into the output, with no text of
+  // its own per item.
+  if (path_type_ == FullPath)
+    item.append_full_path(context.output, separator_text_, own_limit(), false, case_type_);
+  else
+    context.append(path_text(item));
 }
 
 void ItemPartPath::assign(const ItemPartBase &other) {

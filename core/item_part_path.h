@@ -52,6 +52,9 @@ public:
   std::u16string path_text(const NVItemBase &item) const;
 
 private:
+  // The limit of names in the item's own path (0: no limit).
+  int own_limit() const;
+
   PathType path_type_ = FullPath;
   bool limit_num_parents_ = false;
   int num_parents_ = 1;

@@ -4,6 +4,7 @@
 #include "core/long_path.h"
 #include "core/platform/network_shares.h"
 #include "core/shell_property.h"
+#include "core/unicode_tables.h"
 
 #include <set>
 #include <utility>
@@ -24,6 +25,10 @@ NVItemBase::NVItemBase(const NVItemInfo &info)
     : name_(info.name), modified_(info.modified), created_(info.created), accessed_(info.accessed),
       size_(info.size), folder_(info.folder), link_(info.link) {}
 
+NVItemBase::NVItemBase(NVItemInfo &&info)
+    : name_(std::move(info.name)), modified_(info.modified), created_(info.created),
+      accessed_(info.accessed), size_(info.size), folder_(info.folder), link_(info.link) {}
+
 NVItemBase::~NVItemBase() = default;
 
 std::u16string NVItemBase::name_in_case(CaseType case_type) const {
@@ -36,50 +41,72 @@ bool NVItemBase::is_top_level() const {
 
 std::u16string NVItemBase::full_path(const std::u16string &separator_text, std::int32_t limit,
                                      bool leave_out_drive, CaseType case_type) const {
-  const CaseConverter converter(case_type);
-  const std::u16string separator = separator_text.empty() ? u"\\" : separator_text;
   std::u16string text;
+  append_full_path(text, separator_text, limit, leave_out_drive, case_type);
+  return text;
+}
+
+void NVItemBase::append_full_path(std::u16string &text, const std::u16string &separator_text,
+                                  std::int32_t limit, bool leave_out_drive,
+                                  CaseType case_type) const {
+  const std::size_t start = text.size();
+  const std::u16string separator = separator_text.empty() ? u"\\" : separator_text;
+  const CaseConverter converter(case_type);
   if (is_top_level()) {
-    if (!leave_out_drive) text = converter.convert(name_) + separator;
+    if (!leave_out_drive) {
+      text += converter.convert(name_);
+      text += separator;
+    }
   } else {
-    // Collect the ancestors shown first and write the text once, front to
-    // back: prepending name by name would copy the text again per level.
-    std::vector<const NVItemBase *> shown;
+    // The ancestors shown: up to the root, the limit or the top-level folder
+    // when the drive is left out.
+    const NVItemBase *end = nullptr;
     bool drive_left_out = false;
+    std::size_t length = name_.size();
+    std::size_t shown = 0;
     std::int32_t number = 1;
     for (const NVItemBase *ancestor = parent_; ancestor; ancestor = ancestor->parent_, ++number) {
+      end = ancestor;
       if (ancestor->name_.empty() || number == limit) break;
       if (leave_out_drive && ancestor->is_top_level()) {
         drive_left_out = true;
         break;
       }
-      shown.push_back(ancestor);
+      length += ancestor->name_.size() + separator.size();
+      ++shown;
+      end = nullptr;
     }
-    const bool unchanged = case_type == CaseType::Unchanged;
-    if (unchanged) {
-      // One allocation: the length is known before any name is written.
-      std::size_t length = name_.size() + (drive_left_out ? separator.size() : 0);
-      for (const NVItemBase *ancestor : shown)
-        length += ancestor->name_.size() + separator.size();
-      text.reserve(length);
-    }
-    if (drive_left_out) text = separator;
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-      if (unchanged)
-        text += (*it)->name_;
-      else
+    if (case_type == CaseType::Unchanged) {
+      // Written back to front at its final size: no text per name, no copies.
+      if (drive_left_out) length += separator.size();
+      text.resize(start + length);
+      char16_t *out = text.data() + start + length;
+      const auto put = [&out](const std::u16string &piece) {
+        out -= piece.size();
+        std::copy(piece.begin(), piece.end(), out);
+      };
+      put(name_);
+      for (const NVItemBase *ancestor = parent_; ancestor != end; ancestor = ancestor->parent_) {
+        put(separator);
+        put(ancestor->name_);
+      }
+      if (drive_left_out) put(separator);
+    } else {
+      std::vector<const NVItemBase *> ancestors;
+      ancestors.reserve(shown);
+      for (const NVItemBase *ancestor = parent_; ancestor != end; ancestor = ancestor->parent_)
+        ancestors.push_back(ancestor);
+      if (drive_left_out) text += separator;
+      for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
         text += converter.convert((*it)->name_);
-      text += separator;
-    }
-    if (unchanged)
-      text += name_;
-    else
+        text += separator;
+      }
       text += converter.convert(name_);
+    }
   }
-  if (text.size() >= 2 && text[0] == u'\\' && text[1] == u'\\' &&
+  if (text.size() >= start + 2 && text[start] == u'\\' && text[start + 1] == u'\\' &&
       (separator_text == u"/" || separator_text == u"\\\\"))
-    text = separator_text + separator_text + text.substr(2);
-  return text;
+    text.replace(start, 2, separator_text + separator_text);
 }
 
 std::uint64_t NVItemBase::full_path_length() const {
@@ -159,6 +186,13 @@ void NVItemBase::set_times_and_size(const NVItemInfo &info) {
   size_ = info.size;
 }
 
+void NVItemBase::set_times_and_size(const NVItemBase &listed) {
+  modified_ = listed.modified_;
+  created_ = listed.created_;
+  accessed_ = listed.accessed_;
+  size_ = listed.size_;
+}
+
 std::unique_ptr<NVItemBase> NVItemBase::create(const NVItemInfo &info) {
   if (info.folder == 1) return std::make_unique<NVItemFolder>(info);
   return std::make_unique<NVItemFile>(info);
@@ -166,20 +200,27 @@ std::unique_ptr<NVItemBase> NVItemBase::create(const NVItemInfo &info) {
 
 NVItemFile::NVItemFile(const NVItemInfo &info) : NVItemBase(info) {}
 
+NVItemFile::NVItemFile(NVItemInfo &&info) : NVItemBase(std::move(info)) {}
+
 // --- NVItemFolder -----------------------------------------------------------
 
 NVItemFolder::NVItemFolder(const std::u16string &name) : NVItemBase(NVItemInfo(name)) {}
 
 NVItemFolder::NVItemFolder(const NVItemInfo &info) : NVItemBase(info) {}
 
+NVItemFolder::NVItemFolder(NVItemInfo &&info) : NVItemBase(std::move(info)) {}
+
 std::u16string NVItemFolder::fold_name(const std::u16string &name) {
   return to_lower(name);
 }
 
 std::u16string NVItemFolder::child_key(const std::u16string &name) {
-  std::u16string key = fold_name(name);
-  key.push_back(u'\0');
-  key += name;
+  // Written in place at its final size: a listing makes one key per entry.
+  std::u16string key(2 * name.size() + 1, u'\0');
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    key[i] = unicode::to_lower(name[i]);
+    key[name.size() + 1 + i] = name[i];
+  }
   return key;
 }
 
@@ -234,46 +275,64 @@ std::shared_ptr<NVItemBase> NVItemFolder::add_child(const std::u16string &full_p
 
 bool NVItemFolder::load_children() {
   if (loaded_) return true;
-  return load_children(try_list_folder(full_path()));
+  auto listing = try_list_folder(full_path());
+  if (!listing) return false;
+  return place_children(prepare_children(std::move(*listing)));
 }
 
-bool NVItemFolder::load_children(std::optional<std::vector<NVItemInfo>> listing) {
+NVItemFolder::ChildMap NVItemFolder::prepare_children(std::vector<NVItemInfo> listing) const {
+  ChildMap prepared;
+  for (NVItemInfo &entry : listing) {
+    std::u16string key = child_key(entry.name);
+    // One allocation for the item and its count: a listing can hold many.
+    std::shared_ptr<NVItemBase> item;
+    if (entry.folder == 1)
+      item = std::make_shared<NVItemFolder>(std::move(entry));
+    else
+      item = std::make_shared<NVItemFile>(std::move(entry));
+    item->set_parent(const_cast<NVItemFolder *>(this));
+    prepared.emplace(std::move(key), std::move(item));
+  }
+  return prepared;
+}
+
+bool NVItemFolder::place_children(std::optional<ChildMap> prepared) {
   if (loaded_) return true;
-  if (!listing) return false;
+  if (!prepared) return false;
   loaded_ = true;
+  if (children_.empty()) {
+    // Nothing was placed here before: the usual case of a folder found by
+    // listing its parent.
+    children_ = std::move(*prepared);
+    return true;
+  }
 
   // An entry refreshes the child of its exact spelling; failing that, a child
   // placed before the listing whose spelling differs only in case (a path
   // typed in another case on a case-insensitive file system). Children met
   // once are not met again, so two entries that differ only in case stay two.
   std::set<const NVItemBase *> met;
-  std::vector<const NVItemInfo *> unmatched;
-  for (const NVItemInfo &entry : *listing) {
-    const auto exact = children_.find(child_key(entry.name));
+  std::vector<ChildMap::node_type> unmatched;
+  while (!prepared->empty()) {
+    ChildMap::node_type entry = prepared->extract(prepared->begin());
+    const auto exact = children_.find(entry.key());
     if (exact != children_.end() && met.insert(exact->second.get()).second)
-      exact->second->set_times_and_size(entry);
+      exact->second->set_times_and_size(*entry.mapped());
     else
-      unmatched.push_back(&entry);
+      unmatched.push_back(std::move(entry));
   }
-  for (const NVItemInfo *entry : unmatched) {
+  for (ChildMap::node_type &entry : unmatched) {
     bool refreshed = false;
-    const auto [first, last] = case_variants(children_, entry->name);
+    const auto [first, last] = case_variants(children_, entry.mapped()->name());
     for (auto it = first; it != last && !refreshed; ++it) {
       if (met.insert(it->second.get()).second) {
-        it->second->set_times_and_size(*entry);
+        it->second->set_times_and_size(*entry.mapped());
         refreshed = true;
       }
     }
     if (refreshed) continue;
-    // One allocation for the item and its count: a listing can hold many.
-    std::shared_ptr<NVItemBase> item;
-    if (entry->folder == 1)
-      item = std::make_shared<NVItemFolder>(*entry);
-    else
-      item = std::make_shared<NVItemFile>(*entry);
-    item->set_parent(this);
-    met.insert(item.get());
-    children_.emplace(child_key(entry->name), std::move(item));
+    met.insert(entry.mapped().get());
+    children_.insert(std::move(entry));
   }
   return true;
 }
@@ -303,8 +362,8 @@ std::optional<std::vector<NVItemInfo>> try_list_folder(const std::u16string &fol
   auto entries = platform::list_directory(add_long_path_prefix(folder_path));
   if (!entries) return std::nullopt;
   result.reserve(entries->size());
-  for (const auto &entry : *entries)
-    result.push_back(item_info_from_attributes(entry.data, entry.name));
+  for (auto &entry : *entries)
+    result.push_back(item_info_from_attributes(entry.data, std::move(entry.name)));
   return result;
 }
 
@@ -319,11 +378,11 @@ NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string 
   return item_info_from_attributes(*data, name);
 }
 
-NVItemInfo item_info_from_attributes(const FileAttributeData &data, const std::u16string &name) {
+NVItemInfo item_info_from_attributes(const FileAttributeData &data, std::u16string name) {
   const bool folder = (data.attributes & platform::file_attribute_directory) != 0;
   const std::uint64_t size =
       folder ? 0 : (std::uint64_t(data.size_high) << 32) + std::uint64_t(data.size_low);
-  return NVItemInfo(name, data.last_write_time, data.creation_time, data.last_access_time, size,
+  return NVItemInfo(std::move(name), data.last_write_time, data.creation_time, data.last_access_time, size,
                     folder ? 1 : 0,
                     (data.attributes & platform::file_attribute_reparse_point) != 0);
 }

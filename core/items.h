@@ -71,6 +71,10 @@ public:
   std::u16string full_path(const std::u16string &separator = {}, std::int32_t limit = 0,
                            bool leave_out_drive = false,
                            CaseType case_type = CaseType::Unchanged) const;
+  // full_path appended to the text.
+  void append_full_path(std::u16string &text, const std::u16string &separator,
+                        std::int32_t limit = 0, bool leave_out_drive = false,
+                        CaseType case_type = CaseType::Unchanged) const;
   // The name's length plus, for each named ancestor, its length and one: the
   // default full path's length (a drive root counts without its backslash).
   std::uint64_t full_path_length() const;
@@ -105,6 +109,8 @@ public:
   }
 
   void set_times_and_size(const NVItemInfo &info);
+  // The times and size of the same entry as another listing made it.
+  void set_times_and_size(const NVItemBase &listed);
   void set_parent(NVItemFolder *parent) { parent_ = parent; }
 
   // An NVItemFolder when the record's folder flag is 1, else an NVItemFile;
@@ -113,6 +119,7 @@ public:
 
 protected:
   explicit NVItemBase(const NVItemInfo &info);
+  explicit NVItemBase(NVItemInfo &&info);
 
 private:
   std::u16string name_;
@@ -140,6 +147,7 @@ private:
 class NVItemFile final : public NVItemBase {
 public:
   explicit NVItemFile(const NVItemInfo &info);
+  explicit NVItemFile(NVItemInfo &&info);
   bool is_folder() const override { return false; }
 };
 
@@ -151,6 +159,7 @@ public:
 
   explicit NVItemFolder(const std::u16string &name);
   explicit NVItemFolder(const NVItemInfo &info);
+  explicit NVItemFolder(NVItemInfo &&info);
   bool is_folder() const override { return true; }
 
   bool is_loaded() const { return loaded_; }
@@ -176,9 +185,14 @@ public:
   // tries again. Not thread-safe: one thread lists a folder at a time and
   // nobody reads its children meanwhile.
   bool load_children();
-  // load_children with a listing already made (try_list_folder of this
-  // folder's full path, possibly on another thread); nothing is a failed one.
-  bool load_children(std::optional<std::vector<NVItemInfo>> listing);
+  // The two halves of load_children, so that the costly one can run on
+  // another thread. prepare_children makes the items of a listing (from
+  // try_list_folder of this folder's full path) with this folder as their
+  // parent; it reads and changes nothing of the folder itself, so it may run
+  // while another thread walks the tree. place_children merges them in as
+  // load_children does; nothing is a failed listing.
+  ChildMap prepare_children(std::vector<NVItemInfo> listing) const;
+  bool place_children(std::optional<ChildMap> prepared);
 
   // The map key of a name: the name lower-cased, a NUL, then the name itself.
   static std::u16string child_key(const std::u16string &name);
@@ -208,7 +222,7 @@ NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string 
 // The attribute, time and size fields of WIN32_FILE_ATTRIBUTE_DATA and
 // WIN32_FIND_DATAW.
 using FileAttributeData = platform::FileAttributeData;
-NVItemInfo item_info_from_attributes(const FileAttributeData &data, const std::u16string &name);
+NVItemInfo item_info_from_attributes(const FileAttributeData &data, std::u16string name);
 
 // Whether the path names a network server itself (\\srv or \\srv\), and if
 // so the server name.

@@ -84,18 +84,19 @@ Selection normalised_selection(const std::u16string &path) {
 } // namespace
 
 // Lists folders ahead of the depth-first walk of expand_folders on worker
-// threads. Only the file system is read there: the walk stays on the calling
-// thread, which merges each listing into the tree, reports the folder being
-// scanned and asks for an abort at the same points and in the same order as
-// when it lists every folder itself.
+// threads and makes their items there. Only the file system and the new items
+// are touched there: the walk stays on the calling thread, which places each
+// folder's items in the tree, reports the folder being scanned and asks for an
+// abort at the same points and in the same order as when it lists every
+// folder itself.
 class FolderListingPrefetch {
 public:
-  using Listing = std::optional<std::vector<NVItemInfo>>;
+  using Listing = std::optional<NVItemFolder::ChildMap>;
   using Request = std::pair<const NVItemFolder *, std::u16string>; // folder, full path
 
   FolderListingPrefetch()
       : max_threads_(std::max(1u, std::thread::hardware_concurrency())),
-        max_waiting_(2 * std::size_t(max_threads_)) {}
+        max_waiting_(8 * std::size_t(max_threads_)) {}
   FolderListingPrefetch(const FolderListingPrefetch &) = delete;
   FolderListingPrefetch &operator=(const FolderListingPrefetch &) = delete;
 
@@ -137,7 +138,7 @@ public:
     if (found == jobs_.end() || found->second.state == Job::Queued) {
       if (found != jobs_.end()) jobs_.erase(found); // a worker skips its queue entry
       guard.unlock();
-      return try_list_folder(path);
+      return prepared_listing(folder, path);
     }
     awaited_ = &folder;
     job_done_.wait(guard, [&] { return found->second.state == Job::Done; });
@@ -145,14 +146,23 @@ public:
     Listing listing = std::move(found->second.listing);
     const std::exception_ptr error = found->second.error;
     jobs_.erase(found);
-    const bool was_full = waiting_-- == max_waiting_;
+    --waiting_;
     guard.unlock();
-    if (was_full) work_ready_.notify_one();
+    // Each listing taken frees room for one more: wake a worker for it, or the
+    // workers that stopped at a full look-ahead would stay asleep while the
+    // walk drains it, and one of them would end up doing all the listing.
+    work_ready_.notify_one();
     if (error) std::rethrow_exception(error);
     return listing;
   }
 
 private:
+  static Listing prepared_listing(const NVItemFolder &folder, const std::u16string &path) {
+    auto listing = try_list_folder(path);
+    if (!listing) return std::nullopt;
+    return folder.prepare_children(std::move(*listing));
+  }
+
   struct Job {
     enum State { Queued, Running, Done };
     std::u16string path;
@@ -164,8 +174,9 @@ private:
   void work() {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
-      // Finished listings wait for the walk in memory; a few are enough to
-      // keep it busy.
+      // Finished listings wait for the walk: enough of them that the workers
+      // do not stall while the walk places one, few enough that an abort
+      // leaves little work done for nothing.
       work_ready_.wait(guard,
                        [&] { return stopping_ || (!queue_.empty() && waiting_ < max_waiting_); });
       if (stopping_) return;
@@ -180,7 +191,7 @@ private:
       Listing listing;
       std::exception_ptr error;
       try {
-        listing = try_list_folder(path);
+        listing = prepared_listing(*folder, path);
       } catch (...) {
         error = std::current_exception();
       }
@@ -344,7 +355,7 @@ void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, st
     const std::u16string path = folder.full_path();
     runner.scanning_folder(path);
     const bool listed =
-        prefetch ? folder.load_children(prefetch->take(folder, path)) : folder.load_children();
+        prefetch ? folder.place_children(prefetch->take(folder, path)) : folder.load_children();
     if (!listed) unlisted_folders_.push_back(path);
   }
   const bool filtering = folder_filter && !folder_filter->pattern().empty();

@@ -1,6 +1,7 @@
 // UTF-8 <-> UTF-16 conversion with our own codec, identical in both builds.
 #include "core/text_conversion.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -124,12 +125,54 @@ std::u16string utf8_decode(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+constexpr std::size_t ascii_block = 16;
+
+bool is_ascii_block(const char16_t *units) {
+  char16_t any = 0;
+  for (std::size_t i = 0; i < ascii_block; ++i)
+    any |= units[i];
+  return any < 0x80;
+}
+
+// Calls ascii with each run of whole ASCII blocks and other with the text
+// between them, never splitting a surrogate pair.
+template <typename Ascii, typename Other>
+void split_ascii_runs(std::u16string_view text, Ascii &&ascii, Other &&other) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t start = i;
+    while (i + ascii_block <= n && is_ascii_block(text.data() + i))
+      i += ascii_block;
+    if (i > start) ascii(text.substr(start, i - start));
+    if (i == n) break;
+    const std::size_t rest = i;
+    i = std::min(n, i + ascii_block);
+    if (i < n && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF) ++i;
+    other(text.substr(rest, i - rest));
+  }
+}
+
+} // namespace
+
 std::string utf8_encode(std::u16string_view text) {
+  // Output texts run to megabytes, mostly ASCII: count the bytes, then write
+  // them in place, ASCII blocks whole.
   std::size_t length = 0;
-  encode(text, [&](char) { ++length; });
-  std::string out;
-  out.reserve(length);
-  encode(text, [&](char byte) { out.push_back(byte); });
+  split_ascii_runs(
+      text, [&](std::u16string_view run) { length += run.size(); },
+      [&](std::u16string_view piece) { encode(piece, [&](char) { ++length; }); });
+  std::string out(length, '\0');
+  char *next = out.data();
+  split_ascii_runs(
+      text,
+      [&](std::u16string_view run) {
+        for (const char16_t unit : run)
+          *next++ = static_cast<char>(unit);
+      },
+      [&](std::u16string_view piece) { encode(piece, [&](char byte) { *next++ = byte; }); });
   return out;
 }
 

@@ -3,10 +3,13 @@
 
 #include "commands/parallel_work.h"
 #include "core/file_checksum.h"
+#include "core/item_part_auto_number.h"
 #include "core/item_part_checksum.h"
 #include "core/item_part_folder_contents.h"
+#include "core/item_part_path.h"
 #include "core/item_part_text.h"
 #include "core/items_set.h"
+#include "core/text_conversion.h"
 #include "core/tests/test_support.h"
 #include "run_support.h"
 
@@ -14,8 +17,10 @@
 
 #include <boost/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -285,6 +290,90 @@ TEST_F(GenerateTest, ManyFoldersAndFilesShareTheWorkers) {
                   compute_file_checksum(child->full_path(), ChecksumType::XXHash64));
       }
   }
+}
+
+// Long listings of parts that read only their item are written in blocks on
+// worker threads; the text must be the same as one thread writes it.
+class LongListingTest : public GenerateTest {
+protected:
+  static constexpr int folders = 5;
+  static constexpr int files_per_folder = 1000;
+
+  void SetUp() override {
+    for (int f = 0; f < folders; ++f) {
+      temp.make_folder(u"d" + utf8_decode(std::to_string(f)));
+      for (int i = 0; i < files_per_folder; ++i)
+        std::ofstream(temp.path() / ("d" + std::to_string(f)) / file_name(i)).put('x');
+    }
+  }
+  static std::string file_name(int i) {
+    std::string digits = std::to_string(i);
+    return "f" + std::string(4 - digits.size(), '0') + digits + ".txt";
+  }
+  PelorinCommand listing_command() {
+    PelorinCommand command(u"Listing");
+    command.set_add_files_from_folders(true);
+    command.set_start_text(u"<");
+    command.set_end_text(u">");
+    command.set_separator(u"\n");
+    command.file_parts()->push_back(std::make_shared<ItemPartPath>());
+    command.file_parts()->push_back(text_part(u" = "));
+    command.file_parts()->push_back(name_part());
+    return command;
+  }
+  // The listing's lines as the walk orders them: folders, then files, by name.
+  std::vector<std::u16string> expected_lines() const {
+    std::vector<std::u16string> lines;
+    for (int f = 0; f < folders; ++f)
+      for (int i = 0; i < files_per_folder; ++i) {
+        const std::u16string name = utf8_decode(file_name(i));
+        lines.push_back(temp.windows_path(u"d" + utf8_decode(std::to_string(f))) + u"\\" +
+                        name + u" = " + name);
+      }
+    return lines;
+  }
+  NVItemsSet selection() const {
+    std::vector<std::u16string> paths;
+    for (int f = 0; f < folders; ++f)
+      paths.push_back(temp.windows_path(u"d" + utf8_decode(std::to_string(f))));
+    return NVItemsSet(paths);
+  }
+};
+
+TEST_F(LongListingTest, IsWrittenInOrderWithItsSeparatorsAndFrame) {
+  PelorinCommand command = listing_command();
+  NVItemsSet items = selection();
+  std::u16string expected = u"<";
+  for (const auto &line : expected_lines())
+    expected += (expected.size() > 1 ? u"\n" : u"") + line;
+  expected += u">";
+  EXPECT_EQ(command.generate_text(items, runner), expected);
+}
+
+TEST_F(LongListingTest, AnAutoNumberStillCountsInOrder) {
+  PelorinCommand command = listing_command();
+  command.file_parts()->push_front(text_part(u" "));
+  command.file_parts()->push_front(std::make_shared<ItemPartAutoNumber>());
+  NVItemsSet items = selection();
+  const std::u16string text = command.generate_text(items, runner);
+  const auto lines = expected_lines();
+  std::u16string expected = u"<";
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    expected += (i ? u"\n" : u"") + utf8_decode(std::to_string(i)) + u" " + lines[i];
+  expected += u">";
+  EXPECT_EQ(text, expected);
+}
+
+TEST_F(LongListingTest, AnAbortStopsEveryWorker) {
+  PelorinCommand command = listing_command();
+  std::atomic<int> written{0};
+  command.file_parts()->push_back(std::make_shared<CallbackPart>([&](GenerateContext &, NVItemBase &) {
+    if (++written == 100) runner.abort = true;
+  }));
+  NVItemsSet items = selection();
+  command.generate_text(items, runner);
+  // Each worker stops after the item it is writing.
+  EXPECT_LT(written.load(), 100 + 64);
 }
 
 TEST_F(GenerateTest, APartThatThrowsEndsTheRun) {

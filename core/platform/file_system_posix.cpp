@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -71,7 +72,7 @@ std::optional<EntryStatus> status_at(int dir, const char *name, bool follow) {
   return status;
 }
 
-std::optional<FileAttributeData> attributes_at(int dir, const char *path, const std::string &name) {
+std::optional<FileAttributeData> attributes_at(int dir, const char *path, std::string_view name) {
   const auto entry = status_at(dir, path, false);
   if (!entry) return std::nullopt;
   FileAttributeData data;
@@ -96,9 +97,9 @@ std::optional<FileAttributeData> attributes_at(int dir, const char *path, const 
   return data;
 }
 
-std::string last_component(const std::string &path) {
+std::string_view last_component(std::string_view path) {
   const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 struct DirCloser {
@@ -144,13 +145,13 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
   std::vector<DirectoryEntry> entries;
   errno = 0;
   while (const dirent *entry = readdir(dir.get())) {
-    const std::string name = entry->d_name;
+    const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     // Each entry's status is read relative to the open folder: the system
     // then looks up one name, not the whole path again.
     // An entry removed since readdir saw it is left out.
     if (auto data = attributes_at(fd, entry->d_name, name))
-      entries.push_back({utf8_to_wstring(name), *data});
+      entries.push_back({utf8_decode(name), *data});
     errno = 0;
   }
   if (errno != 0) return std::nullopt;

@@ -80,11 +80,17 @@ TEST_F(ItemTree, FullPathForms) {
       {"root", 3, u"", 0, false, CaseType::Unchanged, u""},
   };
   const NVItemBase *items[] = {file.get(), drive.get(), share_file.get(), root.get()};
-  for (const auto &c : cases)
-    EXPECT_EQ(
-        narrow(items[c.item]->full_path(c.separator, c.limit, c.leave_out_drive, c.case_type)),
-        narrow(c.expected))
+  for (const auto &c : cases) {
+    const NVItemBase &item = *items[c.item];
+    EXPECT_EQ(narrow(item.full_path(c.separator, c.limit, c.leave_out_drive, c.case_type)),
+              narrow(c.expected))
         << c.label;
+    // Appended after other text, the path reads the same, its server prefix
+    // rule taken at the path's own start.
+    std::u16string text = u"\\\\x ";
+    item.append_full_path(text, c.separator, c.limit, c.leave_out_drive, c.case_type);
+    EXPECT_EQ(narrow(text), narrow(u"\\\\x " + c.expected)) << c.label << ", appended";
+  }
 }
 
 TEST(ItemPaths, DeepTreeFullPath) {

@@ -94,6 +94,32 @@ TEST(TextConversion, EncodeReplacesUnpairedSurrogates) {
     EXPECT_EQ(wstring_to_utf8(c.text), c.expected);
 }
 
+// Long texts are encoded in blocks, ASCII blocks copied whole: whatever
+// stands at or across a block's edge is encoded as it is anywhere else.
+TEST(TextConversion, EncodingDoesNotDependOnWhereTheTextStands) {
+  struct Token {
+    std::u16string text;
+    std::string utf8;
+  } tokens[] = {
+      {u"\u00E9", "\xC3\xA9"},
+      {u"\u4E2D", "\xE4\xB8\xAD"},
+      {u"\xD83D\xDE00", "\xF0\x9F\x98\x80"}, // a pair, split by no edge
+      {u"\xDC00", "\xEF\xBF\xBD"},
+      {u"\xD800z", "\xEF\xBF\xBDz"},
+      {std::u16string(u"\0", 1), std::string("\0", 1)},
+  };
+  for (const Token &token : tokens) {
+    for (std::size_t before = 0; before <= 40; ++before) {
+      const std::u16string text = std::u16string(before, u'x') + token.text + u"yyyyyyyyyyyyyyyyyyyy";
+      const std::string expected = std::string(before, 'x') + token.utf8 + "yyyyyyyyyyyyyyyyyyyy";
+      ASSERT_EQ(utf8_encode(text), expected) << "after " << before << " units";
+      // The token at the very end too, and twice in a row.
+      ASSERT_EQ(utf8_encode(std::u16string(before, u'x') + token.text + token.text),
+                std::string(before, 'x') + token.utf8 + token.utf8);
+    }
+  }
+}
+
 TEST(TextConversion, EmbeddedNulEndsTheConversion) {
   const std::u16string wide(u"ab\0cd", 5);
   EXPECT_EQ(wstring_to_utf8(wide), "ab");
