@@ -103,6 +103,13 @@ public:
   // blocks of items written on worker threads, then joined in order.
   void generate_items_parallel(GenerateContext &context, const ItemList &items,
                                PelorinRunner &runner);
+  // The text of a run that expands folders and keeps the walk's order, each
+  // item written as soon as the walk reaches it: the text is made while later
+  // folders are still being listed.
+  std::u16string generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner);
+  // Whether an item of the listing stays in the text: files by the file
+  // filter, folders by the folder filter when they take the file parts.
+  bool passes_filters(const NVItemBase &item) const;
   // The items filtered and sorted for the text.
   ItemList collect_items(ItemList items) const;
   static bool compare_items(int sort, const NVItemBase &a, const NVItemBase &b);

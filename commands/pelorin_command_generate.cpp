@@ -147,6 +147,8 @@ const ItemPartsList &PelorinCommand::parts_for_item(const NVItemBase &item) cons
 }
 
 std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &runner) {
+  if (add_files_from_folders_ && sort_order_ == AsSelected && parts_read_only_items())
+    return generate_text_while_listing(items, runner);
   ItemList listed;
   if (!items.selected().empty()) {
     if (add_files_from_folders_) {
@@ -173,6 +175,32 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
     }
   }
   if (frame) context.append(end_text_);
+  return std::move(context.output);
+}
+
+std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items,
+                                                           PelorinRunner &runner) {
+  GenerateContext context(this, &runner);
+  // Without the frame for a single item, the start text waits for a second.
+  bool framed = !no_start_end_text_if_one_item_;
+  if (framed) context.append(start_text_);
+  std::size_t written = 0;
+  bool stopped = false;
+  ItemFilter *filter = folder_filter_active() ? &folder_filter_ : nullptr;
+  items.expand_folders(effective_folder_depth(), runner, filter,
+                       [&](const std::shared_ptr<NVItemBase> &item) {
+                         if (stopped || !passes_filters(*item)) return;
+                         if (written == 1 && !framed) {
+                           context.output.insert(0, start_text_);
+                           framed = true;
+                         }
+                         if (written != 0) context.append(separator_);
+                         generate_item(context, *item, 0);
+                         ++written;
+                         // As with a finished list: the item begun is the last.
+                         stopped = runner.aborted();
+                       });
+  if (framed) context.append(end_text_);
   return std::move(context.output);
 }
 
@@ -225,17 +253,14 @@ void PelorinCommand::generate_items_parallel(GenerateContext &context, const Ite
     context.append(text);
 }
 
+bool PelorinCommand::passes_filters(const NVItemBase &item) const {
+  if (item.is_folder()) return !folders_same_as_files_ || passes_folder_filter(item.name());
+  return passes_file_filter(item.name());
+}
+
 PelorinCommand::ItemList PelorinCommand::collect_items(ItemList result) const {
-  if (file_filter_active()) {
-    std::erase_if(result, [&](const auto &item) {
-      return !item->is_folder() && !passes_file_filter(item->name());
-    });
-  }
-  if (folders_same_as_files_ && folder_filter_active()) {
-    std::erase_if(result, [&](const auto &item) {
-      return item->is_folder() && !passes_folder_filter(item->name());
-    });
-  }
+  if (file_filter_active() || (folders_same_as_files_ && folder_filter_active()))
+    std::erase_if(result, [&](const auto &item) { return !passes_filters(*item); });
   if (sort_order_ != AsSelected) {
     const int sort = sort_order_;
     std::sort(result.begin(), result.end(),

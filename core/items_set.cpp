@@ -329,26 +329,34 @@ bool NVItemsSet::has_links() {
 NVItemsSet::ItemList NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
                                                 ItemFilter *folder_filter) {
   ItemList result;
+  expand_folders(max_depth, runner, folder_filter,
+                 [&result](const std::shared_ptr<NVItemBase> &item) { result.push_back(item); });
+  return result;
+}
+
+void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
+                                ItemFilter *folder_filter, const ItemVisitor &visit) {
   unlisted_folders_.clear();
   FolderListingPrefetch prefetch;
   for (const auto &item : selected_) {
     if (item->is_folder())
-      collect_folder_files(result, static_cast<NVItemFolder &>(*item), 1, max_depth, runner,
+      collect_folder_files(visit, static_cast<NVItemFolder &>(*item), 1, max_depth, runner,
                            folder_filter, &prefetch);
     else
-      result.push_back(item);
+      visit(item);
     if (runner.aborted()) break;
   }
-  return result;
 }
 
 void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
                                       std::int32_t max_depth, PelorinRunner &runner,
                                       ItemFilter *folder_filter) {
-  collect_folder_files(result, folder, depth, max_depth, runner, folder_filter, nullptr);
+  collect_folder_files(
+      [&result](const std::shared_ptr<NVItemBase> &item) { result.push_back(item); }, folder,
+      depth, max_depth, runner, folder_filter, nullptr);
 }
 
-void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
+void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder, std::int32_t depth,
                                       std::int32_t max_depth, PelorinRunner &runner,
                                       ItemFilter *folder_filter, FolderListingPrefetch *prefetch) {
   if (!folder.is_loaded()) {
@@ -383,11 +391,11 @@ void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, st
     if (child->is_folder()) {
       if (next_entered != entered.end() && *next_entered == child.get()) {
         ++next_entered;
-        collect_folder_files(result, static_cast<NVItemFolder &>(*child), depth + 1, max_depth,
+        collect_folder_files(visit, static_cast<NVItemFolder &>(*child), depth + 1, max_depth,
                              runner, folder_filter, prefetch);
       }
     } else {
-      result.push_back(child);
+      visit(child);
     }
     if (runner.aborted()) return;
   }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ public:
   // abort.
   ItemList expand_folders(std::int32_t max_depth, PelorinRunner &runner,
                           ItemFilter *folder_filter = nullptr);
+  // The same walk handing each item to visit as soon as it is reached, in the
+  // same order, so that a caller can use the first items while later folders
+  // are still being listed.
+  using ItemVisitor = std::function<void(const std::shared_ptr<NVItemBase> &)>;
+  void expand_folders(std::int32_t max_depth, PelorinRunner &runner, ItemFilter *folder_filter,
+                      const ItemVisitor &visit);
   void collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
                             std::int32_t max_depth, PelorinRunner &runner,
                             ItemFilter *folder_filter);
@@ -74,7 +81,7 @@ private:
   void compute_flags();
   // collect_folder_files with the subfolders it will enter listed ahead on
   // worker threads when prefetch is given.
-  void collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
+  void collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder, std::int32_t depth,
                             std::int32_t max_depth, PelorinRunner &runner,
                             ItemFilter *folder_filter, FolderListingPrefetch *prefetch);
 

@@ -91,6 +91,36 @@ TEST_F(GenerateTest, FrameTextsAndSeparators) {
   }
 }
 
+// Expanded folders are written while they are listed; the frame must still
+// depend on how many items the text holds.
+TEST_F(GenerateTest, FrameTextsOfExpandedFolders) {
+  file(u"one/a.txt");
+  file(u"two/a.txt");
+  file(u"two/b.txt");
+  const struct {
+    const char *label;
+    bool no_frame_for_one;
+    std::vector<std::u16string> paths;
+    const char16_t *text;
+  } cases[] = {
+      {"empty folder", false, {folder(u"none")}, u"<>"},
+      {"empty folder without frame", true, {folder(u"none")}, u""},
+      {"one file without frame", true, {temp.windows_path(u"one")}, u"a.txt"},
+      {"one file", false, {temp.windows_path(u"one")}, u"<a.txt>"},
+      {"two files without frame", true, {temp.windows_path(u"two")}, u"<a.txt|b.txt>"},
+      {"two folders", true, {temp.windows_path(u"one"), temp.windows_path(u"two")},
+       u"<a.txt|a.txt|b.txt>"},
+  };
+  for (const auto &c : cases) {
+    PelorinCommand command = names_command();
+    command.set_add_files_from_folders(true);
+    command.set_start_text(u"<");
+    command.set_end_text(u">");
+    command.set_no_start_end_text_if_one_item(c.no_frame_for_one);
+    EXPECT_EQ(run(command, c.paths), c.text) << c.label;
+  }
+}
+
 TEST_F(GenerateTest, AbortAfterTheFirstOfThreeItemsKeepsTheEndText) {
   PelorinCommand command = names_command();
   command.set_start_text(u"<");
@@ -99,6 +129,12 @@ TEST_F(GenerateTest, AbortAfterTheFirstOfThreeItemsKeepsTheEndText) {
       [this](GenerateContext &, NVItemBase &) { runner.abort = true; }));
   command.file_parts()->push_back(text_part(u"!"));
   EXPECT_EQ(run(command, {file(u"1"), file(u"2"), file(u"3")}), u"<1>");
+  // The same when the items come from a folder as it is listed.
+  for (const char16_t *name : {u"sel/1", u"sel/2", u"sel/3"})
+    file(name);
+  command.set_add_files_from_folders(true);
+  runner.abort = false;
+  EXPECT_EQ(run(command, {temp.windows_path(u"sel")}), u"<1>") << "expanded";
 }
 
 TEST_F(GenerateTest, RunnerAbortingFromTheStartWritesOnlyTheFrame) {
@@ -292,27 +328,30 @@ TEST_F(GenerateTest, ManyFoldersAndFilesShareTheWorkers) {
   }
 }
 
-// Long listings of parts that read only their item are written in blocks on
-// worker threads; the text must be the same as one thread writes it.
-class LongListingTest : public GenerateTest {
+// Long listings of parts that read only their item are written as the walk
+// lists the folders, or, for selected files, in blocks on worker threads; the
+// text must be the same as one thread writes it from the finished list. The
+// parameter selects the folders (true) or every file in them (false).
+class LongListingTest : public GenerateTest, public testing::WithParamInterface<bool> {
 protected:
   static constexpr int folders = 5;
   static constexpr int files_per_folder = 1000;
 
   void SetUp() override {
     for (int f = 0; f < folders; ++f) {
-      temp.make_folder(u"d" + utf8_decode(std::to_string(f)));
+      temp.make_folder(folder_name(f));
       for (int i = 0; i < files_per_folder; ++i)
-        std::ofstream(temp.path() / ("d" + std::to_string(f)) / file_name(i)).put('x');
+        std::ofstream(temp.path() / folder_name(f) / file_name(i)).put('x');
     }
   }
-  static std::string file_name(int i) {
+  static std::u16string folder_name(int f) { return u"d" + utf8_decode(std::to_string(f)); }
+  static std::u16string file_name(int i) {
     std::string digits = std::to_string(i);
-    return "f" + std::string(4 - digits.size(), '0') + digits + ".txt";
+    return utf8_decode("f" + std::string(4 - digits.size(), '0') + digits + ".txt");
   }
-  PelorinCommand listing_command() {
+  PelorinCommand listing_command() const {
     PelorinCommand command(u"Listing");
-    command.set_add_files_from_folders(true);
+    command.set_add_files_from_folders(GetParam());
     command.set_start_text(u"<");
     command.set_end_text(u">");
     command.set_separator(u"\n");
@@ -325,22 +364,26 @@ protected:
   std::vector<std::u16string> expected_lines() const {
     std::vector<std::u16string> lines;
     for (int f = 0; f < folders; ++f)
-      for (int i = 0; i < files_per_folder; ++i) {
-        const std::u16string name = utf8_decode(file_name(i));
-        lines.push_back(temp.windows_path(u"d" + utf8_decode(std::to_string(f))) + u"\\" +
-                        name + u" = " + name);
-      }
+      for (int i = 0; i < files_per_folder; ++i)
+        lines.push_back(temp.windows_path(folder_name(f)) + u"\\" + file_name(i) + u" = " +
+                        file_name(i));
     return lines;
   }
   NVItemsSet selection() const {
     std::vector<std::u16string> paths;
-    for (int f = 0; f < folders; ++f)
-      paths.push_back(temp.windows_path(u"d" + utf8_decode(std::to_string(f))));
+    for (int f = 0; f < folders; ++f) {
+      if (GetParam()) {
+        paths.push_back(temp.windows_path(folder_name(f)));
+        continue;
+      }
+      for (int i = 0; i < files_per_folder; ++i)
+        paths.push_back(temp.windows_path(folder_name(f)) + u"\\" + file_name(i));
+    }
     return NVItemsSet(paths);
   }
 };
 
-TEST_F(LongListingTest, IsWrittenInOrderWithItsSeparatorsAndFrame) {
+TEST_P(LongListingTest, IsWrittenInOrderWithItsSeparatorsAndFrame) {
   PelorinCommand command = listing_command();
   NVItemsSet items = selection();
   std::u16string expected = u"<";
@@ -350,7 +393,7 @@ TEST_F(LongListingTest, IsWrittenInOrderWithItsSeparatorsAndFrame) {
   EXPECT_EQ(command.generate_text(items, runner), expected);
 }
 
-TEST_F(LongListingTest, AnAutoNumberStillCountsInOrder) {
+TEST_P(LongListingTest, AnAutoNumberStillCountsInOrder) {
   PelorinCommand command = listing_command();
   command.file_parts()->push_front(text_part(u" "));
   command.file_parts()->push_front(std::make_shared<ItemPartAutoNumber>());
@@ -364,7 +407,21 @@ TEST_F(LongListingTest, AnAutoNumberStillCountsInOrder) {
   EXPECT_EQ(text, expected);
 }
 
-TEST_F(LongListingTest, AnAbortStopsEveryWorker) {
+TEST_P(LongListingTest, TheFileFilterKeepsItsFiles) {
+  PelorinCommand command = listing_command();
+  command.set_file_filter(true, {},
+                          ItemFilter(ItemFilter::FilterMode::Wildcard,
+                                     ItemFilter::FilterAction::Include, u"*7.txt"));
+  NVItemsSet items = selection();
+  std::u16string expected = u"<";
+  for (const auto &line : expected_lines())
+    if (line.ends_with(u"7.txt"))
+      expected += (expected.size() > 1 ? u"\n" : u"") + line;
+  expected += u">";
+  EXPECT_EQ(command.generate_text(items, runner), expected);
+}
+
+TEST_P(LongListingTest, AnAbortStopsTheRun) {
   PelorinCommand command = listing_command();
   std::atomic<int> written{0};
   command.file_parts()->push_back(std::make_shared<CallbackPart>([&](GenerateContext &, NVItemBase &) {
@@ -375,6 +432,8 @@ TEST_F(LongListingTest, AnAbortStopsEveryWorker) {
   // Each worker stops after the item it is writing.
   EXPECT_LT(written.load(), 100 + 64);
 }
+
+INSTANTIATE_TEST_SUITE_P(SelectingFoldersOrFiles, LongListingTest, testing::Bool());
 
 TEST_F(GenerateTest, APartThatThrowsEndsTheRun) {
   PelorinCommand command = names_command();
