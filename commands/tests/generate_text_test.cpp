@@ -66,54 +66,40 @@ protected:
   RecordingRunner runner;
 };
 
+// Expanded folders are written while they are listed; their frame must still
+// depend on how many items the text holds.
 TEST_F(GenerateTest, FrameTextsAndSeparators) {
   const auto a = file(u"a.txt");
   const auto b = file(u"b.txt");
-  const struct {
-    const char *label;
-    bool no_frame_for_one;
-    std::vector<std::u16string> paths;
-    const char16_t *text;
-  } cases[] = {
-      {"empty selection", false, {}, u"<>"},
-      {"empty selection without frame", true, {}, u""},
-      {"one item without frame", true, {a}, u"a.txt"},
-      {"one item", false, {a}, u"<a.txt>"},
-      {"two items", true, {a, b}, u"<a.txt|b.txt>"},
-      {"as selected", false, {b, a, b}, u"<b.txt|a.txt|b.txt>"},
-  };
-  for (const auto &c : cases) {
-    PelorinCommand command = names_command();
-    command.set_start_text(u"<");
-    command.set_end_text(u">");
-    command.set_no_start_end_text_if_one_item(c.no_frame_for_one);
-    EXPECT_EQ(run(command, c.paths), c.text) << c.label;
-  }
-}
-
-// Expanded folders are written while they are listed; the frame must still
-// depend on how many items the text holds.
-TEST_F(GenerateTest, FrameTextsOfExpandedFolders) {
   file(u"one/a.txt");
   file(u"two/a.txt");
   file(u"two/b.txt");
+  const auto none = folder(u"none");
+  const auto one = temp.windows_path(u"one");
+  const auto two = temp.windows_path(u"two");
   const struct {
     const char *label;
     bool no_frame_for_one;
+    bool expand;
     std::vector<std::u16string> paths;
     const char16_t *text;
   } cases[] = {
-      {"empty folder", false, {folder(u"none")}, u"<>"},
-      {"empty folder without frame", true, {folder(u"none")}, u""},
-      {"one file without frame", true, {temp.windows_path(u"one")}, u"a.txt"},
-      {"one file", false, {temp.windows_path(u"one")}, u"<a.txt>"},
-      {"two files without frame", true, {temp.windows_path(u"two")}, u"<a.txt|b.txt>"},
-      {"two folders", true, {temp.windows_path(u"one"), temp.windows_path(u"two")},
-       u"<a.txt|a.txt|b.txt>"},
+      {"empty selection", false, false, {}, u"<>"},
+      {"empty selection without frame", true, false, {}, u""},
+      {"one item without frame", true, false, {a}, u"a.txt"},
+      {"one item", false, false, {a}, u"<a.txt>"},
+      {"two items", true, false, {a, b}, u"<a.txt|b.txt>"},
+      {"as selected", false, false, {b, a, b}, u"<b.txt|a.txt|b.txt>"},
+      {"empty folder", false, true, {none}, u"<>"},
+      {"empty folder without frame", true, true, {none}, u""},
+      {"one file without frame", true, true, {one}, u"a.txt"},
+      {"one file", false, true, {one}, u"<a.txt>"},
+      {"two files without frame", true, true, {two}, u"<a.txt|b.txt>"},
+      {"two folders", true, true, {one, two}, u"<a.txt|a.txt|b.txt>"},
   };
   for (const auto &c : cases) {
     PelorinCommand command = names_command();
-    command.set_add_files_from_folders(true);
+    command.set_add_files_from_folders(c.expand);
     command.set_start_text(u"<");
     command.set_end_text(u">");
     command.set_no_start_end_text_if_one_item(c.no_frame_for_one);
