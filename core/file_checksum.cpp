@@ -22,7 +22,8 @@ template <class Feed>
 bool read_file_blocks(const std::u16string &path, const ChecksumAbort &abort, Feed &&feed) {
   platform::FileReader reader;
   if (!reader.open(add_long_path_prefix(path))) return false;
-  std::unique_ptr<unsigned char[]> buffer(new unsigned char[checksum_block_size]());
+  // Every byte read is written before it is used: no need to clear the block.
+  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(checksum_block_size);
   for (;;) {
     const auto block = reader.read(buffer.get(), checksum_block_size);
     if (block.failed) return false;

@@ -23,8 +23,10 @@ enum class ChecksumType : std::int32_t {
 using ChecksumAbort = std::function<bool()>;
 
 // Bytes requested per read. Large enough that reading costs little next to
-// hashing; the abort test runs once per block.
-inline constexpr std::size_t checksum_block_size = 1024 * 1024;
+// hashing, small enough that the block is still in the core's own cache when
+// it is hashed (a fast hash is bound by memory traffic); the abort test runs
+// once per block.
+inline constexpr std::size_t checksum_block_size = 256 * 1024;
 
 // The digest of the file at the full path (no long-path prefix) as lower-case
 // hexadecimal text. Empty text when the file cannot be opened, a read fails
