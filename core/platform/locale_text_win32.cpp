@@ -3,12 +3,12 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "core/platform/win32_text.h"
 
 namespace platform {
 namespace {
-
-constexpr int buffer_size = 256;
 
 SYSTEMTIME to_win32(const SystemTime &t) {
   SYSTEMTIME st{};
@@ -28,20 +28,28 @@ const wchar_t *picture_or_null(const std::u16string *picture) {
   return picture ? as_wide(*picture) : nullptr;
 }
 
+// The text format(buffer, size) writes, its length asked for first: a
+// custom picture can make text of any length.
+template <class Format> std::u16string formatted(Format &&format) {
+  const int needed = format(nullptr, 0);
+  if (needed <= 0) return {};
+  std::wstring buffer(static_cast<std::size_t>(needed), L'\0');
+  const int length = format(buffer.data(), needed);
+  return length > 0 ? from_wide(buffer.c_str()) : std::u16string();
+}
+
 std::u16string date_text(const SystemTime &local, DWORD flags, const std::u16string *picture) {
   const SYSTEMTIME st = to_win32(local);
-  wchar_t buffer[buffer_size] = {};
-  const int length =
-      GetDateFormatEx(nullptr, flags, &st, picture_or_null(picture), buffer, buffer_size, nullptr);
-  return length > 0 ? from_wide(buffer) : std::u16string();
+  return formatted([&](wchar_t *buffer, int size) {
+    return GetDateFormatEx(nullptr, flags, &st, picture_or_null(picture), buffer, size, nullptr);
+  });
 }
 
 std::u16string time_text(const SystemTime &local, const std::u16string *picture) {
   const SYSTEMTIME st = to_win32(local);
-  wchar_t buffer[buffer_size] = {};
-  const int length =
-      GetTimeFormatEx(nullptr, 0, &st, picture_or_null(picture), buffer, buffer_size);
-  return length > 0 ? from_wide(buffer) : std::u16string();
+  return formatted([&](wchar_t *buffer, int size) {
+    return GetTimeFormatEx(nullptr, 0, &st, picture_or_null(picture), buffer, size);
+  });
 }
 
 } // namespace
