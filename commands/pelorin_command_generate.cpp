@@ -216,11 +216,11 @@ bool PelorinCommand::parts_read_only_items() const {
     return std::all_of(parts.begin(), parts.end(), [](const auto &part) {
       const auto type = part->type();
       return type == ItemPartBase::Text || type == ItemPartBase::Name ||
-             type == ItemPartBase::Path || type == ItemPartBase::Size ||
-             type == ItemPartBase::Date;
+             type == ItemPartBase::Path || type == ItemPartBase::Size || type == ItemPartBase::Date;
     });
   };
-  return reads_only_item(*file_parts_) && (folders_same_as_files_ || reads_only_item(*folder_parts_));
+  return reads_only_item(*file_parts_) &&
+         (folders_same_as_files_ || reads_only_item(*folder_parts_));
 }
 
 void PelorinCommand::generate_items_parallel(GenerateContext &context, const ItemList &items,

@@ -382,8 +382,8 @@ NVItemInfo item_info_from_attributes(const FileAttributeData &data, std::u16stri
   const bool folder = (data.attributes & platform::file_attribute_directory) != 0;
   const std::uint64_t size =
       folder ? 0 : (std::uint64_t(data.size_high) << 32) + std::uint64_t(data.size_low);
-  return NVItemInfo(std::move(name), data.last_write_time, data.creation_time, data.last_access_time, size,
-                    folder ? 1 : 0,
+  return NVItemInfo(std::move(name), data.last_write_time, data.creation_time,
+                    data.last_access_time, size, folder ? 1 : 0,
                     (data.attributes & platform::file_attribute_reparse_point) != 0);
 }
 

@@ -352,13 +352,14 @@ void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, st
                                       std::int32_t max_depth, PelorinRunner &runner,
                                       ItemFilter *folder_filter) {
   collect_folder_files(
-      [&result](const std::shared_ptr<NVItemBase> &item) { result.push_back(item); }, folder,
-      depth, max_depth, runner, folder_filter, nullptr);
+      [&result](const std::shared_ptr<NVItemBase> &item) { result.push_back(item); }, folder, depth,
+      max_depth, runner, folder_filter, nullptr);
 }
 
-void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder, std::int32_t depth,
-                                      std::int32_t max_depth, PelorinRunner &runner,
-                                      ItemFilter *folder_filter, FolderListingPrefetch *prefetch) {
+void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder,
+                                      std::int32_t depth, std::int32_t max_depth,
+                                      PelorinRunner &runner, ItemFilter *folder_filter,
+                                      FolderListingPrefetch *prefetch) {
   if (!folder.is_loaded()) {
     const std::u16string path = folder.full_path();
     runner.scanning_folder(path);

@@ -9,8 +9,8 @@
 #include "core/item_part_path.h"
 #include "core/item_part_text.h"
 #include "core/items_set.h"
-#include "core/text_conversion.h"
 #include "core/tests/test_support.h"
+#include "core/text_conversion.h"
 #include "run_support.h"
 
 #include <gtest/gtest.h>
@@ -395,14 +395,13 @@ TEST_P(LongListingTest, AnAutoNumberStillCountsInOrder) {
 
 TEST_P(LongListingTest, TheFileFilterKeepsItsFiles) {
   PelorinCommand command = listing_command();
-  command.set_file_filter(true, {},
-                          ItemFilter(ItemFilter::FilterMode::Wildcard,
-                                     ItemFilter::FilterAction::Include, u"*7.txt"));
+  command.set_file_filter(
+      true, {},
+      ItemFilter(ItemFilter::FilterMode::Wildcard, ItemFilter::FilterAction::Include, u"*7.txt"));
   NVItemsSet items = selection();
   std::u16string expected = u"<";
   for (const auto &line : expected_lines())
-    if (line.ends_with(u"7.txt"))
-      expected += (expected.size() > 1 ? u"\n" : u"") + line;
+    if (line.ends_with(u"7.txt")) expected += (expected.size() > 1 ? u"\n" : u"") + line;
   expected += u">";
   EXPECT_EQ(command.generate_text(items, runner), expected);
 }
@@ -410,9 +409,10 @@ TEST_P(LongListingTest, TheFileFilterKeepsItsFiles) {
 TEST_P(LongListingTest, AnAbortStopsTheRun) {
   PelorinCommand command = listing_command();
   std::atomic<int> written{0};
-  command.file_parts()->push_back(std::make_shared<CallbackPart>([&](GenerateContext &, NVItemBase &) {
-    if (++written == 100) runner.abort = true;
-  }));
+  command.file_parts()->push_back(
+      std::make_shared<CallbackPart>([&](GenerateContext &, NVItemBase &) {
+        if (++written == 100) runner.abort = true;
+      }));
   NVItemsSet items = selection();
   command.generate_text(items, runner);
   // Each worker stops after the item it is writing.

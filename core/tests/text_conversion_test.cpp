@@ -110,7 +110,8 @@ TEST(TextConversion, EncodingDoesNotDependOnWhereTheTextStands) {
   };
   for (const Token &token : tokens) {
     for (std::size_t before = 0; before <= 40; ++before) {
-      const std::u16string text = std::u16string(before, u'x') + token.text + u"yyyyyyyyyyyyyyyyyyyy";
+      const std::u16string text =
+          std::u16string(before, u'x') + token.text + u"yyyyyyyyyyyyyyyyyyyy";
       const std::string expected = std::string(before, 'x') + token.utf8 + "yyyyyyyyyyyyyyyyyyyy";
       ASSERT_EQ(utf8_encode(text), expected) << "after " << before << " units";
       // The token at the very end too, and twice in a row.
