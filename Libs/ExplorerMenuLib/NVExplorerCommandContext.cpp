@@ -8,32 +8,25 @@
 #include "core/platform/win32_text.h"
 
 bool NVExplorerCommandContext::has_files() {
-  classify_once();
-  return has_files_ == 1;
+  return kinds().has_files;
 }
 bool NVExplorerCommandContext::has_folders() {
-  classify_once();
-  return has_folders_ == 1;
+  return kinds().has_folders;
 }
 bool NVExplorerCommandContext::has_reparse_points() {
-  classify_once();
-  return has_reparse_points_ == 1;
+  return kinds().has_reparse_points;
 }
 
-void NVExplorerCommandContext::classify_once() {
-  if (has_files_ != 2 && has_folders_ != 2 && has_reparse_points_ != 2) return;
-  const SelectionKinds kinds = classify_selection();
-  has_files_ = kinds.has_files ? 1 : 0;
-  has_folders_ = kinds.has_folders ? 1 : 0;
-  has_reparse_points_ = kinds.has_reparse_points ? 1 : 0;
+const SelectionKinds &NVExplorerCommandContext::kinds() {
+  if (!kinds_) kinds_ = classify_selection();
+  return *kinds_;
 }
 
 std::optional<bool> NVExplorerCommandContext::clipboard_holds_file_name_cache() const noexcept {
-  if (clipboard_holds_file_name_ == 2) return std::nullopt;
-  return clipboard_holds_file_name_ == 1;
+  return clipboard_holds_file_name_;
 }
 void NVExplorerCommandContext::set_clipboard_holds_file_name_cache(bool value) noexcept {
-  clipboard_holds_file_name_ = value ? 1 : 0;
+  clipboard_holds_file_name_ = value;
 }
 
 const SelectionProbe &system_selection_probe() {

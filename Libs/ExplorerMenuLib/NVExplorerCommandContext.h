@@ -53,13 +53,10 @@ protected:
   virtual SelectionKinds classify_selection() = 0;
 
 private:
-  void classify_once();
+  const SelectionKinds &kinds();
 
-  // Tri-states: 2 = not computed, else 0 or 1.
-  std::int32_t has_files_ = 2;
-  std::int32_t has_folders_ = 2;
-  std::int32_t has_reparse_points_ = 2;
-  std::int32_t clipboard_holds_file_name_ = 2;
+  std::optional<SelectionKinds> kinds_;
+  std::optional<bool> clipboard_holds_file_name_;
 };
 
 // How the classification looks at the file system and the clock; tests replace them.
