@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include <cstdint>
+
 #include "Libs/ExplorerMenuLib/NVExplorerCommandContext.h"
 #include "Libs/ExplorerMenuLib/menu_invoke.h"
 #include "core/long_path.h"
@@ -109,21 +111,18 @@ HRESULT NVClassicContextMenu::query_context_menu(HMENU menu, UINT index, UINT id
   if (const auto *submenu = dynamic_cast<const NVContextMenuCommandSubmenu *>(root_.get())) {
     PopupMenu popup;
     if (!popup.get()) return E_OUTOFMEMORY;
-    UINT id = id_first;
+    // Counted wide: id_first 0 with id_last UINT_MAX offers 2^32 ids.
+    const std::uint64_t id_count = std::uint64_t{id_last - id_first} + 1;
     for (const MenuNodePtr &child : submenu->children()) {
       // Children left over when the ids run out are not shown.
-      if (id > id_last) break;
+      if (commands_.size() == id_count) break;
       if (!child || !child->is_visible(context)) continue;
+      // Each shown child takes the next id, so the ids are id_first + k.
+      const UINT id = id_first + static_cast<UINT>(commands_.size());
       if (!AppendMenuW(popup.get(), MF_STRING, id,
                        platform::as_wide(escape_menu_text(child->title(context)))))
         continue;
       commands_.push_back(child);
-      // The last id may be UINT_MAX: stop rather than wrap round to 0.
-      if (id == id_last) {
-        ++id;
-        break;
-      }
-      ++id;
     }
     if (commands_.empty()) return items_added(0);
     if (!InsertMenuW(menu, index, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup.get()),
@@ -132,7 +131,7 @@ HRESULT NVClassicContextMenu::query_context_menu(HMENU menu, UINT index, UINT id
       return items_added(0);
     }
     popup.release();
-    return items_added(id - id_first);
+    return items_added(static_cast<UINT>(commands_.size()));
   }
 
   if (!root_->is_visible(context)) return items_added(0);
