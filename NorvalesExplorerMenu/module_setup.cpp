@@ -3,14 +3,10 @@
 
 #include "Libs/ExplorerMenuLib/retryable_once.h"
 #include "NorvalesExplorerMenu/dll_main.h"
+#include "NorvalesExplorerMenu/menu_commands.h"
 #include "commands/nv_command_base.h"
 #include "commands/nv_config.h"
 #include "commands/stored_commands.h"
-
-#if __has_include("NorvalesExplorerMenu/menu_commands.h")
-#include "NorvalesExplorerMenu/menu_commands.h"
-#define PELORIN_HAS_MENU_COMMANDS 1
-#endif
 
 HINSTANCE resource_instance = nullptr;
 
@@ -22,9 +18,7 @@ void init_menu_module() {
   resource_instance = module_instance;
   // Read in full, so a long install folder still finds its data files.
   const std::u16string folder = module_folder(module_instance);
-#ifdef PELORIN_HAS_MENU_COMMANDS
-  register_menu_commands();
-#endif
+  register_menu_commands(folder);
   NVConfigLive::install(folder);
 }
 

@@ -228,7 +228,7 @@ TEST_F(MenuCommandsTest, FilterThatRejectsEveryFileHides) {
 }
 
 TEST_F(MenuCommandsTest, FactoriesServeTheirTypes) {
-  register_menu_commands();
+  register_menu_commands(module_folder());
   struct Case {
     std::shared_ptr<const NVCommandBase> command;
     bool made;
