@@ -1,11 +1,13 @@
 // The base of every menu command made from an entry of the stored context-menu list.
 #include "NorvalesExplorerMenu/menu_command_base.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "NorvalesExplorerMenu/module_setup.h"
 #include "NorvalesExplorerMenu/pipe_client.h"
 #include "commands/nv_command_base.h"
+#include "core/clipboard.h"
 
 MenuCommandBase::MenuCommandBase(std::shared_ptr<const NVCommandBase> command, std::int32_t index)
     : NVContextMenuCommandBase(index), command_(std::move(command)) {}
@@ -29,6 +31,13 @@ bool control_key_down() {
 void open_configure_app(NVExplorerCommandContext &context, const std::u16string &title,
                         std::int32_t command_index) {
   open_configure_app(context.owner_window(), context.paths(), title, command_index);
+}
+
+void copy_text_to_clipboard(const std::u16string &text) {
+  Clipboard clipboard;
+  if (!clipboard.open()) throw std::runtime_error("Failed to open Windows clipboard");
+  if (!clipboard.set_text(text))
+    throw std::runtime_error("Failed to copy text to Windows clipboard");
 }
 
 HINSTANCE menu_resources() {

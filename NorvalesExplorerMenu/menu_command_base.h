@@ -39,5 +39,9 @@ bool control_key_down();
 void open_configure_app(NVExplorerCommandContext &context, const std::u16string &title,
                         std::int32_t command_index);
 
+// Puts `text` on the clipboard; throws when the clipboard cannot be opened or
+// does not take the text, so no caller goes on as if the copy had happened.
+void copy_text_to_clipboard(const std::u16string &text);
+
 // The module the dialogs, pictures and strings are loaded from.
 HINSTANCE menu_resources();

@@ -10,7 +10,6 @@
 #include "NorvalesExplorerMenu/scanning_dialog.h"
 #include "commands/clipboard_checksum.h"
 #include "commands/pelorin_command.h"
-#include "core/clipboard.h"
 #include "core/items_set.h"
 #include "core/text_conversion.h"
 #include "core/win_error.h"
@@ -77,13 +76,8 @@ void MenuCommandPelorin::execute(NVExplorerCommandContext &context) const {
     if (result != IDOK) return;
   }
 
-  {
-    // A copy that did not happen must not be confirmed as one.
-    Clipboard clipboard;
-    if (!clipboard.open()) throw std::runtime_error("Failed to open Windows clipboard");
-    if (!clipboard.set_text(text))
-      throw std::runtime_error("Failed to copy text to Windows clipboard");
-  }
+  // A copy that did not happen must not be confirmed as one.
+  copy_text_to_clipboard(text);
 
   const Registry registry(u"Pelorin");
   std::uint32_t suppress = 0;
