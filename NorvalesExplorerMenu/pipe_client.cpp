@@ -156,8 +156,7 @@ void AppLauncher::wait_for_input_idle(DWORD timeout_ms) {
 
 namespace {
 ConfigureLink &current_configure_link() {
-  static ConfigureLink link{configure_pipe_name, default_configure_app_path,
-                            [](DWORD ms) { Sleep(ms); }};
+  static ConfigureLink link{.app_path = default_configure_app_path};
   return link;
 }
 } // namespace
