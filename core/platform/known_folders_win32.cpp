@@ -38,7 +38,7 @@ std::u16string module_file_name(void *module) {
     const DWORD size = static_cast<DWORD>(buffer.size());
     const DWORD length = GetModuleFileNameW(handle, buffer.data(), size);
     if (length == 0) throw std::runtime_error("GetModuleFileName failed");
-    if (length < size) return from_wide(std::wstring(buffer.data(), length));
+    if (length < size) return from_wide(buffer.data(), length);
     if (buffer.size() >= 65536) throw std::runtime_error("GetModuleFileName failed");
     buffer.assign(buffer.size() * 2, L'\0');
   }

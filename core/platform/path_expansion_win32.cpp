@@ -3,18 +3,11 @@
 
 #include <windows.h>
 
+#include "core/platform/win32_text.h"
+
 namespace platform {
 
 namespace {
-
-// Sound because wchar_t and char16_t both hold UTF-16 code units on Windows.
-const wchar_t *wide(const std::u16string &text) {
-  return reinterpret_cast<const wchar_t *>(text.c_str());
-}
-
-std::u16string from_wide(const wchar_t *text, size_t length) {
-  return std::u16string(reinterpret_cast<const char16_t *>(text), length);
-}
 
 std::optional<std::u16string> current_directory() {
   const DWORD needed = GetCurrentDirectoryW(0, nullptr);
@@ -30,10 +23,10 @@ std::optional<std::u16string> current_directory() {
 std::optional<std::u16string> full_path(const std::u16string &path) {
   if (path.empty()) return current_directory();
   // Asked for the size first, so paths longer than MAX_PATH come out whole.
-  DWORD needed = GetFullPathNameW(wide(path), 0, nullptr, nullptr);
+  DWORD needed = GetFullPathNameW(as_wide(path), 0, nullptr, nullptr);
   for (int attempt = 0; attempt < 2 && needed != 0; ++attempt) {
     std::wstring buffer(needed, L'\0');
-    const DWORD length = GetFullPathNameW(wide(path), needed, buffer.data(), nullptr);
+    const DWORD length = GetFullPathNameW(as_wide(path), needed, buffer.data(), nullptr);
     if (length == 0) return std::nullopt;
     if (length < needed) return from_wide(buffer.data(), length);
     needed = length; // the working directory changed in between
@@ -43,10 +36,10 @@ std::optional<std::u16string> full_path(const std::u16string &path) {
 
 bool find_matching_names(const std::u16string &pattern, std::vector<std::u16string> &names) {
   WIN32_FIND_DATAW data;
-  HANDLE search = FindFirstFileW(wide(pattern), &data);
+  HANDLE search = FindFirstFileW(as_wide(pattern), &data);
   if (search == INVALID_HANDLE_VALUE) return false;
   do {
-    names.push_back(from_wide(data.cFileName, wcslen(data.cFileName)));
+    names.push_back(from_wide(data.cFileName));
   } while (FindNextFileW(search, &data));
   FindClose(search);
   return true;
