@@ -1,7 +1,7 @@
 // Stand-in known folders: the XDG configuration folders, given as Z: paths.
 #include "core/platform/known_folders.h"
 
-#include "core/text_conversion.h"
+#include "core/platform/file_system.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,11 +12,10 @@ namespace platform {
 
 namespace {
 
-// "/a/b" -> "Z:\a\b", the form in which Wine shows the Linux file system.
+// "/a/b/" -> "Z:\a\b": the file system's form, without the trailing
+// backslash the folders are promised without.
 std::u16string as_z_path(const std::string &posix_path) {
-  std::u16string result = u"Z:";
-  for (const char16_t c : utf8_decode(posix_path))
-    result.push_back(c == u'/' ? u'\\' : c);
+  std::u16string result = windows_path_from_posix(posix_path);
   while (result.size() > 3 && result.back() == u'\\')
     result.pop_back();
   return result;

@@ -32,11 +32,7 @@ std::optional<std::u16string> working_directory() {
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(buffer.find('\0'));
-  std::u16string result = u"Z:";
-  for (char16_t c : utf8_decode(buffer))
-    result.push_back(c == u'/' ? u'\\' : c);
-  if (result.size() == 2) result.push_back(u'\\');
-  return result;
+  return windows_path_from_posix(buffer);
 }
 
 // `root` ends with a backslash; `rest` is resolved below it component by
