@@ -110,10 +110,6 @@ std::vector<char16_t> decode_to_buffer(std::string_view utf8) {
   return buffer;
 }
 
-std::u16string buffer_text(const std::vector<char16_t> &buffer) {
-  return std::u16string(buffer.data()); // up to the first NUL
-}
-
 } // namespace
 
 std::u16string utf8_decode(std::string_view utf8) {
@@ -186,8 +182,10 @@ std::vector<char16_t> utf8_to_wchar_vector(const char *utf8, std::size_t byte_li
   return decode_to_buffer(std::string_view(utf8, bounded_length(utf8, byte_limit)));
 }
 
+// Only a NUL byte decodes to U+0000, so decoding the bytes before the first
+// NUL gives the text up to the first NUL, without a buffer in between.
 std::u16string utf8_to_wstring(const char *utf8) {
-  return buffer_text(utf8_to_wchar_vector(utf8));
+  return utf8 ? utf8_decode(std::string_view(utf8)) : std::u16string();
 }
 
 std::u16string utf8_to_wstring(const std::string &utf8) {
@@ -195,7 +193,8 @@ std::u16string utf8_to_wstring(const std::string &utf8) {
 }
 
 std::u16string utf8_to_wstring(const char *utf8, std::size_t byte_limit) {
-  return buffer_text(utf8_to_wchar_vector(utf8, byte_limit));
+  return utf8 ? utf8_decode(std::string_view(utf8, bounded_length(utf8, byte_limit)))
+              : std::u16string();
 }
 
 std::string wstring_to_utf8(const std::u16string &text) {
