@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/number_text.h"
 #include "core/platform/locale_text.h"
 #include "core/text_conversion.h"
 
@@ -43,9 +44,7 @@ unsigned weekday_of(const SystemTime &t) {
 }
 
 std::u16string number(unsigned value, bool two_digits) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, two_digits ? "%02u" : "%u", value);
-  return utf8_to_wstring(buffer);
+  return format_zero_padded(std::uint32_t{value}, two_digits ? 2 : 0);
 }
 
 // Copies the quoted literal that starts at picture[pos] ('' inside it is one
