@@ -24,6 +24,13 @@ bool is_portable_strftime_format(const char *format) {
   return true;
 }
 
+// 0 for 1 January; strftime's %j, %U and %W are counted from it.
+int day_of_year(const SystemTime &t) {
+  static const int days_before_month[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+  return days_before_month[t.month - 1] + t.day - 1 + (leap && t.month > 2 ? 1 : 0);
+}
+
 } // namespace
 
 WinLastErrorException::WinLastErrorException(const char *call_name)
@@ -68,7 +75,7 @@ std::u16string format_local_time(std::uint64_t file_time, const char *format) {
   tm.tm_mon = local.month - 1;
   tm.tm_year = local.year - 1900;
   tm.tm_wday = local.day_of_week;
-  tm.tm_yday = 0;
+  tm.tm_yday = day_of_year(local);
   tm.tm_isdst = 0;
   char buffer[100];
   const std::size_t length = std::strftime(buffer, sizeof buffer, format, &tm);

@@ -271,6 +271,14 @@ TEST(FileTime, LocalTimeAndStrftime) {
   EXPECT_EQ(date, format_iso_date_time(local, false).substr(0, 10));
   EXPECT_EQ(format_local_time(noon_2024_03_05, "%A"),
             render_date_picture(local, u"dddd", en_us_picture_locale()));
+  // The day of the year and the week numbers count from 1 January (2024 is
+  // a leap year that begins on a Monday).
+  const int day_of_year = 31 + 29 + local.day;
+  EXPECT_EQ(format_local_time(noon_2024_03_05, "%j"),
+            utf8_to_wstring("0" + std::to_string(day_of_year)));
+  const int monday_weeks = (day_of_year + 6) / 7;
+  EXPECT_EQ(format_local_time(noon_2024_03_05, "%W"),
+            utf8_to_wstring(std::to_string(monday_weeks)));
 }
 
 TEST(FileTime, FailuresGiveEmptyText) {
