@@ -5,17 +5,11 @@
 #include "core/text_conversion.h"
 #include "core/unicode_tables.h"
 
-#include <array>
 #include <stdexcept>
 
 namespace {
 
-struct TypeRow {
-  int id;
-  const char *name;
-};
-
-constexpr std::array<TypeRow, 8> type_table{{
+constexpr item_part_json::EnumName type_table[] = {
     {NVCommandBase::Pelorin, "Pelorin"},
     {NVCommandBase::MultiRename, "MultiRename"},
     {NVCommandBase::PasteFilename, "PasteFilename"},
@@ -24,7 +18,7 @@ constexpr std::array<TypeRow, 8> type_table{{
     {NVCommandBase::ExtractFolder, "ExtractFolder"},
     {NVCommandBase::DeleteEmptyFolders, "DeleteEmptyFolders"},
     {NVCommandBase::Configure, "Configure"},
-}};
+};
 
 // The project's own tables, so both builds agree on every character.
 char16_t lower(char16_t c) { return unicode::to_lower(c); }
@@ -133,15 +127,12 @@ NVCommandBase::CommandType NVCommandBase::read_command_type(const boost::json::o
 }
 
 const char *NVCommandBase::type_name(int type) {
-  for (const auto &row : type_table)
-    if (row.id == type) return row.name;
-  return nullptr;
+  return item_part_json::enum_name(type_table, type);
 }
 
 NVCommandBase::CommandType NVCommandBase::type_from_name(std::string_view name) {
-  for (const auto &row : type_table)
-    if (name == row.name) return static_cast<CommandType>(row.id);
-  return InvalidType;
+  return static_cast<CommandType>(
+      item_part_json::enum_value(type_table, name).value_or(InvalidType));
 }
 
 void NVCommandBase::write_json(boost::json::object &json) const {

@@ -4,7 +4,6 @@
 #include "core/item_part_json.h"
 #include "core/text_conversion.h"
 
-#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -17,12 +16,7 @@ using item_part_json::text_value;
 
 namespace {
 
-struct NameRow {
-  int id;
-  const char *name;
-};
-
-constexpr std::array<NameRow, 9> sort_table{{
+constexpr item_part_json::EnumName sort_table[] = {
     {PelorinCommand::AsSelected, "as-selected"},
     {PelorinCommand::ByName, "name"},
     {PelorinCommand::ByNameRev, "name-rev"},
@@ -32,31 +26,15 @@ constexpr std::array<NameRow, 9> sort_table{{
     {PelorinCommand::ByModDateRev, "mod-date-rev"},
     {PelorinCommand::ByPathLength, "path-length"},
     {PelorinCommand::ByPathLengthRev, "path-length-rev"},
-}};
+};
 
-constexpr std::array<NameRow, 9> show_rule_table{{
-    {AtLeastOneFile, "atLeastOneFile"},
-    {AtLeastOneFolder, "atLeastOneFolder"},
-    {AtLeastOneLink, "atLeastOneLink"},
-    {AtLeastOneItem, "atLeastOneItem"},
-    {ExactlyOneFile, "exactlyOneFile"},
-    {ExactlyOneFolder, "exactlyOneFolder"},
-    {ExactlyOneLink, "exactlyOneLink"},
-    {ExactlyOneItem, "exactlyOneItem"},
+constexpr item_part_json::EnumName show_rule_table[] = {
+    {AtLeastOneFile, "atLeastOneFile"},   {AtLeastOneFolder, "atLeastOneFolder"},
+    {AtLeastOneLink, "atLeastOneLink"},   {AtLeastOneItem, "atLeastOneItem"},
+    {ExactlyOneFile, "exactlyOneFile"},   {ExactlyOneFolder, "exactlyOneFolder"},
+    {ExactlyOneLink, "exactlyOneLink"},   {ExactlyOneItem, "exactlyOneItem"},
     {MoreThanOneItem, "moreThanOneItem"},
-}};
-
-const char *name_of(const std::array<NameRow, 9> &table, int id) {
-  for (const auto &row : table)
-    if (row.id == id) return row.name;
-  return nullptr;
-}
-
-int id_of(const std::array<NameRow, 9> &table, std::string_view name, int fallback) {
-  for (const auto &row : table)
-    if (name == row.name) return row.id;
-  return fallback;
-}
+};
 
 bool optional_bool(const json::object &object, std::string_view key, bool fallback) {
   const auto *value = optional(object, key);
@@ -97,11 +75,11 @@ PelorinCommand::PelorinCommand(const json::object &object)
     folders_same_as_files_ = false;
   }
   add_files_from_folders_ = optional_bool(object, "addFilesFromFolders", false);
-  limit_folder_depth_ = optional_bool(object, "limitFolderDepth", false);
+  const bool limit_depth = optional_bool(object, "limitFolderDepth", false);
   const auto *depth = optional(object, "maxFolderDepth");
   max_folder_depth_ = depth != nullptr ? item_part_json::as_int32(*depth) : 0;
   // A depth limit without a usable depth would otherwise mean no limit at all.
-  if (limit_folder_depth_ && max_folder_depth_ <= 0) max_folder_depth_ = 1;
+  set_limit_folder_depth(limit_depth);
 
   show_using_default_rules_ = optional_bool(object, "showUsingDefaultRules", true);
   if (!show_using_default_rules_) {
@@ -267,19 +245,20 @@ void PelorinCommand::parts_from_json(const json::value &value, ItemPartsList &pa
 }
 
 const char *PelorinCommand::sort_name(int sort) {
-  return name_of(sort_table, sort);
+  return item_part_json::enum_name(sort_table, sort);
 }
 
 PelorinCommand::Sort PelorinCommand::sort_from_name(std::string_view name) {
-  return static_cast<Sort>(id_of(sort_table, name, AsSelected));
+  return static_cast<Sort>(item_part_json::enum_value(sort_table, name).value_or(AsSelected));
 }
 
 const char *PelorinCommand::show_rule_name(int rule) {
-  return name_of(show_rule_table, rule);
+  return item_part_json::enum_name(show_rule_table, rule);
 }
 
 ShowRule PelorinCommand::show_rule_from_name(std::string_view name) {
-  return static_cast<ShowRule>(id_of(show_rule_table, name, AtLeastOneItem));
+  return static_cast<ShowRule>(
+      item_part_json::enum_value(show_rule_table, name).value_or(AtLeastOneItem));
 }
 
 std::int32_t PelorinCommand::effective_folder_depth() const {
