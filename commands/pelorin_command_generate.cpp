@@ -9,6 +9,7 @@
 #include "core/item_part_folder_contents.h"
 #include "core/items.h"
 #include "core/items_set.h"
+#include "core/number_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -53,24 +54,16 @@ void append_loaded_files(NVItemFolder &top, std::vector<NVItemBase *> &files) {
   }
 }
 
-std::u16string name_after_last_backslash(const std::u16string &path) {
-  const auto slash = path.rfind(u'\\');
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 // --- The show test -----------------------------------------------------------
 
 bool PelorinCommand::passes_file_filter(const std::u16string &name) const {
-  return !file_filter_active() ||
-         file_filter_.matches(name) != (file_filter_.action() == ItemFilter::FilterAction::Exclude);
+  return !file_filter_enabled_ || file_filter_.passes(name);
 }
 
 bool PelorinCommand::passes_folder_filter(const std::u16string &name) const {
-  return !folder_filter_active() ||
-         folder_filter_.matches(name) !=
-             (folder_filter_.action() == ItemFilter::FilterAction::Exclude);
+  return !folder_filter_enabled_ || folder_filter_.passes(name);
 }
 
 ShowRule PelorinCommand::default_show_rule() const {
@@ -133,7 +126,7 @@ bool PelorinCommand::should_show(NVItemsSet &items) const {
 bool PelorinCommand::any_path_passes_filters(const std::vector<std::u16string> &paths) const {
   if (!file_filter_active() && !folder_filter_active()) return true;
   for (const auto &path : paths) {
-    const std::u16string name = name_after_last_backslash(path);
+    const std::u16string name = get_file_name(path);
     const bool folder = platform::is_folder_path(path);
     if (folder ? passes_folder_filter(name) : passes_file_filter(name)) return true;
   }
@@ -147,7 +140,8 @@ const ItemPartsList &PelorinCommand::parts_for_item(const NVItemBase &item) cons
 }
 
 std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &runner) {
-  if (add_files_from_folders_ && sort_order_ == AsSelected && parts_read_only_items())
+  const bool read_only_items = parts_read_only_items();
+  if (add_files_from_folders_ && sort_order_ == AsSelected && read_only_items)
     return generate_text_while_listing(items, runner);
   ItemList listed;
   if (!items.selected().empty()) {
@@ -163,7 +157,7 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
   GenerateContext context(this, &runner);
   const bool frame = !(no_start_end_text_if_one_item_ && listed.size() <= 1);
   if (frame) context.append(start_text_);
-  if (listed.size() >= 2 * items_per_block && parts_read_only_items()) {
+  if (listed.size() >= 2 * items_per_block && read_only_items) {
     generate_items_parallel(context, listed, runner);
   } else {
     bool first = true;
