@@ -94,7 +94,6 @@ bool PelorinThread::take_pending(std::int32_t &request) {
       state_ = Idle;
       throw;
     }
-    current_request_ = pending_request_;
     pending_.reset();
     state_ = Running;
     return true;

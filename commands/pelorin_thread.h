@@ -71,7 +71,6 @@ private:
   std::thread worker_;
   PelorinCommand current_;
   std::shared_ptr<PelorinCommand> pending_;
-  std::int32_t current_request_ = 0;
   std::int32_t pending_request_ = 0;
   ThreadStarter starter_;
 };
