@@ -1,8 +1,8 @@
 // Stand-in data-file operations: Z: paths are the Linux file system, as Wine shows it.
 #include "commands/platform/file_access.h"
 
+#include "core/platform/file_system.h"
 #include "core/platform/guid.h"
-#include "core/text_conversion.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,37 +18,29 @@ namespace platform {
 
 namespace {
 
-// "Z:\a\b" and "\\?\Z:\a\b" give "/a/b"; other drives and network paths do
-// not exist here and give an empty text.
-std::string posix_path(const std::u16string &path) {
-  std::u16string_view rest(path);
-  if (rest.substr(0, 4) == u"\\\\?\\") rest.remove_prefix(4);
-  if (rest.size() < 2 || (rest[0] != u'Z' && rest[0] != u'z') || rest[1] != u':') return {};
-  rest.remove_prefix(2);
-  std::u16string converted;
-  for (const char16_t c : rest)
-    converted.push_back(c == u'\\' ? u'/' : c);
-  if (converted.empty() || converted[0] != u'/') converted.insert(converted.begin(), u'/');
-  return utf8_encode(converted);
+// The stand-in drive's path of the file system, or empty text for a path
+// that is on no drive of this system.
+std::string native_path(const std::u16string &path) {
+  return posix_path(path).value_or(std::string());
 }
 
 } // namespace
 
 bool read_whole_file(const std::u16string &path, std::string &content, std::string &error) {
-  const std::string native = posix_path(path);
+  const std::string native = native_path(path);
   errno = ENOENT;
   FILE *file = native.empty() ? nullptr : std::fopen(native.c_str(), "rb");
   return read_stream(file, content, error);
 }
 
 bool is_folder_path(const std::u16string &path) {
-  const std::string native = posix_path(path);
+  const std::string native = native_path(path);
   struct stat info {};
   return !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void create_folder_tree(const std::u16string &folder) {
-  const std::filesystem::path target(posix_path(folder));
+  const std::filesystem::path target(native_path(folder));
   std::error_code ec;
   if (target.empty())
     ec = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -60,7 +52,7 @@ void create_folder_tree(const std::u16string &folder) {
 std::u16string write_temporary_beside(const std::u16string &target, std::string_view content) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::u16string path = target + u"+" + new_guid_text().substr(0, 8) + u".tmp";
-    const std::string native = posix_path(path);
+    const std::string native = native_path(path);
     if (native.empty()) return {};
     const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -89,15 +81,15 @@ std::u16string write_temporary_beside(const std::u16string &target, std::string_
 }
 
 bool replace_file(const std::u16string &from, const std::u16string &to) {
-  const std::string source = posix_path(from);
-  const std::string target = posix_path(to);
+  const std::string source = native_path(from);
+  const std::string target = native_path(to);
   return !source.empty() && !target.empty() && std::rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool copy_file_over(const std::u16string &from, const std::u16string &to) {
   std::error_code ec;
-  const std::string source = posix_path(from);
-  const std::string target = posix_path(to);
+  const std::string source = native_path(from);
+  const std::string target = native_path(to);
   if (source.empty() || target.empty()) return false;
   return std::filesystem::copy_file(source, target,
                                     std::filesystem::copy_options::overwrite_existing, ec) &&
@@ -105,7 +97,7 @@ bool copy_file_over(const std::u16string &from, const std::u16string &to) {
 }
 
 bool remove_file(const std::u16string &path) {
-  const std::string native = posix_path(path);
+  const std::string native = native_path(path);
   return native.empty() || ::unlink(native.c_str()) == 0 || errno == ENOENT;
 }
 
