@@ -41,7 +41,7 @@ void StoredCommands::load() {
   }
   // The user's own file only lacked menu entries: take the machine's menu,
   // never its library or presets in place of the user's.
-  StoredCommands defaults = *this;
+  StoredCommands defaults;
   defaults.load_file(machine_path);
   menu_commands = std::move(defaults.menu_commands);
 }
