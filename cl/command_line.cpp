@@ -74,7 +74,7 @@ void append_le(std::string &bytes, std::uint32_t value, int count) {
 bool has_wildcard(std::u16string_view path) {
   // The "?" of a long-path prefix is part of the path's form, not a
   // wildcard.
-  if (path.substr(0, 4) == u"\\\\?\\") path.remove_prefix(4);
+  if (path.starts_with(u"\\\\?\\")) path.remove_prefix(4);
   return path.find_first_of(u"*?") != std::u16string_view::npos;
 }
 

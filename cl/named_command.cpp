@@ -47,54 +47,40 @@ std::shared_ptr<PelorinCommand> find_command(const StoredCommands &stored,
   return nullptr;
 }
 
-void report_error(const std::exception &error) {
-  write_error(std::string("Error: ") + error.what() + "\n");
-}
-
 } // namespace
 
 int list_commands(OutputEncoding encoding) {
-  try {
-    const StoredCommands stored = load_stored_commands();
-    for (const CommandsList *list : {&stored.menu_commands, &stored.commands_library})
-      for (const auto &command : *list)
-        if (is_text_command(command)) write_output(command->name() + u"\n", encoding);
-    return 0;
-  } catch (const std::exception &error) {
-    report_error(error);
-    return 1;
-  }
+  const StoredCommands stored = load_stored_commands();
+  for (const CommandsList *list : {&stored.menu_commands, &stored.commands_library})
+    for (const auto &command : *list)
+      if (is_text_command(command)) write_output(command->name() + u"\n", encoding);
+  return 0;
 }
 
 int run_named_command(const std::u16string &name, const std::vector<std::u16string> &paths,
                       OutputEncoding encoding) {
-  try {
-    const StoredCommands stored = load_stored_commands();
-    const std::shared_ptr<PelorinCommand> command = find_command(stored, name);
-    if (!command) {
-      write_error("Error: Command '" + utf8_encode(name) + "' not found.\n");
-      return 1;
-    }
-    // The process ends once the text is written, and the system then takes
-    // back the whole tree at once; freeing a listing of many thousand items
-    // one by one would only add to the run's time. So the tree is never
-    // freed. (A run is made once per process.)
-    NVItemsSet &items = *new NVItemsSet;
-    for (const auto &path : paths) {
-      try {
-        items.add(path);
-      } catch (const std::exception &error) {
-        write_error("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
-      }
-    }
-    if (items.selected().empty()) {
-      write_error("Error: No valid items to process.\n");
-      return 1;
-    }
-    write_output(command->generate_text(items, NoAbortPelorinRunner::instance()), encoding);
-    return 0;
-  } catch (const std::exception &error) {
-    report_error(error);
+  const StoredCommands stored = load_stored_commands();
+  const std::shared_ptr<PelorinCommand> command = find_command(stored, name);
+  if (!command) {
+    write_error("Error: Command '" + utf8_encode(name) + "' not found.\n");
     return 1;
   }
+  // The process ends once the text is written, and the system then takes
+  // back the whole tree at once; freeing a listing of many thousand items
+  // one by one would only add to the run's time. So the tree is never
+  // freed. (A run is made once per process.)
+  NVItemsSet &items = *new NVItemsSet;
+  for (const auto &path : paths) {
+    try {
+      items.add(path);
+    } catch (const std::exception &error) {
+      write_error("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
+    }
+  }
+  if (items.selected().empty()) {
+    write_error("Error: No valid items to process.\n");
+    return 1;
+  }
+  write_output(command->generate_text(items, NoAbortPelorinRunner::instance()), encoding);
+  return 0;
 }

@@ -51,6 +51,9 @@ bool output_failed();
 // Writes a narrow message to standard error.
 void write_error(std::string_view message);
 
+// The two command modes report their own "not found" and "no items" errors;
+// any other failure escapes as an exception for run_command_line to report.
+
 // -l: the names of the stored text commands, one a line.
 int list_commands(OutputEncoding encoding);
 
