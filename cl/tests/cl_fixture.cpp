@@ -1,7 +1,6 @@
 // What the PelorinCL tests share.
 #include "cl/tests/cl_fixture.h"
 
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -16,13 +15,6 @@ constexpr const char *program_name = "PelorinCL.exe";
 #else
 constexpr const char *program_name = "PelorinCL";
 #endif
-
-void write_bytes(const fs::path &path, const std::string &bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write " + path.string());
-}
 
 } // namespace
 
@@ -129,7 +121,7 @@ ChildResult PelorinCLTest::run(const std::vector<std::u16string> &args, const st
 }
 
 void PelorinCLTest::write_default_commands(const std::string &json) const {
-  write_bytes(app_->path() / "PLCmds.json", json);
+  app_->write_file(u"PLCmds.json", json);
 }
 
 void PelorinCLTest::remove_default_commands() const {
@@ -137,9 +129,7 @@ void PelorinCLTest::remove_default_commands() const {
 }
 
 void PelorinCLTest::write_user_commands(const std::string &json) const {
-  write_bytes(files_->path() / "profile" / "AppData" / "Roaming" / "Norvale" / "Pelorin" /
-                  "PLCmds.json",
-              json);
+  files_->write_file(u"profile/AppData/Roaming/Norvale/Pelorin/PLCmds.json", json);
 }
 
 std::u16string PelorinCLTest::make_file(std::u16string_view relative,
