@@ -90,10 +90,11 @@ TEST(UserDataFolder, StandInFollowsTheXdgConfigurationFolder) {
   EXPECT_EQ(user_data_folder(), temp.windows_path() + u"\\Norvale\\Pelorin\\");
   setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
   const char *home = std::getenv("HOME");
-  if (home && home[0] == '/')
+  if (home && home[0] == '/') {
     EXPECT_EQ(user_data_folder(),
               test_support::windows_path(std::filesystem::path(home) / ".config") +
                   u"\\Norvale\\Pelorin\\");
+  }
   if (old)
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   else

@@ -171,7 +171,9 @@ TEST_F(StoredCommandsTest, PresetsComeFromTheDefaultsFileOnlyWhenItIsUsable) {
     StoredCommands stored;
     stored.load();
     EXPECT_EQ(stored.extensions_presets.size(), c.presets) << c.label;
-    if (c.presets) EXPECT_EQ(stored.extensions_presets[0].extensions(), u"txt");
+    if (c.presets) {
+      EXPECT_EQ(stored.extensions_presets[0].extensions(), u"txt");
+    }
   }
 }
 
