@@ -138,9 +138,7 @@ std::u16string get_file_name(const std::u16string &path) {
 }
 
 std::u16string get_file_stem(const std::u16string &path) {
-  const std::u16string name = get_file_name(path);
-  const std::size_t dot = name.rfind(u'.');
-  return dot == std::u16string::npos ? name : name.substr(0, dot);
+  return remove_extension(get_file_name(path));
 }
 
 std::u16string get_parent_path(const std::u16string &path) {
