@@ -126,7 +126,7 @@ HRESULT NVClassicContextMenu::query_context_menu(HMENU menu, UINT index, UINT id
     }
     if (commands_.empty()) return items_added(0);
     if (!InsertMenuW(menu, index, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup.get()),
-                     platform::as_wide(root_->title(context)))) {
+                     platform::as_wide(escape_menu_text(root_->title(context))))) {
       commands_.clear();
       return items_added(0);
     }

@@ -167,6 +167,15 @@ TEST_F(ClassicMenu, ALeafRootIsInsertedAsOneEntry) {
   EXPECT_EQ(menu_text(host.get(), 0), L"R&D && more");
 }
 
+TEST_F(ClassicMenu, ThePopupTitleIsEscapedAsTheEntriesAre) {
+  MenuNodeList children{TestNode::make(u"a")};
+  auto menu = make_menu(std::make_shared<NVContextMenuCommandSubmenu>(u"R&D & more", children));
+  HostMenu host;
+  EXPECT_EQ(menu->QueryContextMenu(host.get(), 0, 1, 10, CMF_NORMAL), MAKE_HRESULT(0, 0, 1));
+  ASSERT_EQ(GetMenuItemCount(host.get()), 1);
+  EXPECT_EQ(menu_text(host.get(), 0), L"R&D && more");
+}
+
 TEST_F(ClassicMenu, InvokeRefusesTextVerbsAndUnknownOffsets) {
   auto node = TestNode::make(u"a");
   auto menu = make_menu(submenu_of({node}));
