@@ -83,7 +83,6 @@ inline void press(HWND dialog, int id) {
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-// Checks a check box as a click would and tells the dialog.
 // Presses `id` in every visible standard dialog of this process, such as a
 // confirmation the shell may put up while a test waits for something else.
 inline void answer_own_dialogs(int id) {
@@ -99,6 +98,7 @@ inline void answer_own_dialogs(int id) {
       static_cast<LPARAM>(id));
 }
 
+// Checks a check box as a click would and tells the dialog.
 inline void check(HWND dialog, int id) {
   SendDlgItemMessageW(dialog, id, BM_SETCHECK, BST_CHECKED, 0);
   press(dialog, id);
