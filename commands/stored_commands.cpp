@@ -51,6 +51,8 @@ void StoredCommands::load_defaults() {
 }
 
 void StoredCommands::load_file(const std::u16string &path) {
+  // A missing configuration is an error here: the default presets read below
+  // would otherwise pass over it silently.
   NVConfig::global();
   if (!path_exists(path)) throw JsonFileReaderException(path, JsonFileReaderException::MissingFile);
   read_json(read_json_file(path), path);
