@@ -95,14 +95,8 @@ std::u16string join_mapped(const std::u16string &text, const std::u16string &sep
 
 } // namespace
 
-const CaseTypeName *CaseTypeTable::begin() const {
-  return case_type_rows.data();
-}
-const CaseTypeName *CaseTypeTable::end() const {
-  return case_type_rows.data() + case_type_rows.size();
-}
-CaseTypeTable case_type_table() {
-  return {};
+std::span<const CaseTypeName> case_type_table() {
+  return case_type_rows;
 }
 
 CaseType case_type_from_string(const std::string &name) {
@@ -222,15 +216,8 @@ std::u16string join_words(const std::vector<std::u16string> &words,
 }
 
 const std::unordered_set<std::u16string> &title_small_words() {
-  static const std::unordered_set<std::u16string> words = [] {
-    std::unordered_set<std::u16string> set;
-    set.max_load_factor(1.0f);
-    for (const char16_t *word :
-         {u"a",  u"an", u"the", u"and", u"but", u"or", u"nor", u"for", u"yet", u"so",  u"at",
-          u"by", u"in", u"of",  u"on",  u"to",  u"up", u"as",  u"if",  u"off", u"per", u"via"}) {
-      set.insert(word);
-    }
-    return set;
-  }();
+  static const std::unordered_set<std::u16string> words = {
+      u"a",  u"an", u"the", u"and", u"but", u"or", u"nor", u"for", u"yet", u"so",  u"at",
+      u"by", u"in", u"of",  u"on",  u"to",  u"up", u"as",  u"if",  u"off", u"per", u"via"};
   return words;
 }

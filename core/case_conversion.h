@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -31,12 +32,8 @@ struct CaseTypeName {
   const char *name; // UTF-8
 };
 
-// The {value, name} rows in value order, as a range.
-struct CaseTypeTable {
-  const CaseTypeName *begin() const;
-  const CaseTypeName *end() const;
-};
-CaseTypeTable case_type_table();
+// The {value, name} rows in value order.
+std::span<const CaseTypeName> case_type_table();
 
 // Exact (case-sensitive) match; an unknown or empty name gives Unchanged.
 CaseType case_type_from_string(const std::string &name);
