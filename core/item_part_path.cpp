@@ -110,11 +110,8 @@ std::u16string ItemPartPath::path_text(const NVItemBase &item) const {
     return item.full_path(separator_text_, own_limit, true, case_type_);
   case DriveOnly:
     return converted(item.top_folder_name(), case_type_);
-  case DriveLetterOnly: {
-    const std::u16string top = item.top_folder_name();
-    if (top.size() >= 2 && top[1] == u':') return converted(top.substr(0, 1), case_type_);
-    return {};
-  }
+  case DriveLetterOnly:
+    return converted(item.drive_letter(), case_type_);
   case LinkTarget:
     return converted(respell_target(item.link_target(), separator_text_), case_type_);
   case FullPath:

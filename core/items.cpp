@@ -58,23 +58,21 @@ void NVItemBase::append_full_path(std::u16string &text, const std::u16string &se
       text += separator;
     }
   } else {
-    // The ancestors shown: up to the root, the limit or the top-level folder
-    // when the drive is left out.
-    const NVItemBase *end = nullptr;
+    // The ancestors shown run from the parent up to, not including, end: the
+    // root, the one the limit stops at, or the top-level folder when the drive
+    // is left out.
+    const NVItemBase *end = parent_;
     bool drive_left_out = false;
     std::size_t length = name_.size();
     std::size_t shown = 0;
-    std::int32_t number = 1;
-    for (const NVItemBase *ancestor = parent_; ancestor; ancestor = ancestor->parent_, ++number) {
-      end = ancestor;
-      if (ancestor->name_.empty() || number == limit) break;
-      if (leave_out_drive && ancestor->is_top_level()) {
+    for (std::int32_t number = 1; end; end = end->parent_, ++number) {
+      if (end->name_.empty() || number == limit) break;
+      if (leave_out_drive && end->is_top_level()) {
         drive_left_out = true;
         break;
       }
-      length += ancestor->name_.size() + separator.size();
+      length += end->name_.size() + separator.size();
       ++shown;
-      end = nullptr;
     }
     if (case_type == CaseType::Unchanged) {
       // Written back to front at its final size: no text per name, no copies.
@@ -177,13 +175,6 @@ void NVItemBase::set_checksum(int type, const std::u16string &digest) {
 NVItemBase::Caches &NVItemBase::caches() {
   if (!caches_) caches_ = std::make_unique<Caches>();
   return *caches_;
-}
-
-void NVItemBase::set_times_and_size(const NVItemInfo &info) {
-  modified_ = info.modified;
-  created_ = info.created;
-  accessed_ = info.accessed;
-  size_ = info.size;
 }
 
 void NVItemBase::set_times_and_size(const NVItemBase &listed) {

@@ -108,7 +108,6 @@ public:
     set_checksum(static_cast<int>(type), digest);
   }
 
-  void set_times_and_size(const NVItemInfo &info);
   // The times and size of the same entry as another listing made it.
   void set_times_and_size(const NVItemBase &listed);
   void set_parent(NVItemFolder *parent) { parent_ = parent; }
