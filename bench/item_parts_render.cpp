@@ -5,14 +5,14 @@
 // against a native build's libraries:
 //   g++ -std=c++20 -O2 -I. bench/item_parts_render.cpp BUILD/core/libpelorin_core.a \
 //       BUILD/third_party/libpelorin_json.a -lcrypto -pthread -o item-parts-render
-#include "commands/pelorin_runner.h"
-#include "core/folder_contents_source.h"
+#include "commands/no_abort_pelorin_runner.h"
 #include "core/item_part_auto_number.h"
 #include "core/item_part_folder_contents.h"
 #include "core/item_part_path.h"
 #include "core/item_part_size_date.h"
 #include "core/item_part_text.h"
 #include "core/items.h"
+#include "core/tests/item_part_fixture.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,33 +21,6 @@
 #include <vector>
 
 namespace {
-
-class QuietRunner : public PelorinRunner {
-public:
-  bool aborted() override { return false; }
-  void scanning_folder(const std::u16string &) override {}
-  void status(const std::u16string &) override {}
-};
-
-class Command : public FolderContentsSource {
-public:
-  const std::u16string &separator() const override { return separator_text; }
-  ItemFilter *enabled_file_filter() override { return nullptr; }
-  ItemFilter *enabled_folder_filter() override { return nullptr; }
-  const ItemPartsList &parts_for_item(const NVItemBase &item) const override {
-    return item.is_folder() ? folder_parts : file_parts;
-  }
-  void generate_item(GenerateContext &context, NVItemBase &item, int depth) override {
-    for (const auto &part : parts_for_item(item)) {
-      part->generate(context, item, depth);
-      if (context.runner->aborted()) return;
-    }
-  }
-
-  std::u16string separator_text = u"\n";
-  ItemPartsList file_parts;
-  ItemPartsList folder_parts;
-};
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -58,8 +31,10 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 int main(int argc, char **argv) {
   const int files = argc > 1 ? std::atoi(argv[1]) : 200000;
   const int levels = argc > 2 ? std::atoi(argv[2]) : 1024;
-  QuietRunner runner;
-  Command command;
+  NoAbortPelorinRunner runner;
+  // The command's side as the item-part tests stand in for it: folders have
+  // their own parts, no filters.
+  item_part_test::StubCommand command;
 
   auto root = std::make_shared<NVItemFolder>(std::u16string());
   auto folder = root->add_folder(u"C:")->add_folder(u"Projects")->add_folder(u"Pelorin Release");
