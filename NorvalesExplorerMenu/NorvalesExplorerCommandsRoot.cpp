@@ -7,9 +7,7 @@
 #include "NorvalesExplorerMenu/module_setup.h"
 
 NorvalesExplorerCommandsRoot::NorvalesExplorerCommandsRoot()
-    : NVExplorerCommand(nullptr, menu_title) {
-  set_command(build_menu_root());
-}
+    : NVExplorerCommand(build_menu_root(), menu_title) {}
 
 STDMETHODIMP NorvalesExplorerCommandsRoot::GetIcon(IShellItemArray *, LPWSTR *icon) noexcept {
   if (!icon) return E_POINTER;

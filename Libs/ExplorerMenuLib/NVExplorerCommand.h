@@ -46,8 +46,6 @@ public:
   const std::u16string &title() const noexcept { return title_; }
 
 protected:
-  void set_command(MenuNodePtr command) noexcept { command_ = std::move(command); }
-
   bool accepts_background_ = false; // no menu of this system accepts a folder background
 
 private:
