@@ -129,9 +129,8 @@ std::u16string NVItemBase::link_target() const {
   return get_link_target(full_path());
 }
 
-std::u16string NVItemBase::selector_part(std::int32_t index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= selector_parts_.size()) return {};
-  return selector_parts_[static_cast<std::size_t>(index)];
+std::u16string NVItemBase::selector_part(std::int32_t) const {
+  return {};
 }
 
 std::u16string NVItemBase::get_property(const std::u16string &canonical_name) {

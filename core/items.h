@@ -87,7 +87,8 @@ public:
   bool is_top_level() const;
   // The final target of a link; empty for anything else.
   std::u16string link_target() const;
-  // Empty when the index is out of range (the list is never filled).
+  // The selector's text at the index. Nothing hands items a selector's parts,
+  // so every index is out of range and the text is empty.
   std::u16string selector_part(std::int32_t index) const;
 
   // The shell's display text for the property, read on the first ask and
@@ -140,7 +141,6 @@ private:
 
   mutable std::mutex lock_;
   std::unique_ptr<Caches> caches_;
-  std::vector<std::u16string> selector_parts_;
 };
 
 class NVItemFile final : public NVItemBase {
