@@ -22,12 +22,6 @@ constexpr json::EnumName path_types[] = {
 
 constexpr int unchanged_case = 0;
 
-// The separators with which a server path's two leading backslashes are written as the
-// separator twice; any other separator keeps them.
-bool doubles_server_prefix(const std::u16string &separator) {
-  return separator == u"/" || separator == u"\\\\";
-}
-
 std::u16string converted(std::u16string text, CaseType type) {
   CaseConverter(type).apply(text);
   return text;
@@ -39,7 +33,7 @@ std::u16string respell_target(const std::u16string &target, const std::u16string
   std::u16string out;
   std::size_t from = 0;
   if (target.size() >= 2 && target[0] == u'\\' && target[1] == u'\\' &&
-      !doubles_server_prefix(separator)) {
+      !NVItemBase::doubles_server_prefix(separator)) {
     out = u"\\\\";
     from = 2;
   }

@@ -103,8 +103,12 @@ void NVItemBase::append_full_path(std::u16string &text, const std::u16string &se
     }
   }
   if (text.size() >= start + 2 && text[start] == u'\\' && text[start + 1] == u'\\' &&
-      (separator_text == u"/" || separator_text == u"\\\\"))
+      doubles_server_prefix(separator_text))
     text.replace(start, 2, separator_text + separator_text);
+}
+
+bool NVItemBase::doubles_server_prefix(const std::u16string &separator) {
+  return separator == u"/" || separator == u"\\\\";
 }
 
 std::uint64_t NVItemBase::full_path_length() const {

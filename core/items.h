@@ -71,6 +71,9 @@ public:
   std::u16string full_path(const std::u16string &separator = {}, std::int32_t limit = 0,
                            bool leave_out_drive = false,
                            CaseType case_type = CaseType::Unchanged) const;
+  // Whether a leading "\\" of a network path is written as the separator
+  // twice, as full_path does: for "/" and "\\" only.
+  static bool doubles_server_prefix(const std::u16string &separator);
   // full_path appended to the text.
   void append_full_path(std::u16string &text, const std::u16string &separator,
                         std::int32_t limit = 0, bool leave_out_drive = false,
