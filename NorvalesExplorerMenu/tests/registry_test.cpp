@@ -32,7 +32,7 @@ protected:
 
 TEST(RegistryKeyPath, SplitsSubkeyFromValueName) {
   struct Case {
-    const char16_t *spec;
+    const char16_t *value_path;
     const char16_t *key;
     const char16_t *value;
   };
@@ -46,8 +46,8 @@ TEST(RegistryKeyPath, SplitsSubkeyFromValueName) {
   const Registry registry(u"Pelorin");
   for (const auto &c : cases) {
     std::u16string value = u"unchanged";
-    EXPECT_EQ(registry.key_path(c.spec, value), c.key) << wide(c.spec);
-    EXPECT_EQ(value, c.value) << wide(c.spec);
+    EXPECT_EQ(registry.key_path(c.value_path, value), c.key) << wide(c.value_path);
+    EXPECT_EQ(value, c.value) << wide(c.value_path);
   }
 }
 
@@ -62,10 +62,10 @@ TEST(RegistryConstruct, EmptyProductNameIsRefused) {
 
 TEST_F(RegistryTest, WriteCreatesTheKeyAndReadsBack) {
   const Registry registry(product);
-  for (const char16_t *spec : {u"SuppressConfirmDlg", u"Dialogs\\Width", u"Deep\\Er\\Value"}) {
-    ASSERT_TRUE(registry.set_dword(spec, 0xDEADBEEFu)) << wide(spec);
+  for (const char16_t *value_path : {u"SuppressConfirmDlg", u"Dialogs\\Width", u"Deep\\Er\\Value"}) {
+    ASSERT_TRUE(registry.set_dword(value_path, 0xDEADBEEFu)) << wide(value_path);
     std::uint32_t value = 0;
-    ASSERT_TRUE(registry.get_dword(spec, value)) << wide(spec);
+    ASSERT_TRUE(registry.get_dword(value_path, value)) << wide(value_path);
     EXPECT_EQ(value, 0xDEADBEEFu);
   }
   // The subkey form lands below the product key.
@@ -93,9 +93,9 @@ TEST_F(RegistryTest, MissingOrMistypedValueKeepsTheDefault) {
   const BYTE eight[8] = {1, 0, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"AsQword", REG_QWORD, eight, 8),
             ERROR_SUCCESS);
-  for (const char16_t *spec : {u"AsString", u"AsQword"}) {
+  for (const char16_t *value_path : {u"AsString", u"AsQword"}) {
     value = 7;
-    EXPECT_FALSE(registry.get_dword(spec, value)) << wide(spec);
-    EXPECT_EQ(value, 7u) << wide(spec);
+    EXPECT_FALSE(registry.get_dword(value_path, value)) << wide(value_path);
+    EXPECT_EQ(value, 7u) << wide(value_path);
   }
 }
