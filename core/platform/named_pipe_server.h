@@ -5,6 +5,7 @@
 // same name in the user's runtime folder.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,9 @@ namespace platform {
 
 class NamedPipeServer {
 public:
-  // The longest message that is read; a longer one is dropped unread.
+  // The longest message a handler takes. A longer one reaches the handler cut
+  // to max_message_size + 1 bytes, so that it can be told and dropped; the
+  // rest is never held in memory.
   static constexpr std::size_t max_message_size = 8 * 1024 * 1024;
 
   NamedPipeServer(const NamedPipeServer &) = delete;
@@ -40,8 +43,8 @@ protected:
 
   // UTF-8, without the "\\.\pipe\" prefix.
   virtual const char *pipe_name() const = 0;
-  // One whole message of at most max_message_size bytes; runs on the listener
-  // thread.
+  // One message as the client sent it (see max_message_size); runs on the
+  // listener thread.
   virtual void handle_message(const std::vector<char> &message) = 0;
 
 private:
