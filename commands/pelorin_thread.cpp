@@ -65,6 +65,11 @@ void PelorinThread::start(std::shared_ptr<PelorinCommand> command, std::int32_t 
     watcher_->on_generation_failed(error_text(start_failure), request);
 }
 
+void PelorinThread::set_items(std::shared_ptr<NVItemsSet> items) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  items_ = std::move(items);
+}
+
 bool PelorinThread::is_running() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return state_ == Running;
@@ -82,9 +87,10 @@ void PelorinThread::status(const std::u16string &text) {
   if (watcher_ != nullptr) watcher_->on_status(text);
 }
 
-bool PelorinThread::take_pending(std::int32_t &request) {
+bool PelorinThread::take_pending(std::int32_t &request, std::shared_ptr<NVItemsSet> &items) {
   std::lock_guard<std::mutex> lock(mutex_);
   request = pending_request_;
+  items = items_;
   if (pending_ && state_ != Stopping) {
     try {
       current_ = *pending_;
@@ -106,10 +112,11 @@ void PelorinThread::worker_loop() {
   for (;;) {
     bool have_request = false;
     std::int32_t request = 0;
+    std::shared_ptr<NVItemsSet> items;
     try {
       // The request number is taken under the mutex: after a failure here the
       // worker must not lock again, since start() may be joining it.
-      have_request = take_pending(request);
+      have_request = take_pending(request, items);
     } catch (...) {
       const std::exception_ptr failure = std::current_exception();
       if (watcher_ != nullptr) {
@@ -121,11 +128,12 @@ void PelorinThread::worker_loop() {
       return;
     }
     if (!have_request) return;
+    if (!items) items = std::make_shared<NVItemsSet>();
 
     std::u16string text;
     std::exception_ptr failure;
     try {
-      text = current_.generate_text(*items_, *this);
+      text = current_.generate_text(*items, *this);
     } catch (...) {
       failure = std::current_exception();
     }

@@ -52,6 +52,10 @@ public:
   // it; an empty command only stops (a cancel). When no worker thread can
   // be started the watcher hears on_generation_failed for the request.
   void start(std::shared_ptr<PelorinCommand> command, std::int32_t request);
+  // The items of the requests that start from now on; a run under way keeps
+  // the set it started with, so a caller may hand over a new set at any time
+  // instead of refilling the one a run is reading.
+  void set_items(std::shared_ptr<NVItemsSet> items);
   bool is_running() const;
 
   // PelorinRunner: true whenever the state is not Running.
@@ -60,8 +64,9 @@ public:
   void status(const std::u16string &text) override;
 
 private:
-  // Takes the pending request into the current command; request is its number.
-  bool take_pending(std::int32_t &request);
+  // Takes the pending request into the current command; request is its
+  // number and items the set it runs over.
+  bool take_pending(std::int32_t &request, std::shared_ptr<NVItemsSet> &items);
   void worker_loop();
 
   PelorinWatcher *watcher_;
