@@ -338,3 +338,68 @@ TEST_F(MainWindowTest, UndoAndRedoActionsFollowTheStack) {
 }
 
 } // namespace
+
+#include "configure/gallery_widget.h"
+#include "configure/pelorin_controller.h"
+#include "configure/preview_generator.h"
+#include "configure/qt_clipboard_backend.h"
+#include "core/tests/test_support.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+using namespace window_test;
+
+class CopyOnOk : public WindowTest {
+protected:
+  test_support::TempFolder folder;
+  ScopedQtClipboard clipboard;
+};
+
+TEST_F(CopyOnOk, OkCopiesTheTextAndTheNextStartPreselectsThatCommand) {
+  const auto file = folder.write_file(u"report.txt", "x");
+  write_user_commands({text_command("A"), text_command("B", R"(,"startText":"[")"),
+                       builtin_command("Configure", "More Commands...")});
+  NorvalesApp &app = open_window();
+  app.on_context_menu_selected(-1, {to_qstring(test_support::windows_path(file))});
+  app.menu_controller()->select(1);
+  wait_for_preview();
+  app.on_ok();
+  EXPECT_EQ(app.result(), QDialog::Accepted);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "[report.txt");
+  EXPECT_TRUE(std::filesystem::exists(qt_test_env::user_commands_file().parent_path() / "LastCmd.json"));
+
+  NorvalesApp &again = open_window();
+  EXPECT_EQ(again.menu_controller()->current_index(), 1);
+  EXPECT_EQ(again.menu_controller()->commands().size(), 3u);
+}
+
+TEST_F(CopyOnOk, OkWhileThePreviewRunsWaitsForTheText) {
+  write_user_commands({text_command("A"), builtin_command("Configure", "More Commands...")});
+  NorvalesApp &app = open_window();
+  app.on_context_menu_selected(-1, {to_qstring(test_support::windows_path(folder.write_file(u"w.txt", "x")))});
+  ASSERT_TRUE(app.pelorin_controller()->preview()->is_generating());
+  app.on_ok();
+  EXPECT_EQ(app.result(), 0);
+  EXPECT_NE(app.pelorin_controller()->wait_dialog(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.result() == QDialog::Accepted; }, 20000));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "w.txt");
+}
+
+TEST_F(CopyOnOk, OkWithTheGalleryShownCopiesTheGalleryCommandsText) {
+  write_user_commands({text_command("A", R"(,"startText":"list:")"), builtin_command("Configure", "More Commands...")});
+  NorvalesApp &app = open_window();
+  app.on_context_menu_selected(-1, {to_qstring(test_support::windows_path(folder.write_file(u"g.txt", "x")))});
+  app.gallery_btn_pressed();
+  GalleryWidget *gallery = app.main_app_ui()->gallery();
+  ASSERT_TRUE(gallery->has_command_selected());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !gallery->preview()->is_generating(); }, 20000));
+  app.on_ok();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.result() == QDialog::Accepted; }, 20000));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), gallery->preview()->text());
+  EXPECT_FALSE(QGuiApplication::clipboard()->text().startsWith("list:"));
+}
+
+} // namespace
