@@ -363,7 +363,7 @@ TEST_F(CopyOnOk, OkCopiesTheTextAndTheNextStartPreselectsThatCommand) {
   write_user_commands({text_command("A"), text_command("B", R"(,"startText":"[")"),
                        builtin_command("Configure", "More Commands...")});
   NorvalesApp &app = open_window();
-  app.on_context_menu_selected(-1, {to_qstring(test_support::windows_path(file))});
+  deliver(-1, {to_qstring(test_support::windows_path(file))});
   app.menu_controller()->select(1);
   wait_for_preview();
   app.on_ok();
@@ -379,7 +379,7 @@ TEST_F(CopyOnOk, OkCopiesTheTextAndTheNextStartPreselectsThatCommand) {
 TEST_F(CopyOnOk, OkWhileThePreviewRunsWaitsForTheText) {
   write_user_commands({text_command("A"), builtin_command("Configure", "More Commands...")});
   NorvalesApp &app = open_window();
-  app.on_context_menu_selected(-1, {to_qstring(test_support::windows_path(folder.write_file(u"w.txt", "x")))});
+  deliver(-1, {to_qstring(test_support::windows_path(folder.write_file(u"w.txt", "x")))});
   ASSERT_TRUE(app.pelorin_controller()->preview()->is_generating());
   app.on_ok();
   EXPECT_EQ(app.result(), 0);
@@ -391,7 +391,7 @@ TEST_F(CopyOnOk, OkWhileThePreviewRunsWaitsForTheText) {
 TEST_F(CopyOnOk, OkWithTheGalleryShownCopiesTheGalleryCommandsText) {
   write_user_commands({text_command("A", R"(,"startText":"list:")"), builtin_command("Configure", "More Commands...")});
   NorvalesApp &app = open_window();
-  app.on_context_menu_selected(-1, {to_qstring(test_support::windows_path(folder.write_file(u"g.txt", "x")))});
+  deliver(-1, {to_qstring(test_support::windows_path(folder.write_file(u"g.txt", "x")))});
   app.gallery_btn_pressed();
   GalleryWidget *gallery = app.main_app_ui()->gallery();
   ASSERT_TRUE(gallery->has_command_selected());

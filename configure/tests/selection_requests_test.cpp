@@ -173,7 +173,7 @@ TEST_F(Requests, ASecondListenerEndsAndRequestsKeepReachingTheFirstWindow) {
 
 TEST_F(Requests, AnIndexSelectsThatMenuRowAndSwitchesFromTheLibrary) {
   window().main_app_ui()->set_active_tab(1);
-  window().on_context_menu_selected(2, {path_of(a)});
+  deliver(2, {path_of(a)});
   EXPECT_EQ(window().active_tab(), 0);
   EXPECT_EQ(window().main_app_ui()->tab_widget()->currentIndex(), 0);
   EXPECT_EQ(window().menu_controller()->current_index(), 2);
@@ -183,22 +183,22 @@ TEST_F(Requests, AnIndexSelectsThatMenuRowAndSwitchesFromTheLibrary) {
 TEST_F(Requests, AnIndexPastTheEndSwitchesTabsButSelectsNothing) {
   window().main_app_ui()->set_active_tab(1);
   const int steps = window().undo_stack()->count();
-  window().on_context_menu_selected(9, {path_of(a)});
+  deliver(9, {path_of(a)});
   EXPECT_EQ(window().active_tab(), 0);
   EXPECT_EQ(window().menu_controller()->current_index(), 0);
   EXPECT_EQ(window().undo_stack()->count(), steps);
 }
 
 TEST_F(Requests, PathsThatCannotBeAddedAreSkipped) {
-  window().on_context_menu_selected(-1, {"relative\\path", path_of(folder.path() / "missing.txt"), path_of(b)});
+  deliver(-1, {"relative\\path", path_of(folder.path() / "missing.txt"), path_of(b)});
   EXPECT_EQ(selected_paths(), QStringList({path_of(b)}));
   EXPECT_EQ(to_qstring(window().exemplar_item_provider()->item()->item()->full_path()), path_of(b));
 }
 
 TEST_F(Requests, ARequestWhoseItemsAllFailKeepsTheExampleItem) {
-  window().on_context_menu_selected(-1, {path_of(a)});
+  deliver(-1, {path_of(a)});
   const auto example = window().exemplar_item_provider()->item();
-  window().on_context_menu_selected(-1, {"nowhere"});
+  deliver(-1, {"nowhere"});
   EXPECT_TRUE(window().selected_items()->selected().empty());
   EXPECT_EQ(window().exemplar_item_provider()->item(), example);
 }
@@ -206,9 +206,9 @@ TEST_F(Requests, ARequestWhoseItemsAllFailKeepsTheExampleItem) {
 // A run of the preview reads the items set it was started with; a request
 // gives the window a new set instead of clearing and refilling that one.
 TEST_F(Requests, ARequestLeavesTheItemsSetOfARunningPreviewAlone) {
-  window().on_context_menu_selected(-1, {path_of(a), path_of(b)});
+  deliver(-1, {path_of(a), path_of(b)});
   const std::shared_ptr<NVItemsSet> first = window().selected_items();
-  window().on_context_menu_selected(-1, {path_of(c)});
+  deliver(-1, {path_of(c)});
   EXPECT_NE(window().selected_items(), first);
   ASSERT_EQ(first->selected().size(), 2u);
   EXPECT_EQ(to_qstring(first->selected()[0]->full_path()), path_of(a));
@@ -217,10 +217,24 @@ TEST_F(Requests, ARequestLeavesTheItemsSetOfARunningPreviewAlone) {
   EXPECT_EQ(window().pelorin_controller()->preview()->text(), "c.txt");
 }
 
+TEST_F(Requests, OfTwoRequestsInQuickSuccessionTheNewerWins) {
+  QSignalSpy replaced(&window(), &NorvalesApp::selection_replaced);
+  QStringList many;
+  for (int i = 0; i < 2000; ++i)
+    many << path_of(a);
+  window().on_context_menu_selected(-1, many);
+  window().on_context_menu_selected(1, {path_of(c)});
+  ASSERT_TRUE(replaced.wait(20000));
+  QTest::qWait(100);
+  EXPECT_EQ(replaced.count(), 1);
+  EXPECT_EQ(selected_paths(), QStringList({path_of(c)}));
+  EXPECT_EQ(window().menu_controller()->current_index(), 1);
+}
+
 TEST_F(Requests, ItemsChangeWhichRowsAreOffered) {
-  window().on_context_menu_selected(-1, {path_of(a)});
+  deliver(-1, {path_of(a)});
   QSignalSpy changed(window().menu_controller()->model(), &QAbstractItemModel::dataChanged);
-  window().on_context_menu_selected(-1, {path_of(b)});
+  deliver(-1, {path_of(b)});
   EXPECT_GE(changed.count(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "configure/pelorin_controller.h"
@@ -116,6 +117,12 @@ void WindowTest::close_window() {
   // Deferred deletions and queued calls of the closed window end here.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QCoreApplication::processEvents();
+}
+
+void WindowTest::deliver(int command_index, const QStringList &paths) {
+  QSignalSpy replaced(window_.get(), &NorvalesApp::selection_replaced);
+  window_->on_context_menu_selected(command_index, paths);
+  ASSERT_TRUE(replaced.count() > 0 || replaced.wait(20000));
 }
 
 void WindowTest::wait_for_preview() {

@@ -50,6 +50,10 @@ protected:
   void close_window();
   NorvalesApp &window() { return *window_; }
 
+  // Hands the window a request as the listener does and waits until the
+  // window has taken its items.
+  void deliver(int command_index, const QStringList &paths);
+
   // Runs the event loop until the stored-command preview has its text.
   void wait_for_preview();
 
