@@ -152,7 +152,7 @@ private:
         error = ok ? ERROR_SUCCESS : GetLastError();
       }
       message.commit(read);
-      if (error == ERROR_SUCCESS) return message.bytes();
+      if (error == ERROR_SUCCESS) return message.take();
       if (error != ERROR_MORE_DATA) {
         SetLastError(error);
         NamedPipeServer::log_error("ReadFile() failed");
@@ -160,7 +160,7 @@ private:
       }
       clock.progressed();
     }
-    return message.bytes();
+    return message.take();
   }
 
   UniqueHandle pipe_;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -274,6 +275,30 @@ TEST_F(NamedPipeServerTest, SecondListenerOnTheNameEndsWhileTheFirstKeepsServing
   EXPECT_TRUE(send_request(first.name(), "still the first"));
   EXPECT_EQ(first.wait_for(2), (std::vector<std::string>{"for the first", "still the first"}));
   EXPECT_TRUE(second.messages().empty());
+}
+
+TEST_F(NamedPipeServerTest, OfCopiesStartingTogetherExactlyOneListens) {
+  for (int round = 0; round < 5; ++round) {
+    const std::string name = RecordingServer::unique_pipe_name();
+    std::vector<std::unique_ptr<RecordingServer>> copies;
+    for (int i = 0; i < 4; ++i)
+      copies.push_back(std::make_unique<RecordingServer>(name));
+    std::vector<std::thread> starting;
+    for (auto &copy : copies)
+      starting.emplace_back([&copy] { copy->start(); });
+    for (auto &thread : starting)
+      thread.join();
+    RecordingServer *listening = nullptr;
+    int count = 0;
+    for (auto &copy : copies)
+      if (copy->is_listening()) {
+        listening = copy.get();
+        ++count;
+      }
+    ASSERT_EQ(count, 1) << "round " << round;
+    EXPECT_TRUE(send_request(name, "to the one"));
+    EXPECT_EQ(listening->wait_for(1), std::vector<std::string>{"to the one"});
+  }
 }
 
 TEST_F(NamedPipeServerTest, StopJoinsPromptlyWhateverTheListenerWaitsFor) {
