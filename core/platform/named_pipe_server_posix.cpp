@@ -166,9 +166,9 @@ public:
         continue;
       }
       client = UniqueFd(); // the client's later bytes are refused, not held
+      if (woken()) return;
       // A client that connects and closes without a byte (such as a second
       // copy asking whether this one lives) sends no request.
-      if (woken()) return;
       if (!message->empty()) deliver(*message);
     }
   }
