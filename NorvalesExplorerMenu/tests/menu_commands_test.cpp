@@ -48,7 +48,7 @@ public:
   explicit TestContext(std::vector<std::u16string> paths, SelectionKinds kinds = {})
       : paths_(std::move(paths)), kinds_(kinds) {}
   ~TestContext() = default;
-  std::vector<std::u16string> paths() override {
+  const std::vector<std::u16string> &paths() override {
     ++path_calls;
     return paths_;
   }
@@ -108,6 +108,16 @@ std::string read_file(const fs::path &path) {
 std::shared_ptr<PelorinCommand> text_command(std::u16string start_text) {
   auto command = std::make_shared<PelorinCommand>(u"Copy Paths");
   command->set_start_text(std::move(start_text));
+  return command;
+}
+
+// A command for at least one file whose file filter takes only .txt files.
+std::shared_ptr<PelorinCommand> txt_files_command() {
+  auto command = text_command(u"");
+  command->set_show_rule(false, AtLeastOneFile);
+  command->set_file_filter(
+      true, u"",
+      ItemFilter(ItemFilter::FilterMode::Extensions, ItemFilter::FilterAction::Include, u"txt"));
   return command;
 }
 
@@ -209,18 +219,22 @@ TEST_F(MenuCommandsTest, ShowRuleAsksOnlyWhatItNeeds) {
     TestContext context(paths, c.kinds);
     EXPECT_EQ(node.is_visible(context), c.visible) << PelorinCommand::show_rule_name(c.rule);
     EXPECT_EQ(context.classify_calls > 0, c.classified) << PelorinCommand::show_rule_name(c.rule);
-    // The paths are fetched for the filter test only when the rule held.
-    EXPECT_EQ(context.path_calls > 0, c.visible) << PelorinCommand::show_rule_name(c.rule);
+    // No filter is active: the paths are not fetched, whatever the rule.
+    EXPECT_EQ(context.path_calls, 0) << PelorinCommand::show_rule_name(c.rule);
+  }
+}
+
+TEST_F(MenuCommandsTest, PathsAreFetchedForAnActiveFilterOnlyWhenTheRuleHolds) {
+  for (const bool rule_holds : {false, true}) {
+    const MenuCommandPelorin node(txt_files_command(), 0);
+    TestContext context({u"C:\\a.txt"}, {rule_holds, !rule_holds, false});
+    EXPECT_EQ(node.is_visible(context), rule_holds);
+    EXPECT_EQ(context.path_calls > 0, rule_holds);
   }
 }
 
 TEST_F(MenuCommandsTest, FilterThatRejectsEveryFileHides) {
-  auto command = text_command(u"");
-  command->set_show_rule(false, AtLeastOneFile);
-  command->set_file_filter(
-      true, u"",
-      ItemFilter(ItemFilter::FilterMode::Extensions, ItemFilter::FilterAction::Include, u"txt"));
-  const MenuCommandPelorin node(command, 0);
+  const MenuCommandPelorin node(txt_files_command(), 0);
   TestContext csv({u"C:\\a.csv", u"C:\\b.csv"}, {true, false, false});
   TestContext txt({u"C:\\a.csv", u"C:\\b.txt"}, {true, false, false});
   EXPECT_FALSE(node.is_visible(csv));
