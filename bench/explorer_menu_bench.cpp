@@ -79,6 +79,7 @@ struct Trees {
 
 Trees make_trees() {
   register_menu_commands(module_folder());
+  NVConfigLive::install(module_folder());
   StoredCommands stored;
   stored.load_file(module_folder() + u"PLCmds.json");
   std::vector<std::shared_ptr<NVCommandBase>> list;
@@ -231,11 +232,10 @@ int main(int argc, char **argv) {
       if (SUCCEEDED(SHParseDisplayName(file_path(folder, i).c_str(), nullptr, &list, 0, nullptr)))
         lists.push_back(list);
     }
+    std::vector<PCIDLIST_ABSOLUTE> views(lists.begin(), lists.end());
     ComPtr<IShellItemArray> items;
-    if (lists.empty() ||
-        FAILED(SHCreateShellItemArrayFromIDLists(
-            static_cast<UINT>(lists.size()), reinterpret_cast<PCIDLIST_ABSOLUTE_ARRAY>(lists.data()),
-            items.put()))) {
+    if (lists.empty() || FAILED(SHCreateShellItemArrayFromIDLists(static_cast<UINT>(views.size()),
+                                                                  views.data(), items.put()))) {
       std::printf("  the system's item array could not be made\n");
     } else {
       int shown = 0;
