@@ -55,8 +55,14 @@ public:
   HWND owner_window() override { return nullptr; }
   std::size_t item_count() override { return paths_.size(); }
   bool is_background() override { return false; }
+  PathSearch search_paths(const PathTest &test, const void *key) override {
+    if (search_result) return *search_result;
+    return NVExplorerCommandContext::search_paths(test, key);
+  }
   int classify_calls = 0;
   int path_calls = 0;
+  // How every path search ends, when set.
+  std::optional<PathSearch> search_result;
 
 protected:
   SelectionKinds classify_selection() override {
@@ -239,6 +245,17 @@ TEST_F(MenuCommandsTest, FilterThatRejectsEveryFileHides) {
   TestContext txt({u"C:\\a.csv", u"C:\\b.txt"}, {true, false, false});
   EXPECT_FALSE(node.is_visible(csv));
   EXPECT_TRUE(node.is_visible(txt));
+}
+
+TEST_F(MenuCommandsTest, AFilterSearchThatRanOutOfTimeShowsTheEntry) {
+  const MenuCommandPelorin node(txt_files_command(), 0);
+  for (const auto &[result, visible] :
+       {std::pair{PathSearch::out_of_time, true}, std::pair{PathSearch::not_found, false},
+        std::pair{PathSearch::found, true}}) {
+    TestContext context({u"C:\\a.csv"}, {true, false, false});
+    context.search_result = result;
+    EXPECT_EQ(node.is_visible(context), visible) << int(result);
+  }
 }
 
 TEST_F(MenuCommandsTest, FactoriesServeTheirTypes) {
