@@ -30,6 +30,7 @@ PelorinMainWidget::PelorinMainWidget(PelorinController *controller, QWidget *par
   updating_->setFont(italic);
   updating_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   no_items_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  no_items_->setWordWrap(true);
   preview_->addWidget(text_);
   preview_->addWidget(updating_);
   preview_->addWidget(no_items_);
