@@ -18,13 +18,20 @@ namespace {
 // locale-based traits are the base in both builds, so character classes are
 // those of the C locale everywhere.
 struct FoldingRegexTraits : boost::cpp_regex_traits<wchar_t> {
-  wchar_t translate_nocase(wchar_t c) const {
-    // Units above the BMP only occur where wchar_t is 32 bits; they have no
-    // one-unit mapping.
+  // Units above the BMP only occur where wchar_t is 32 bits; they have no
+  // one-unit mapping.
+  static wchar_t map(wchar_t c, char16_t (*mapping)(char16_t)) {
     const auto value = static_cast<std::uint32_t>(c);
     if (value > 0xFFFFu) return c;
-    return static_cast<wchar_t>(unicode::to_lower(static_cast<char16_t>(value)));
+    return static_cast<wchar_t>(mapping(static_cast<char16_t>(value)));
   }
+  // The engine calls these by name on its traits type, so each one that
+  // folds letters is given here.
+  wchar_t translate(wchar_t c) const { return c; }
+  wchar_t translate(wchar_t c, bool icase) const { return icase ? tolower(c) : c; }
+  wchar_t translate_nocase(wchar_t c) const { return tolower(c); }
+  wchar_t tolower(wchar_t c) const { return map(c, unicode::to_lower); }
+  wchar_t toupper(wchar_t c) const { return map(c, unicode::to_upper); }
 };
 
 using Expression = boost::basic_regex<wchar_t, FoldingRegexTraits>;
@@ -145,7 +152,9 @@ std::optional<std::string> regex_compile_error(const std::u16string &pattern) {
     const Expression expression(to_perl_syntax(pattern), syntax);
     return std::nullopt;
   } catch (const boost::regex_error &error) {
-    return std::string(error.what());
+    // The engine's own text holds ": " only before the pattern it quotes; a
+    // reader that takes the text from the first ": " gets all of it.
+    return std::string("Invalid regex: ") + error.what();
   }
 }
 

@@ -13,9 +13,12 @@
 
 struct FilterRegex;
 
-// The engine's description of why the pattern does not compile as a filter's
-// regular expression (Perl/ECMAScript syntax, case-insensitive), or nothing
-// when it compiles.
+// Why the pattern does not compile as a filter's regular expression
+// (Perl/ECMAScript syntax, case-insensitive): "Invalid regex: " followed by
+// the engine's own description ("Unmatched marking parenthesis ( or \(.  The
+// error occurred while parsing the regular expression: '(>>>HERE>>>'."), so
+// that the text from its first ": " is the whole description. Nothing when it
+// compiles. Only compiling counts: a pattern that may run away still compiles.
 std::optional<std::string> regex_compile_error(const std::u16string &pattern);
 
 class ItemFilter {

@@ -191,7 +191,9 @@ TEST(ItemFilter, RegexCompileErrorDescribesOnlyCompileErrors) {
   for (const std::u16string pattern : {u"(", u"[a", u"a{2,1}", u"*"}) {
     const auto error = regex_compile_error(pattern);
     ASSERT_TRUE(error.has_value());
-    EXPECT_NE(error->find(": "), std::string::npos) << *error;
+    EXPECT_EQ(error->rfind("Invalid regex: ", 0), 0u) << *error;
+    // After the first ": " stands the engine's whole description.
+    EXPECT_GT(error->find("The error occurred"), error->find(": ")) << *error;
   }
 }
 

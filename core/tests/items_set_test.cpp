@@ -375,11 +375,12 @@ TEST_F(Expansion, DeepTreeIsWalkedToItsBottom) {
   constexpr int levels = 1100;
   fs::path deep = temp.path() / "deep";
   std::u16string relative_path = u"deep";
+  fs::create_directory(deep);
   for (int level = 1; level < levels; ++level) {
     deep /= "d";
     relative_path += u"\\d";
+    fs::create_directory(deep); // one level at a time: the tree is deeper than the library likes
   }
-  fs::create_directories(deep);
   temp.write_file(u"deep/top.txt");
   std::ofstream(deep / "bottom.txt") << "x";
   set.add(temp.windows_path(u"deep"));
