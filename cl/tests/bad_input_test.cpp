@@ -12,6 +12,7 @@
 #include <fstream>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -112,6 +113,42 @@ TEST_F(BadInputTest, AFolderThatCannotBeListedIsNamed) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, text_lines("a.txt " + std::string(empty_md5) + "\n"));
   EXPECT_EQ(result.err, text_lines("Error: Cannot list the folder '" + utf8(u"top\\closed") + "'\n"));
+}
+
+// A folder whose path is longer than the system takes cannot be listed, also
+// by root: the walk names it and goes on with the rest.
+TEST_F(BadInputTest, AFolderWhosePathIsTooLongIsNamed) {
+  make_file(u"long/a.txt");
+  const std::string name(250, 'n');
+  int dir = ::open((work_folder() / "long").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  for (int level = 0; level < 18; ++level) { // 18 x 251 bytes: past the 4,096 of a path
+    ASSERT_EQ(::mkdirat(dir, name.c_str(), 0700), 0);
+    const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(dir);
+    ASSERT_GE(next, 0);
+    dir = next;
+  }
+  ::close(dir);
+  const ChildResult result = run({u"-c", u"Walk Sums", u"long"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, text_lines("a.txt " + std::string(empty_md5) + "\n"));
+  EXPECT_NE(result.err.find("Error: Cannot list the folder '" + utf8(u"long\\")), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("Error: No checksum"), std::string::npos) << result.err;
+  // Removed the way it was made, by names relative to their folders: the
+  // temporary folder's own clean-up goes by whole paths.
+  for (int level = 18; level > 0; --level) {
+    int parent = ::open((work_folder() / "long").c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 1; i < level && parent >= 0; ++i) {
+      const int next = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY);
+      ::close(parent);
+      parent = next;
+    }
+    if (parent < 0) break;
+    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    ::close(parent);
+  }
 }
 
 // Names that are not UTF-8 stay apart through wildcard expansion and a walk,
