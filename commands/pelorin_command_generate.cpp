@@ -353,8 +353,9 @@ void PelorinCommand::scan_folders_parallel(const ItemList &items, PelorinRunner 
             if (index >= pass.size()) return;
             NVItemFolder &folder = *pass[index];
             try {
-              runner.scanning_folder(folder.full_path());
-              folder.load_children();
+              const std::u16string path = folder.full_path();
+              runner.scanning_folder(path);
+              if (!folder.load_children()) runner.unread(PelorinRunner::Unread::Folder, path, {});
               for (const auto &[key, child] : folder.children()) {
                 if (!child->is_folder() || child->is_link()) continue;
                 auto *subfolder = static_cast<NVItemFolder *>(child.get());

@@ -133,6 +133,23 @@ TEST_F(GenerateTest, RunnerAbortingFromTheStartWritesOnlyTheFrame) {
   EXPECT_TRUE(runner.statuses.empty()) << "no cache step after an abort";
 }
 
+// A file gone between selection and hashing keeps its empty checksum in the
+// text (its form is fixed), and the runner hears which file and why.
+TEST_F(GenerateTest, AChecksumThatCannotBeComputedReachesTheRunner) {
+  const auto kept = file(u"kept.txt", "abc");
+  const auto gone = file(u"gone.txt", "abc");
+  NVItemsSet items(std::vector<std::u16string>{kept, gone});
+  fs::remove(temp.path() / "gone.txt");
+  PelorinCommand sums(u"Sums");
+  sums.set_separator(u";");
+  sums.file_parts()->push_back(checksum_part(ChecksumType::MD5));
+  EXPECT_EQ(sums.generate_text(items, runner), u"900150983cd24fb0d6963f7d28e17f72;");
+  ASSERT_EQ(runner.unread_items.size(), 1u);
+  EXPECT_EQ(runner.unread_items[0].what, PelorinRunner::Unread::Checksum);
+  EXPECT_EQ(runner.unread_items[0].path, gone);
+  EXPECT_FALSE(runner.unread_items[0].reason.empty());
+}
+
 TEST_F(GenerateTest, SortsWithTheirTies) {
   const auto big_b = file(u"B", "1234");
   const auto a = file(u"a", "12");
