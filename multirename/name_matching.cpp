@@ -2,6 +2,7 @@
 
 #include "multirename/part_transforms.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tessaly {
@@ -9,67 +10,117 @@ namespace {
 
 using Kind = PatternPart::Kind;
 
-// The recursion of match_name_parts with the (part, position) pairs known to
-// fail, so that several Wild parts never retry the same split twice.
+// Which (part, position) pairs can match the rest of the text, worked out
+// from the last part back, so that Wild parts never retry a split: each
+// position is decided once per part, and a Wild part finds the fewest units
+// that let the rest match from the next position that can. One table holds,
+// for each part and position, the first position from there on where the
+// part can match the rest (the position itself when it can).
 class Matcher {
 public:
-  Matcher(std::u16string_view text, const std::vector<PatternPart> &parts)
-      : text_(text), parts_(parts), failed_((parts.size() + 1) * (text.size() + 1), false) {}
+  Matcher(std::u16string_view text, const std::vector<PatternPart> &parts, std::size_t first)
+      : text_(text), parts_(parts), first_(first), width_(text.size() + 1) {
+    thread_local std::vector<std::uint32_t> next_buffer, digits_buffer;
+    next_buffer.assign((parts.size() + 1 - first) * width_, none);
+    digits_buffer.assign(width_, 0);
+    next_ = next_buffer.data();
+    digits_end_ = digits_buffer.data();
+    for (std::size_t p = text.size() + 1; p-- > 0;)
+      digits_end_[p] = std::uint32_t(
+          p < text.size() && is_digit(text[p]) ? (p + 1 < text.size() && is_digit(text[p + 1])
+                                                      ? digits_end_[p + 1]
+                                                      : p + 1)
+                                               : p);
+    fill();
+  }
 
-  bool match(std::size_t k, std::size_t at, MatchResult &result) {
-    if (failed_[k * (text_.size() + 1) + at]) return false;
-    if (match_uncached(k, at, result)) return true;
-    failed_[k * (text_.size() + 1) + at] = true;
-    return false;
+  bool match(MatchResult &result) const {
+    std::size_t at = 0;
+    const bool fits = can(first_, 0);
+    for (std::size_t k = first_; k < parts_.size(); ++k) {
+      const std::size_t taken = fits ? take(k, at) : local_take(k, at);
+      if (taken == none) break;
+      result.push_back({&parts_[k], std::u16string(text_.substr(at, taken))});
+      at += taken;
+    }
+    return fits;
   }
 
 private:
-  bool match_uncached(std::size_t k, std::size_t at, MatchResult &result) {
-    for (; k < parts_.size(); ++k) {
-      const PatternPart &part = parts_[k];
-      const std::u16string_view rest = text_.substr(at);
-      switch (part.kind) {
-      case Kind::Text:
-        if (rest.substr(0, part.inferred.size()) != part.inferred) return false;
-        result.push_back({&part, part.inferred});
-        at += part.inferred.size();
-        break;
-      case Kind::Number: {
-        std::size_t run = 0;
-        while (run < rest.size() && run < max_number_run && is_digit(rest[run]))
-          ++run;
-        if (run == 0) return false;
-        result.push_back({&part, std::u16string(rest.substr(0, run))});
-        at += run;
-        break;
-      }
-      case Kind::Wild:
-        return match_wild(k, at, result);
-      }
-    }
-    return at == text_.size();
+  static constexpr std::uint32_t none = std::uint32_t(-1);
+
+  std::uint32_t *row(std::size_t k) const { return next_ + (k - first_) * width_; }
+  bool can(std::size_t k, std::size_t at) const { return row(k)[at] == at; }
+
+  std::size_t number_run(std::size_t at) const {
+    return std::min<std::size_t>(digits_end_[at] - at, max_number_run);
   }
 
-  bool match_wild(std::size_t k, std::size_t at, MatchResult &result) {
+  // What a Text or Number part takes at `at` by its own rule; none for a Wild
+  // part or a mismatch.
+  std::size_t local_take(std::size_t k, std::size_t at) const {
     const PatternPart &part = parts_[k];
-    const std::u16string_view rest = text_.substr(at);
-    if (part.extension_part && (rest.empty() || rest.front() != u'.')) return false;
+    if (part.kind == Kind::Text)
+      return text_.substr(at, part.inferred.size()) == part.inferred ? part.inferred.size() : none;
+    if (part.kind == Kind::Number) {
+      const std::size_t run = number_run(at);
+      return run ? run : none;
+    }
+    return none;
+  }
+
+  // What part k takes at `at` so that the rest matches too; none when it cannot.
+  std::size_t take(std::size_t k, std::size_t at) const {
+    const PatternPart &part = parts_[k];
+    if (part.kind != Kind::Wild) {
+      const std::size_t taken = local_take(k, at);
+      return taken != none && can(k + 1, at + taken) ? taken : none;
+    }
+    if (part.extension_part && (at >= text_.size() || text_[at] != u'.')) return none;
     const std::size_t least = part.min_chars > 0 ? std::size_t(part.min_chars) : 0;
-    if (rest.size() < least) return false;
-    for (std::size_t taken = least;; ++taken) {
-      MatchResult attempt = result;
-      attempt.push_back({&part, std::u16string(rest.substr(0, taken))});
-      if (match(k + 1, at + taken, attempt)) {
-        result = std::move(attempt);
-        return true;
+    if (text_.size() - at < least) return none;
+    if (part.fixed_length) return can(k + 1, at + least) ? least : none;
+    const std::uint32_t from = row(k + 1)[at + least];
+    return from == none ? none : from - at;
+  }
+
+  void fill() {
+    const std::size_t count = parts_.size();
+    // After the last part only the end of the text will do.
+    std::fill(row(count), row(count) + width_, std::uint32_t(text_.size()));
+    for (std::size_t k = count; k-- > first_;) {
+      const PatternPart &part = parts_[k];
+      std::uint32_t *here = row(k);
+      const std::uint32_t *after = row(k + 1);
+      std::uint32_t later = none;
+      // The common parts get a loop of their own; the rest ask take().
+      const bool plain_wild = part.kind == Kind::Wild && !part.extension_part &&
+                              !part.fixed_length && part.min_chars <= 0;
+      const bool empty_text = part.kind == Kind::Text && part.inferred.empty();
+      for (std::size_t at = width_; at-- > 0;) {
+        bool fits;
+        if (plain_wild) {
+          fits = after[at] != none;
+        } else if (empty_text) {
+          fits = after[at] == at;
+        } else if (part.kind == Kind::Number) {
+          const std::size_t run = number_run(at);
+          fits = run && after[at + run] == at + run;
+        } else {
+          fits = take(k, at) != none;
+        }
+        if (fits) later = std::uint32_t(at);
+        here[at] = later;
       }
-      if (part.fixed_length || taken >= rest.size()) return false;
     }
   }
 
   std::u16string_view text_;
   const std::vector<PatternPart> &parts_;
-  std::vector<bool> failed_;
+  std::size_t first_;
+  std::size_t width_;
+  std::uint32_t *next_ = nullptr;
+  std::uint32_t *digits_end_ = nullptr;
 };
 
 } // namespace
@@ -77,8 +128,7 @@ private:
 bool match_name_parts(std::u16string_view text, const std::vector<PatternPart> &parts,
                       std::size_t first, MatchResult &result) {
   if (first > parts.size()) return false;
-  Matcher matcher(text, parts);
-  return matcher.match(first, 0, result);
+  return Matcher(text, parts, first).match(result);
 }
 
 NameSplit split_for_variant(const PatternVariant &variant, const Filename &entry) {

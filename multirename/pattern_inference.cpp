@@ -7,6 +7,13 @@ namespace tessaly {
 namespace {
 
 using View = std::u16string_view;
+// The middles as views of the names: the splits hand parts of them on
+// without copying.
+using Middles = std::vector<View>;
+
+Middles views_of(const std::vector<std::u16string> &texts) {
+  return Middles(texts.begin(), texts.end());
+}
 
 // Pays for `count` comparisons; false once the budget is spent.
 bool spend(InferenceState &state, std::uint64_t count) {
@@ -84,7 +91,7 @@ std::size_t prefix_cover(View prefix, bool has_marker, View name) {
   return b;
 }
 
-bool all_empty(const std::vector<std::u16string> &texts) {
+bool all_empty(const Middles &texts) {
   return std::all_of(texts.begin(), texts.end(), [](const auto &t) { return t.empty(); });
 }
 
@@ -110,7 +117,7 @@ std::size_t longest_prefix_in(InferenceState &state, View candidate, View middle
 // digit tries a marked copy of the candidate.
 class NumberedSearch {
 public:
-  NumberedSearch(InferenceState &state, const std::vector<std::u16string> &middles)
+  NumberedSearch(InferenceState &state, const Middles &middles)
       : state_(state), middles_(middles) {}
 
   void test(std::u16string candidate) {
@@ -205,20 +212,20 @@ private:
   }
 
   InferenceState &state_;
-  const std::vector<std::u16string> &middles_;
+  const Middles &middles_;
   std::size_t best_weight_ = 0;
   std::u16string best_text_;
   std::unordered_set<std::u16string> visited_;
 };
 
 template <typename Find, typename Recurse>
-std::u16string split_at_common(const std::vector<std::u16string> &middles,
-                               const std::u16string &common, Find find, Recurse recurse) {
-  std::vector<std::u16string> lefts, rights;
+std::u16string split_at_common(const Middles &middles, const std::u16string &common, Find find,
+                               Recurse recurse) {
+  Middles lefts, rights;
   lefts.reserve(middles.size());
   rights.reserve(middles.size());
-  for (const auto &middle : middles) {
-    const TextFit fit = find(View(middle));
+  for (const View middle : middles) {
+    const TextFit fit = find(middle);
     if (fit.start == View::npos) {
       lefts.emplace_back();
       rights.push_back(middle);
@@ -405,63 +412,6 @@ void build_presence_table(InferenceState &state) {
       state.presence[digit] = 1;
 }
 
-std::size_t choose_reference_name(const InferenceState &state,
-                                  const std::vector<std::u16string> &middles) {
-  std::size_t best = 0;
-  std::size_t fewest = std::size_t(-1);
-  for (std::size_t k = 0; k < middles.size(); ++k) {
-    std::size_t present = 0;
-    for (char16_t unit : middles[k])
-      present += state.presence[unit];
-    if (present < fewest) {
-      fewest = present;
-      best = k;
-    }
-  }
-  return best;
-}
-
-std::u16string longest_common_text(InferenceState &state,
-                                   const std::vector<std::u16string> &middles) {
-  if (middles.empty()) return {};
-  const View reference = middles[choose_reference_name(state, middles)];
-  std::size_t best_start = 0, best_length = 0;
-  for (std::size_t i = 0; i + best_length < reference.size(); ++i) {
-    if (!state.presence[reference[i]]) continue;
-    std::size_t run = i;
-    while (run < reference.size() && state.presence[reference[run]])
-      ++run;
-    const View candidate = reference.substr(i, run - i);
-    std::size_t length = candidate.size();
-    for (const auto &middle : middles) {
-      length = longest_prefix_in(state, candidate, middle, length);
-      if (length <= best_length) break; // it can no longer win
-    }
-    if (state.budget == 0) break; // an unfinished test proves nothing
-    if (length > best_length) {
-      best_start = i;
-      best_length = length;
-    }
-  }
-  return std::u16string(reference.substr(best_start, best_length));
-}
-
-std::u16string longest_common_text_by_numbers(InferenceState &state,
-                                              const std::vector<std::u16string> &middles) {
-  if (middles.empty()) return {};
-  const View reference = middles[choose_reference_name(state, middles)];
-  NumberedSearch search(state, middles);
-  for (std::size_t i = 0; i + search.best_weight() < reference.size(); ++i) {
-    if (!state.presence[reference[i]]) continue;
-    std::size_t run = i;
-    while (run < reference.size() && state.presence[reference[run]])
-      ++run;
-    search.test(std::u16string(reference.substr(i, run - i)));
-    if (search.exhausted()) break;
-  }
-  return search.best_text();
-}
-
 TextFit find_with_markers(std::u16string_view common, std::u16string_view middle) {
   for (std::size_t start = 0; start < middle.size(); ++start) {
     std::size_t c = 0, at = start;
@@ -481,27 +431,125 @@ TextFit find_with_markers(std::u16string_view common, std::u16string_view middle
   return {};
 }
 
-std::u16string split_middles(InferenceState &state, const std::vector<std::u16string> &middles) {
-  const std::u16string common = longest_common_text(state, middles);
-  if (common.empty()) return u"*";
+namespace {
+
+std::size_t reference_of(const InferenceState &state, const Middles &middles) {
+  std::size_t best = 0;
+  std::size_t fewest = std::size_t(-1);
+  for (std::size_t k = 0; k < middles.size(); ++k) {
+    std::size_t present = 0;
+    for (char16_t unit : middles[k])
+      present += state.presence[unit];
+    if (present < fewest) {
+      fewest = present;
+      best = k;
+    }
+  }
+  return best;
+}
+
+// The units of the middles, paid for once per search or split over them;
+// false when the budget cannot pay (nothing more is searched then).
+bool pay_for(InferenceState &state, const Middles &middles) {
+  std::uint64_t units = middles.size();
+  for (const View middle : middles)
+    units += middle.size();
+  return spend(state, units);
+}
+
+std::u16string common_text_of(InferenceState &state, const Middles &middles) {
+  if (middles.empty() || !pay_for(state, middles)) return {};
+  const View reference = middles[reference_of(state, middles)];
+  std::size_t best_start = 0, best_length = 0;
+  for (std::size_t i = 0; i + best_length < reference.size(); ++i) {
+    if (!state.presence[reference[i]]) continue;
+    std::size_t run = i;
+    while (run < reference.size() && state.presence[reference[run]])
+      ++run;
+    const View candidate = reference.substr(i, run - i);
+    std::size_t length = candidate.size();
+    for (const View middle : middles) {
+      length = longest_prefix_in(state, candidate, middle, length);
+      if (length <= best_length) break; // it can no longer win
+    }
+    if (state.budget == 0) break; // an unfinished test proves nothing
+    if (length > best_length) {
+      best_start = i;
+      best_length = length;
+    }
+  }
+  return std::u16string(reference.substr(best_start, best_length));
+}
+
+std::u16string common_text_by_numbers_of(InferenceState &state, const Middles &middles) {
+  if (middles.empty() || !pay_for(state, middles)) return {};
+  const View reference = middles[reference_of(state, middles)];
+  NumberedSearch search(state, middles);
+  for (std::size_t i = 0; i + search.best_weight() < reference.size(); ++i) {
+    if (!state.presence[reference[i]]) continue;
+    std::size_t run = i;
+    while (run < reference.size() && state.presence[reference[run]])
+      ++run;
+    search.test(std::u16string(reference.substr(i, run - i)));
+    if (search.exhausted()) break;
+  }
+  return search.best_text();
+}
+
+// Counts a common text and its markers against max_split_tokens; false when
+// the pattern already has its share.
+bool take_split_tokens(InferenceState &state, const std::u16string &common) {
+  if (state.split_tokens >= max_split_tokens) return false;
+  state.split_tokens += 1 + std::size_t(std::count(common.begin(), common.end(), number_marker));
+  return true;
+}
+
+std::u16string split_of(InferenceState &state, const Middles &middles) {
+  if (state.split_tokens >= max_split_tokens) return u"*";
+  const std::u16string common = common_text_of(state, middles);
+  if (common.empty() || !take_split_tokens(state, common)) return u"*";
   return split_at_common(
       middles, common,
       [&](View middle) {
         const auto at = middle.find(common);
         return at == View::npos ? TextFit{} : TextFit{at, at + common.size()};
       },
-      [&](const std::vector<std::u16string> &part) { return split_middles(state, part); });
+      [&](const Middles &part) { return split_of(state, part); });
+}
+
+std::u16string split_by_numbers_of(InferenceState &state, const Middles &middles) {
+  if (state.split_tokens >= max_split_tokens) return u"*";
+  const std::u16string common = common_text_by_numbers_of(state, middles);
+  if (common.empty() || !take_split_tokens(state, common)) return u"*";
+  return split_at_common(
+      middles, common, [&](View middle) { return find_with_markers(common, middle); },
+      [&](const Middles &part) { return split_by_numbers_of(state, part); });
+}
+
+} // namespace
+
+std::size_t choose_reference_name(const InferenceState &state,
+                                  const std::vector<std::u16string> &middles) {
+  return reference_of(state, views_of(middles));
+}
+
+std::u16string longest_common_text(InferenceState &state,
+                                   const std::vector<std::u16string> &middles) {
+  return common_text_of(state, views_of(middles));
+}
+
+std::u16string longest_common_text_by_numbers(InferenceState &state,
+                                              const std::vector<std::u16string> &middles) {
+  return common_text_by_numbers_of(state, views_of(middles));
+}
+
+std::u16string split_middles(InferenceState &state, const std::vector<std::u16string> &middles) {
+  return split_of(state, views_of(middles));
 }
 
 std::u16string split_middles_by_numbers(InferenceState &state,
                                         const std::vector<std::u16string> &middles) {
-  const std::u16string common = longest_common_text_by_numbers(state, middles);
-  if (common.empty()) return u"*";
-  return split_at_common(
-      middles, common, [&](View middle) { return find_with_markers(common, middle); },
-      [&](const std::vector<std::u16string> &part) {
-        return split_middles_by_numbers(state, part);
-      });
+  return split_by_numbers_of(state, views_of(middles));
 }
 
 std::u16string infer_name_pattern(InferenceState &state) {
@@ -539,12 +587,12 @@ std::u16string infer_name_pattern(InferenceState &state) {
     const bool any_present = std::any_of(state.presence.begin(),
                                          state.presence.begin() + std::ptrdiff_t(range),
                                          [](std::uint8_t p) { return p != 0; });
-    const std::vector<std::u16string> middles = state.names;
+    const Middles middles = views_of(state.names);
     if (!any_present) {
       pattern += u"*";
     } else {
-      pattern += state.digit_aware ? split_middles_by_numbers(state, middles)
-                                   : split_middles(state, middles);
+      pattern += state.digit_aware ? split_by_numbers_of(state, middles)
+                                   : split_of(state, middles);
     }
     pattern += suffix;
   }

@@ -34,8 +34,14 @@ inline constexpr char16_t number_marker = u':';
 inline bool is_digit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 
 // Character comparisons one inference may spend before it settles for the
-// best text found so far (about a tenth of a second).
-inline constexpr std::uint64_t default_inference_budget = 60'000'000;
+// best text found so far (some tens of milliseconds).
+inline constexpr std::uint64_t default_inference_budget = 20'000'000;
+
+// Common texts and number markers a pattern gets from the splitting of its
+// middles at most; what is left then stays "*". A pattern with more parts is
+// of no use in the dialog's part row, and every name is matched against
+// every part.
+inline constexpr std::size_t max_split_tokens = 16;
 
 struct InferenceState {
   bool numbers = true; // digit runs may become number markers
@@ -46,6 +52,7 @@ struct InferenceState {
   PatternMode mode = PatternMode::Stems; // not read by the inference
   std::u16string extension;              // not read by the inference
   std::uint64_t budget = default_inference_budget; // comparisons left
+  std::size_t split_tokens = 0; // common texts and markers the splits have made
 };
 
 // The pattern text; consumes the names (they end as middles).
