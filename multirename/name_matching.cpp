@@ -76,7 +76,12 @@ private:
       const std::size_t taken = local_take(k, at);
       return taken != none && can(k + 1, at + taken) ? taken : none;
     }
-    if (part.extension_part && (at >= text_.size() || text_[at] != u'.')) return none;
+    if (part.extension_part) {
+      // The differing extensions, the dot included; a name without one has
+      // an empty extension.
+      if (at == text_.size()) return 0;
+      if (text_[at] != u'.') return none;
+    }
     const std::size_t least = part.min_chars > 0 ? std::size_t(part.min_chars) : 0;
     if (text_.size() - at < least) return none;
     if (part.fixed_length) return can(k + 1, at + least) ? least : none;

@@ -237,6 +237,11 @@ PatternVariants build_pattern_variants(const RenameModel &model, std::uint64_t b
 }
 
 IncludeFilter include_filter_for(const PatternVariant &variant) {
+  // The differing extensions (".*") include none at all: the stems decide.
+  const bool any_extension = !variant.parts.empty() && variant.parts.back().extension_part;
+  if (any_extension && variant.pattern_text.ends_with(u".*"))
+    return make_include_filter(variant.pattern_text.substr(0, variant.pattern_text.size() - 2),
+                               false);
   return make_include_filter(variant.pattern_text, variant.extension_in_pattern);
 }
 

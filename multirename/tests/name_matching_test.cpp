@@ -1,5 +1,7 @@
 #include "multirename/name_matching.h"
 
+#include <algorithm>
+
 #include "model_fixture.h"
 #include "multirename/part_transforms.h"
 #include "multirename/validation.h"
@@ -65,7 +67,11 @@ TEST(Matching, ExtensionPartTakesTheDot) {
   EXPECT_TRUE(match_name_parts(u"IMG_1.jpeg", variant.parts, 0, result));
   EXPECT_EQ(result.back().text, u".jpeg");
   result.clear();
-  EXPECT_FALSE(match_name_parts(u"IMG_1", variant.parts, 0, result));
+  EXPECT_FALSE(match_name_parts(u"IMG_1x", variant.parts, 0, result));
+  // A name without an extension has an empty one.
+  result.clear();
+  EXPECT_TRUE(match_name_parts(u"IMG_1", variant.parts, 0, result));
+  EXPECT_EQ(result.back().text, u"");
 }
 
 TEST(Matching, ManyWildPartsAreBounded) {
@@ -156,6 +162,54 @@ TEST(NewNames, RenumberingTenThousandRowsIsExact) {
   validate_all(model);
   validate_overall(model);
   EXPECT_EQ(model.overall_status, Filename::Status::fine);
+}
+
+} // namespace
+
+namespace {
+
+// Every selected name fits the pattern inferred from the names: whatever the
+// names, none is left out of renaming by the inference. (When the first name
+// in key order has no extension the common extension is empty, and the
+// variants with extensions then match the other names whole: those may not
+// fit, and keep their names.)
+TEST(NewNames, EverySelectedNameFitsItsInferredPattern) {
+  static const char *pieces[] = {"IMG_", "0", "12", "007", "-", " ", "a", "b", "Beach", "#",
+                                 "x1", "2024", ".", "(copy)", "\xc3\xa9", "_v", "9"};
+  std::uint32_t seed = 1;
+  const auto random = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::u16string> names;
+    const std::size_t count = 2 + random() % 6;
+    while (names.size() < count) {
+      std::string name;
+      for (std::size_t k = 0, n = 1 + random() % 6; k < n; ++k)
+        name += pieces[random() % std::size(pieces)];
+      std::u16string wide;
+      for (char16_t c : std::u16string(name.begin(), name.end()))
+        wide += c == 0xc3 ? u'\u00e9' : c == 0xa9 ? u'\u00e0' : c;
+      if (std::find(names.begin(), names.end(), wide) == names.end()) names.push_back(wide);
+    }
+    RenameModel model;
+    select_files(model, names);
+    const PatternVariants all = build_pattern_variants(model);
+    const bool any_extension = std::any_of(names.begin(), names.end(), [](const auto &name) {
+      return name.find(u'.') != std::u16string::npos;
+    });
+    for (const PatternVariant &variant : all.variants) {
+      if (variant.extension_in_pattern && all.extension_empty && any_extension) continue;
+      for (const auto &entry : model.selected) {
+        const NameSplit split = split_for_variant(variant, *entry);
+        MatchResult result;
+        EXPECT_TRUE(match_name_parts(split.matched, variant.parts, 0, result))
+            << std::string(entry->name.begin(), entry->name.end()) << " against "
+            << std::string(variant.pattern_text.begin(), variant.pattern_text.end());
+      }
+    }
+  }
 }
 
 } // namespace

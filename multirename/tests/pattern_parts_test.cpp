@@ -119,7 +119,7 @@ TEST(PatternParts, FoldersOnlyUseWholeNamesForTheExtensionVariant) {
 
 TEST(PatternParts, FilterOfEveryVariantKeepsTheSelection) {
   RenameModel model;
-  select_files(model, {u"x.c#", u"y.c#", u"notes 1.txt", u"notes 2.TXT", u"Track #1.mp3"});
+  select_files(model, {u"x.c#", u"y.c#", u"notes 1.txt", u"notes 2.TXT", u"Track #1.mp3", u"README"});
   const PatternVariants all = build_pattern_variants(model);
   for (const auto &variant : all.variants) {
     apply_include_filter(model, include_filter_for(variant));
