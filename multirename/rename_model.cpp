@@ -21,10 +21,18 @@ FolderReader &system_folder_reader() {
   return reader;
 }
 
+namespace {
+
+void upper_in_place(std::u16string &text) {
+  for (auto &unit : text)
+    unit = unicode::to_upper(unit);
+}
+
+} // namespace
+
 std::u16string upper_key(std::u16string_view text) {
   std::u16string upper(text);
-  for (auto &unit : upper)
-    unit = unicode::to_upper(unit);
+  upper_in_place(upper);
   return upper;
 }
 
@@ -59,7 +67,11 @@ void read_folder_entries(RenameFolder &folder, FolderReader &reader) {
 
 std::shared_ptr<Filename> find_entry(const RenameFolder &folder, std::u16string_view name) {
   if (!folder.entries) return nullptr;
-  const std::u16string key = upper_key(name);
+  // Validation looks every new name up: the key is made in a buffer of this
+  // thread instead of a new string each time.
+  thread_local std::u16string key;
+  key.assign(name);
+  upper_in_place(key);
   auto [first, last] = folder.entries->equal_range(std::u16string_view(key));
   for (auto it = first; it != last; ++it)
     if ((*it)->name == name) return *it;
