@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,7 @@ Selection worst_set(std::size_t count, bool digits) {
 
 struct Timing {
   double model = 0, infer = 0, names = 0, total = 0;
+  double cpu = 0; // processor seconds of the whole chain: steadier on a busy machine
 };
 
 Timing run_chain(const Selection &set) {
@@ -126,6 +128,7 @@ Timing run_chain(const Selection &set) {
   for (const auto &name : set.selected)
     paths.push_back(u"C:\\Photos\\" + name);
   const auto start = clock::now(); // the listing's copy of the entries is timed
+  const std::clock_t cpu_start = std::clock();
   RenameModel model;
   build_rename_model(model, paths, reader);
 
@@ -156,8 +159,9 @@ Timing run_chain(const Selection &set) {
   validate_overall(model);
   const auto end = clock::now();
   const auto seconds = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
+  const double cpu = double(std::clock() - cpu_start) / CLOCKS_PER_SEC;
   return {seconds(start, infer_start), seconds(infer_start, infer_end), seconds(infer_end, end),
-          seconds(start, end)};
+          seconds(start, end), cpu};
 }
 
 Timing median_of(const Selection &set, int runs) {
@@ -165,7 +169,7 @@ Timing median_of(const Selection &set, int runs) {
   for (int r = 0; r < runs; ++r)
     timings.push_back(run_chain(set));
   std::sort(timings.begin(), timings.end(),
-            [](const Timing &a, const Timing &b) { return a.total < b.total; });
+            [](const Timing &a, const Timing &b) { return a.cpu < b.cpu; });
   return timings[timings.size() / 2];
 }
 
@@ -191,8 +195,8 @@ int main(int argc, char **argv) {
       {"worst-alternating", [](std::size_t n) { return worst_set(n, true); }},
       {"worst-letters", [](std::size_t n) { return worst_set(n, false); }},
   };
-  std::printf("%-18s %8s %9s %9s %9s %9s %9s\n", "set", "selected", "model ms", "infer ms",
-              "names ms", "chain ms", "x per 2n");
+  std::printf("%-18s %8s %9s %9s %9s %9s %9s %9s\n", "set", "selected", "model ms",
+              "infer ms", "names ms", "chain ms", "cpu ms", "x per 2n");
   for (const Set &set : sets) {
     if (!only.empty() && only != set.name) continue;
     double previous = 0;
@@ -200,11 +204,11 @@ int main(int argc, char **argv) {
       if (only_size && n != only_size) continue;
       const Selection selection = set.make(n);
       const Timing t = median_of(selection, runs);
-      std::printf("%-18s %8zu %9.1f %9.1f %9.1f %9.1f %9s\n", set.name,
+      std::printf("%-18s %8zu %9.1f %9.1f %9.1f %9.1f %9.1f %9s\n", set.name,
                   selection.selected.size(), t.model * 1e3, t.infer * 1e3, t.names * 1e3,
-                  t.total * 1e3,
-                  previous > 0 ? std::to_string(t.total / previous).substr(0, 4).c_str() : "");
-      previous = t.total;
+                  t.total * 1e3, t.cpu * 1e3,
+                  previous > 0 ? std::to_string(t.cpu / previous).substr(0, 4).c_str() : "");
+      previous = t.cpu;
     }
   }
   return 0;
