@@ -143,6 +143,25 @@ TEST(Inference, AlternatingDigitsAndLettersStayBounded) {
   }
 }
 
+TEST(Inference, MarkedCopiesAreTriedOncePerMiddle) {
+  // Long runs of digits against other digits and few letters: every start
+  // position offers a marked copy. Without a budget the count of comparisons
+  // still stays small, since a copy already tried is not tried again.
+  InferenceState state;
+  state.budget = std::uint64_t(-1);
+  std::uint32_t seed = 5;
+  for (int n = 0; n < 5; ++n) {
+    std::u16string name;
+    for (int i = 0; i < 120; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      name += i % 2 ? char16_t(u'a' + (seed >> 16) % 3) : char16_t(u'0' + (seed >> 16) % 10);
+    }
+    state.names.push_back(name);
+  }
+  EXPECT_FALSE(infer_name_pattern(state).empty());
+  EXPECT_LT(std::uint64_t(-1) - state.budget, 50'000'000u);
+}
+
 TEST(Inference, SpentBudgetKeepsAPatternThatFitsTheNames) {
   InferenceState state;
   state.names = {u"x1a2b3c", u"y1a2b3d", u"z9a8b7e"};
