@@ -3,6 +3,8 @@
 #include "core/unicode_tables.h"
 #include "multirename/part_transforms.h"
 
+#include <algorithm>
+
 namespace tessaly {
 namespace {
 
@@ -47,7 +49,9 @@ std::shared_ptr<RenameFolder> get_or_add_folder(RenameModel &model, const std::u
 
 void read_folder_entries(RenameFolder &folder, FolderReader &reader) {
   auto entries = std::make_shared<FolderEntries>();
+  std::vector<std::shared_ptr<Filename>> made;
   if (auto listed = reader.list(folder.path)) {
+    made.reserve(listed->size());
     for (auto &found : *listed) {
       if (found.name.empty() || found.name == u"." || found.name == u"..") continue;
       auto entry = std::make_shared<Filename>();
@@ -59,9 +63,13 @@ void read_folder_entries(RenameFolder &folder, FolderReader &reader) {
       entry->created = found.creation_time;
       entry->size = found.size;
       entry->folder = &folder;
-      entries->insert(std::move(entry));
+      made.push_back(std::move(entry));
     }
   }
+  // Sorted first, the set is built by appending at its end.
+  std::sort(made.begin(), made.end(), FilenameSorter());
+  for (auto &entry : made)
+    entries->insert(entries->end(), std::move(entry));
   folder.entries = std::move(entries);
 }
 
