@@ -19,9 +19,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -414,9 +417,62 @@ TEST_P(LongListingTest, AnAbortStopsTheRun) {
         if (++written == 100) runner.abort = true;
       }));
   NVItemsSet items = selection();
-  command.generate_text(items, runner);
+  const std::u16string text = command.generate_text(items, runner);
   // Each worker stops after the item it is writing.
-  EXPECT_LT(written.load(), 100 + 64);
+  const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  EXPECT_LE(written.load(), 100 + static_cast<int>(workers));
+  // The text is what one thread would have written up to some item: a
+  // beginning of the whole listing, never a later part without the earlier,
+  // in its frame.
+  std::u16string whole;
+  for (const auto &line : expected_lines())
+    whole += (whole.empty() ? u"" : u"\n") + line;
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.front(), u'<');
+  EXPECT_EQ(text.back(), u'>');
+  const std::u16string body = text.substr(1, text.size() - 2);
+  EXPECT_TRUE(whole.starts_with(body)) << body.size();
+  EXPECT_LT(body.size(), whole.size());
+}
+
+TEST_P(LongListingTest, AnAbortedRunOnWorkersKeepsTheBeginningOfItsText) {
+  // The first item waits while the other workers write their blocks, so that
+  // later blocks are finished when the run stops: they must not be kept
+  // without the first.
+  PelorinCommand command = listing_command();
+  const auto caller = std::this_thread::get_id();
+  std::mutex mutex;
+  std::condition_variable changed;
+  int others = 0;
+  command.file_parts()->push_back(
+      std::make_shared<CallbackPart>([&](GenerateContext &, NVItemBase &item) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (item.name() != file_name(0) || item.parent()->name() != folder_name(0)) {
+          ++others;
+          changed.notify_all();
+          return;
+        }
+        if (std::this_thread::get_id() == caller) return; // one thread: nothing to wait for
+        // Until the others have stopped writing for a while.
+        for (int seen = -1; seen != others;) {
+          seen = others;
+          changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return others != seen; });
+        }
+        runner.abort = true;
+      }));
+  NVItemsSet items = selection();
+  const std::u16string text = command.generate_text(items, runner);
+  std::u16string whole;
+  for (const auto &line : expected_lines())
+    whole += (whole.empty() ? u"" : u"\n") + line;
+  ASSERT_GE(text.size(), 2u);
+  const std::u16string body = text.substr(1, text.size() - 2);
+  // On workers the run stopped after the first item; on one thread (the
+  // walk that writes while it lists) it never stopped.
+  const std::u16string expected = GetParam() ? whole : expected_lines().front();
+  EXPECT_TRUE(body == expected) << "kept " << body.size()
+                                << " characters, beginning the whole: " << whole.starts_with(body)
+                                << ", instead of " << expected.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(SelectingFoldersOrFiles, LongListingTest, testing::Bool());
