@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Libs/ExplorerMenuLib/com_object.h"
 #include "NorvalesExplorerMenu/checksum_compare_dialog.h"
 #include "NorvalesExplorerMenu/confirm_dialog.h"
 #include "NorvalesExplorerMenu/resource.h"
@@ -196,7 +197,11 @@ public:
       : PelorinScanningDialog(instance, std::move(command), std::move(items),
                               [clock] { return clock->load(); }),
         release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~HeldScanningDialog() { CloseHandle(release_); }
+  ~HeldScanningDialog() {
+    release();
+    stop_run(); // no callback may reach this part of the object once it goes
+    CloseHandle(release_);
+  }
 
   void release() { SetEvent(release_); }
   bool fail_on_report = false;
@@ -296,6 +301,32 @@ TEST_F(ScanningDialogTest, CancelWhileRunningEndsWithCancel) {
   // Destroying the dialog stops and joins the held run; it must not hang or crash.
   dialog->release();
   dialog.reset();
+}
+
+TEST_F(ScanningDialogTest, CancelReturnsAtOnceWhileTheListingIsStuck) {
+  test_support::StuckListing listing; // outlives the run: the test waits for its end
+  const long objects_before = module_lock_count();
+  auto dialog = std::make_unique<PelorinScanningDialog>(resources, command, items,
+                                                        [this] { return clock.load(); });
+  bool stuck = false;
+  long objects_while_stuck = 0;
+  Helper helper([&] {
+    HWND box = ui_driver::wait_for_dialog(L"Pelorin");
+    if (box == nullptr) return;
+    stuck = listing.wait_until_entered(std::chrono::seconds(10));
+    objects_while_stuck = module_lock_count();
+    ui_driver::press(box, IDCANCEL);
+  });
+  EXPECT_EQ(dialog->show(nullptr), IDCANCEL);
+  helper.join();
+  dialog.reset(); // File Explorer's thread goes on while the share does not answer
+  ASSERT_TRUE(stuck);
+  EXPECT_FALSE(listing.returned()) << "closing the dialog waited for the listing";
+  // The worker keeps the module loaded until it has ended on its own.
+  EXPECT_EQ(objects_while_stuck, objects_before + 1);
+  listing.release();
+  ui_driver::wait_until([&] { return module_lock_count() == objects_before; });
+  EXPECT_EQ(module_lock_count(), objects_before);
 }
 
 TEST_F(ScanningDialogTest, FailedRunEndsTheDialogWithItsError) {
