@@ -12,6 +12,7 @@
 #include "Libs/ExplorerMenuLib/com_object.h"
 #include "NorvalesExplorerMenu/checksum_compare_dialog.h"
 #include "NorvalesExplorerMenu/confirm_dialog.h"
+#include "NorvalesExplorerMenu/dialog_support.h"
 #include "NorvalesExplorerMenu/resource.h"
 #include "NorvalesExplorerMenu/scanning_dialog.h"
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
@@ -228,7 +229,15 @@ protected:
     command->set_add_files_from_folders(true);
     items = std::make_shared<NVItemsSet>();
     items->add(folder.windows_path(u"tree"));
+    objects_at_start = module_lock_count();
   }
+  // A closed dialog does not wait for its run; the next test starts once it
+  // has ended, so that each sees only its own run in the module's count.
+  void TearDown() override {
+    ui_driver::wait_until([&] { return module_lock_count() == objects_at_start; });
+    EXPECT_EQ(module_lock_count(), objects_at_start) << "a run outlived its test";
+  }
+  long objects_at_start = 0;
   test_support::TempFolder folder;
   std::shared_ptr<PelorinCommand> command;
   std::shared_ptr<NVItemsSet> items;
@@ -305,7 +314,6 @@ TEST_F(ScanningDialogTest, CancelWhileRunningEndsWithCancel) {
 
 TEST_F(ScanningDialogTest, CancelReturnsAtOnceWhileTheListingIsStuck) {
   test_support::StuckListing listing; // outlives the run: the test waits for its end
-  const long objects_before = module_lock_count();
   auto dialog = std::make_unique<PelorinScanningDialog>(resources, command, items,
                                                         [this] { return clock.load(); });
   bool stuck = false;
@@ -323,10 +331,10 @@ TEST_F(ScanningDialogTest, CancelReturnsAtOnceWhileTheListingIsStuck) {
   ASSERT_TRUE(stuck);
   EXPECT_FALSE(listing.returned()) << "closing the dialog waited for the listing";
   // The worker keeps the module loaded until it has ended on its own.
-  EXPECT_EQ(objects_while_stuck, objects_before + 1);
+  EXPECT_EQ(objects_while_stuck, objects_at_start + 1);
   listing.release();
-  ui_driver::wait_until([&] { return module_lock_count() == objects_before; });
-  EXPECT_EQ(module_lock_count(), objects_before);
+  ui_driver::wait_until([&] { return module_lock_count() == objects_at_start; });
+  EXPECT_EQ(module_lock_count(), objects_at_start);
 }
 
 TEST_F(ScanningDialogTest, FailedRunEndsTheDialogWithItsError) {
@@ -340,6 +348,25 @@ TEST_F(ScanningDialogTest, FailedRunEndsTheDialogWithItsError) {
   EXPECT_EQ(dialog.show(nullptr), PelorinScanningDialog::run_failed);
   helper.join();
   EXPECT_FALSE(dialog.error_text().empty());
+}
+
+TEST(PostTarget, PostsOnlyWhileAWindowIsAttached) {
+  HWND window =
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  const auto queued = [&] {
+    MSG message;
+    return PeekMessageW(&message, window, WM_APP + 7, WM_APP + 7, PM_REMOVE) != FALSE;
+  };
+  PostTarget target;
+  EXPECT_FALSE(target.post(WM_APP + 7)) << "nothing attached yet";
+  target.attach(window);
+  EXPECT_TRUE(target.post(WM_APP + 7));
+  EXPECT_TRUE(queued());
+  target.detach(); // as in WM_DESTROY
+  EXPECT_FALSE(target.post(WM_APP + 7));
+  EXPECT_FALSE(queued());
+  DestroyWindow(window);
 }
 
 TEST(DialogResources, ExtensionModuleCarriesEveryTemplatePictureAndString) {
