@@ -435,11 +435,26 @@ TEST_P(LongListingTest, AnAbortStopsTheRun) {
   EXPECT_LT(body.size(), whole.size());
 }
 
-TEST_P(LongListingTest, AnAbortedRunOnWorkersKeepsTheBeginningOfItsText) {
+INSTANTIATE_TEST_SUITE_P(SelectingFoldersOrFiles, LongListingTest, testing::Bool());
+
+TEST_F(GenerateTest, AnAbortedRunOnWorkersKeepsTheBeginningOfItsText) {
+  // A list long enough to be written in blocks on workers: three files, each
+  // selected many times over.
+  const std::vector<std::u16string> files{file(u"a.txt"), file(u"b.txt"), file(u"c.txt")};
+  std::vector<std::u16string> paths;
+  for (int i = 0; i < 6000; ++i)
+    paths.push_back(files[i % 3]);
+  NVItemsSet items(paths);
+  const NVItemBase *first = items.selected().front().get();
+
   // The first item waits while the other workers write their blocks, so that
   // later blocks are finished when the run stops: they must not be kept
   // without the first.
-  PelorinCommand command = listing_command();
+  PelorinCommand command(u"Listing");
+  command.set_start_text(u"<");
+  command.set_end_text(u">");
+  command.set_separator(u"\n");
+  command.file_parts()->push_back(name_part());
   const auto caller = std::this_thread::get_id();
   std::mutex mutex;
   std::condition_variable changed;
@@ -447,12 +462,12 @@ TEST_P(LongListingTest, AnAbortedRunOnWorkersKeepsTheBeginningOfItsText) {
   command.file_parts()->push_back(
       std::make_shared<CallbackPart>([&](GenerateContext &, NVItemBase &item) {
         std::unique_lock<std::mutex> lock(mutex);
-        if (item.name() != file_name(0) || item.parent()->name() != folder_name(0)) {
+        if (&item != first) {
           ++others;
           changed.notify_all();
           return;
         }
-        if (std::this_thread::get_id() == caller) return; // one thread: nothing to wait for
+        ASSERT_NE(std::this_thread::get_id(), caller) << "not written on workers";
         // Until the others have stopped writing for a while.
         for (int seen = -1; seen != others;) {
           seen = others;
@@ -460,22 +475,10 @@ TEST_P(LongListingTest, AnAbortedRunOnWorkersKeepsTheBeginningOfItsText) {
         }
         runner.abort = true;
       }));
-  NVItemsSet items = selection();
   const std::u16string text = command.generate_text(items, runner);
-  std::u16string whole;
-  for (const auto &line : expected_lines())
-    whole += (whole.empty() ? u"" : u"\n") + line;
-  ASSERT_GE(text.size(), 2u);
-  const std::u16string body = text.substr(1, text.size() - 2);
-  // On workers the run stopped after the first item; on one thread (the
-  // walk that writes while it lists) it never stopped.
-  const std::u16string expected = GetParam() ? whole : expected_lines().front();
-  EXPECT_TRUE(body == expected) << "kept " << body.size()
-                                << " characters, beginning the whole: " << whole.starts_with(body)
-                                << ", instead of " << expected.size();
+  EXPECT_TRUE(text == u"<a.txt>") << "a text of " << text.size() << " characters";
+  EXPECT_GT(others, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(SelectingFoldersOrFiles, LongListingTest, testing::Bool());
 
 TEST_F(GenerateTest, APartThatThrowsEndsTheRun) {
   PelorinCommand command = names_command();
