@@ -4,6 +4,7 @@
 
 #include "commands/pelorin_runner.h"
 #include "core/item_filter.h"
+#include "core/platform/property_system.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
@@ -169,38 +170,58 @@ private:
     std::exception_ptr error;
   };
 
-  void work() {
-    std::unique_lock<std::mutex> guard(lock_);
-    for (;;) {
-      // Finished listings wait for the walk: enough of them that the workers
-      // do not stall while the walk places one, few enough that an abort
-      // leaves little work done for nothing.
-      work_ready_.wait(guard,
-                       [&] { return stopping_ || (!queue_.empty() && waiting_ < max_waiting_); });
-      if (stopping_) return;
-      const NVItemFolder *folder = queue_.front();
-      queue_.pop_front();
-      const auto found = jobs_.find(folder);
-      if (found == jobs_.end() || found->second.state != Job::Queued) continue;
-      Job &job = found->second; // stays in place: the walk erases only queued or done jobs
-      job.state = Job::Running;
-      const std::u16string path = job.path;
-      guard.unlock();
-      Listing listing;
-      std::exception_ptr error;
-      try {
-        listing = prepared_listing(*folder, path);
-      } catch (...) {
-        error = std::current_exception();
-      }
+  // Nothing leaves a worker: a failure is handed to the walk with the job in
+  // hand, as the walk would have met it listing the folder itself.
+  void work() noexcept {
+    // Like every thread of a run, in a COM apartment of its own, so that no
+    // call made here depends on the host having one.
+    const platform::ComApartment com;
+    std::unique_lock<std::mutex> guard(lock_, std::defer_lock);
+    Job *job = nullptr;
+    const NVItemFolder *folder = nullptr;
+    try {
       guard.lock();
-      job.listing = std::move(listing);
-      job.error = error;
-      job.state = Job::Done;
-      ++waiting_;
-      // Only the walk waits for a listing, and only for the one it needs next.
-      if (awaited_ == folder) job_done_.notify_one();
+      for (;;) {
+        // Finished listings wait for the walk: enough of them that the
+        // workers do not stall while the walk places one, few enough that an
+        // abort leaves little work done for nothing.
+        work_ready_.wait(guard,
+                         [&] { return stopping_ || (!queue_.empty() && waiting_ < max_waiting_); });
+        if (stopping_) return;
+        folder = queue_.front();
+        queue_.pop_front();
+        const auto found = jobs_.find(folder);
+        if (found == jobs_.end() || found->second.state != Job::Queued) continue;
+        job = &found->second; // stays in place: the walk erases only queued or done jobs
+        job->state = Job::Running;
+        guard.unlock();
+        Listing listing;
+        std::exception_ptr error;
+        try {
+          // The path stays as it is while the job runs: no copy is needed.
+          listing = prepared_listing(*folder, job->path);
+        } catch (...) {
+          error = std::current_exception();
+        }
+        guard.lock();
+        finish(*job, folder, std::move(listing), error);
+        job = nullptr;
+      }
+    } catch (...) {
+      if (job == nullptr) return;
+      if (!guard.owns_lock()) guard.lock();
+      finish(*job, folder, std::nullopt, std::current_exception());
     }
+  }
+
+  // Under the lock: the listing is ready for the walk.
+  void finish(Job &job, const NVItemFolder *folder, Listing listing, std::exception_ptr error) {
+    job.listing = std::move(listing);
+    job.error = std::move(error);
+    job.state = Job::Done;
+    ++waiting_;
+    // Only the walk waits for a listing, and only for the one it needs next.
+    if (awaited_ == folder) job_done_.notify_one();
   }
 
   const unsigned max_threads_;
