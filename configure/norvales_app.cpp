@@ -35,6 +35,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -42,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <mutex>
 
 #ifndef PELORIN_HELP_HOST
 #define PELORIN_HELP_HOST "www.norvale.com"
@@ -89,9 +91,18 @@ QString copy_name_base(const QString &name, qint64 &counter) {
 
 } // namespace
 
+// The way back from the threads that turn a request's paths into items: the
+// window unhooks itself when it goes, so a late worker posts to nothing.
+struct NorvalesApp::ItemsHandoff {
+  std::mutex mutex;
+  NorvalesApp *window = nullptr;
+};
+
 NorvalesApp::NorvalesApp(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint) {
   selected_items_ = std::make_shared<NVItemsSet>();
+  items_handoff_ = std::make_shared<ItemsHandoff>();
+  items_handoff_->window = this;
   menu_controller_ = new CommandsListController(this);
   library_controller_ = new CommandsListController(this);
   load_stored_commands();
@@ -148,8 +159,11 @@ NorvalesApp::NorvalesApp(QWidget *parent)
 
 NorvalesApp::~NorvalesApp() {
   // The listener calls into the server object and queues signals to this
-  // window: it ends before anything it reaches goes.
+  // window: it ends before anything it reaches goes. So does the way back
+  // from the item workers.
   pipe_server_->stop();
+  std::lock_guard<std::mutex> lock(items_handoff_->mutex);
+  items_handoff_->window = nullptr;
 }
 
 CommandsListController *NorvalesApp::current_list_controller() const {
@@ -335,16 +349,37 @@ void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths)
   try {
     raise();
     activateWindow();
-    // A new set rather than the old one refilled: a preview run may still be
-    // reading the old one, and keeps it until it ends.
+  } catch (const std::exception &error) {
+    qDebug() << "Exception in on_context_menu_selected:" << error.what();
+  }
+  // Placing thousands of paths reads each one's attributes: that happens on
+  // a worker, into a set of its own, so the window never waits on the disk.
+  const std::uint64_t request = ++request_counter_;
+  std::shared_ptr<ItemsHandoff> handoff = items_handoff_;
+  QThreadPool::globalInstance()->start([handoff, request, command_index, paths = std::move(paths)] {
     auto items = std::make_shared<NVItemsSet>();
     for (const QString &path : paths) {
       try {
         items->add(to_u16string(path));
       } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("Exception adding path '%1': %2").arg(path, QString::fromUtf8(error.what()));
+        qDebug().noquote()
+            << QStringLiteral("Exception adding path '%1': %2").arg(path, QString::fromUtf8(error.what()));
       }
     }
+    std::lock_guard<std::mutex> lock(handoff->mutex);
+    if (handoff->window == nullptr) return;
+    QMetaObject::invokeMethod(
+        handoff->window,
+        [window = handoff->window, request, command_index, items] { window->apply_request(request, command_index, items); },
+        Qt::QueuedConnection);
+  });
+}
+
+void NorvalesApp::apply_request(std::uint64_t request, int command_index, std::shared_ptr<NVItemsSet> items) {
+  if (request != request_counter_) return; // a newer request follows
+  try {
+    // A new set rather than the old one refilled: a preview run may still be
+    // reading the old one, and keeps it until it ends.
     use_items(items);
     if (!items->selected().empty()) exemplar_item_provider_->set_item(items->selected().front());
 
@@ -368,6 +403,7 @@ void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths)
   } catch (...) {
     qDebug() << "Unknown exception in on_context_menu_selected";
   }
+  Q_EMIT selection_replaced();
 }
 
 // --- Loading, saving, resetting ----------------------------------------------------

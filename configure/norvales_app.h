@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <cstdint>
 #include <exception>
 #include <list>
 #include <memory>
@@ -76,6 +77,11 @@ public:
   bool import_commands(CommandsList &commands);
   bool import_commands(CommandsList &commands, const CommandsListController *target);
 
+Q_SIGNALS:
+  // A request's items are the window's selection now (its paths are turned
+  // into items off the user-interface thread first).
+  void selection_replaced();
+
 public Q_SLOTS:
   void on_ok();
   void on_cancel();
@@ -108,6 +114,7 @@ private:
   void restore_selected_index(CommandsListController *controller);
   void copy_and_close();
   void use_items(std::shared_ptr<NVItemsSet> items);
+  void apply_request(std::uint64_t request, int command_index, std::shared_ptr<NVItemsSet> items);
 
   CommandsListController *menu_controller_ = nullptr;
   CommandsListController *library_controller_ = nullptr;
@@ -121,4 +128,8 @@ private:
   NorvalesNamedPipeServer *pipe_server_ = nullptr;
   std::unique_ptr<ExtensionsPresets> filter_presets_;
   ExtensionsPresets saved_filter_presets_;
+  // Requests counted as they arrive: only the newest one's items are taken.
+  std::uint64_t request_counter_ = 0;
+  struct ItemsHandoff;
+  std::shared_ptr<ItemsHandoff> items_handoff_;
 };

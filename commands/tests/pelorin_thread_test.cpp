@@ -230,3 +230,27 @@ TEST_F(PelorinThreadTest, ProgressReachesTheWatcher) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PelorinThreadTest, NewItemsReachLaterRunsWhileTheRunUnderWayKeepsItsOwn) {
+  Gate gate;
+  auto names = [](std::shared_ptr<PelorinCommand> command) {
+    command->file_parts()->push_back(std::make_shared<ItemPartName>());
+    return command;
+  };
+  PelorinThread thread(&watcher, items);
+  thread.start(names(blocking_command(gate, u"")), 1);
+  gate.wait_until_entered();
+  auto other = std::make_shared<NVItemsSet>(test_support::windows_path(temp.write_file(u"b.txt", "b")));
+  thread.set_items(other);
+  gate.release();
+  ASSERT_EQ(watcher.wait_for(1).size(), 1u);
+  EXPECT_EQ(watcher.results()[0].text, u"a.txt");
+
+  thread.start(names(text_command(u"")), 2);
+  ASSERT_EQ(watcher.wait_for(2).size(), 2u);
+  EXPECT_EQ(watcher.results()[1].text, u"b.txt");
+}
+
+} // namespace
