@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -452,8 +453,14 @@ TEST_F(WindowImport, ARequestDuringTheDialogDoesNotRedirectTheMerge) {
   ModalScript script;
   script.import_choice = ImportCommandsDialog::AddToEnd;
   // What a selection request from File Explorer does to the window.
+  // What a selection request from File Explorer does to the window; the
+  // dialog's own event loop delivers it.
   script.during_import_dialog = [this] {
     window->on_context_menu_selected(0, {QDir::tempPath()});
+    QElapsedTimer waited;
+    waited.start();
+    while (window->active_tab() != 0 && waited.elapsed() < 20000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   };
   window->on_import_commands_list();
   EXPECT_EQ(window->active_tab(), 0);
