@@ -27,7 +27,7 @@ void build_commands_io_layout(QDialog &dialog, QStyle::StandardPixmap icon, cons
   auto *title_label = new QLabel(title, &dialog);
   QFont title_font = dialog.font();
   title_font.setWeight(QFont::Bold);
-  title_font.setPointSizeF(title_font.pointSizeF() + 2);
+  if (title_font.pointSizeF() > 0) title_font.setPointSizeF(title_font.pointSizeF() + 2);
   title_label->setFont(title_font);
   column->addWidget(title_label);
   column->addWidget(new QLabel(count_text, &dialog));

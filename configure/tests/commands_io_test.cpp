@@ -10,6 +10,7 @@
 #include "configure/qt_text.h"
 #include "configure/settings_names.h"
 #include "configure/tests/qt_test_env.h"
+#include "configure/tests/window_fixture.h"
 
 #include "commands/pelorin_command.h"
 
@@ -477,6 +478,21 @@ TEST_F(WindowImport, TheWindowExportsTheWholeActiveList) {
   ASSERT_EQ(exported.size(), window->menu_controller()->commands().size());
   for (std::size_t i = 0; i < exported.size(); ++i)
     EXPECT_TRUE(exported[i]->equals(*window->menu_controller()->commands()[i]));
+}
+
+TEST_F(WindowImport, TheListExportsItsSelectedRowsInRowOrder) {
+  CommandsListController *menu = window->menu_controller();
+  ASSERT_GE(menu->commands().size(), 3u);
+  window_test::select_rows(menu, {2, 0});
+  ModalScript script;
+  script.export_choice = ExportCommandsDialog::ToClipboard;
+  menu->export_selected();
+  EXPECT_TRUE(script.dialog_texts.contains("2 command(s) will be exported."));
+  CommandsList exported;
+  ASSERT_TRUE(CommandsImporter::parse_commands(QGuiApplication::clipboard()->text(), exported));
+  ASSERT_EQ(exported.size(), 2u);
+  EXPECT_TRUE(exported[0]->equals(*menu->commands()[0]));
+  EXPECT_TRUE(exported[1]->equals(*menu->commands()[2]));
 }
 
 } // namespace

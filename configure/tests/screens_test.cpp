@@ -208,4 +208,23 @@ TEST_F(Screens, MainWindow) {
   }
 }
 
+TEST_F(Screens, MainWindowFollowsAModeSwitchWithoutRestart) {
+  apply_mode(modes[0]);
+  NorvalesApp window;
+  window.resize(1000, 700);
+  window.show();
+  QCoreApplication::processEvents();
+  apply_mode(modes[1]);
+  QCoreApplication::processEvents();
+  const QImage image = shoot(window, QStringLiteral("main-window-switched"), modes[1]);
+  // The grip handle between the lists and the editor takes the dark colour.
+  auto *splitter = window.findChild<GripSplitter *>();
+  ASSERT_NE(splitter, nullptr);
+  QSplitterHandle *handle = splitter->handle(1);
+  const QPoint at = handle->mapTo(&window, QPoint(0, 2));
+  EXPECT_EQ(QColor(image.pixel(at)), header_background_color());
+  EXPECT_LT(QColor(image.pixel(2, image.height() / 2)).lightness(), 80);
+  window.reject();
+}
+
 } // namespace
