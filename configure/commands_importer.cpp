@@ -115,7 +115,7 @@ bool CommandsImporter::import_commands(CommandsList &target) {
   drop_misplaced_builtins(imported, target_);
   if (imported.empty()) {
     show_message_box(parent_widget_, QMessageBox::Information, title(),
-                     had_commands ? tr("Built-in commands can only be imported into the context menu commands.")
+                     had_commands ? tr("Built-in commands can only be imported into the Context Menu Commands list.")
                                   : tr("No commands found to import."));
     return false;
   }

@@ -335,7 +335,8 @@ TEST_F(CommandsIO, TheLibraryTakesNoBuiltinEntries) {
   set_clipboard(QString::fromStdString(CommandsExporter::export_text({builtin(NVCommandBase::Configure, u"More")})));
   ModalScript only_builtins;
   EXPECT_FALSE(importer.import_commands(library));
-  EXPECT_EQ(only_builtins.messages.size(), 1);
+  EXPECT_EQ(only_builtins.messages,
+            QStringList{"Import Commands: Built-in commands can only be imported into the Context Menu Commands list."});
   EXPECT_TRUE(only_builtins.dialog_texts.isEmpty());
   EXPECT_EQ(names(library), (QStringList{"Kept", "Text"}));
 }
