@@ -7,10 +7,13 @@
 #include "configure/grip_splitter.h"
 #include "configure/grip_splitter_handle.h"
 #include "configure/header_label.h"
+#include "configure/modal.h"
+#include "configure/norvales_app.h"
 #include "configure/palette.h"
 #include "configure/variable_size_stacked_widget.h"
 #include "configure/variable_size_text_edit.h"
 #include "configure/whitespace_text.h"
+#include "configure/tests/qt_test_env.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -412,6 +415,19 @@ TEST_F(Widgets, AboutLinkTakesThePalettesLinkColourAndOpensThePage) {
   ASSERT_EQ(catcher.urls.size(), 1);
   EXPECT_EQ(catcher.urls[0], QUrl(QStringLiteral("https://www.norvale.com/pelorin")));
   EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(Widgets, TheWindowsAboutActionRunsTheAboutDialog) {
+  qt_test_env::clear_user_files();
+  NorvalesApp window;
+  QStringList shown;
+  modal::set_dialog_runner([&shown](QDialog &dialog) {
+    shown << QString::fromLatin1(dialog.metaObject()->className());
+    return int(QDialog::Accepted);
+  });
+  window.on_about();
+  modal::set_dialog_runner({});
+  EXPECT_EQ(shown, QStringList{"AboutDlg"});
 }
 
 } // namespace
