@@ -35,7 +35,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -44,6 +43,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 #ifndef PELORIN_HELP_HOST
 #define PELORIN_HELP_HOST "www.norvale.com"
@@ -91,11 +91,19 @@ QString copy_name_base(const QString &name, qint64 &counter) {
 
 } // namespace
 
-// The way back from the threads that turn a request's paths into items: the
-// window unhooks itself when it goes, so a late worker posts to nothing.
+// The way back from the threads that turn a request's paths into items: a
+// worker leaves its set here and wakes the window, which takes it under the
+// same lock. The window unhooks itself when it goes, so a late worker wakes
+// nothing.
 struct NorvalesApp::ItemsHandoff {
+  struct Ready {
+    std::uint64_t request;
+    int command_index;
+    std::shared_ptr<NVItemsSet> items;
+  };
   std::mutex mutex;
   NorvalesApp *window = nullptr;
+  std::vector<Ready> ready;
 };
 
 NorvalesApp::NorvalesApp(QWidget *parent)
@@ -355,8 +363,7 @@ void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths)
   // Placing thousands of paths reads each one's attributes: that happens on
   // a worker, into a set of its own, so the window never waits on the disk.
   const std::uint64_t request = ++request_counter_;
-  std::shared_ptr<ItemsHandoff> handoff = items_handoff_;
-  QThreadPool::globalInstance()->start([handoff, request, command_index, paths = std::move(paths)] {
+  std::thread([handoff = items_handoff_, request, command_index, paths = std::move(paths)] {
     auto items = std::make_shared<NVItemsSet>();
     for (const QString &path : paths) {
       try {
@@ -368,11 +375,19 @@ void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths)
     }
     std::lock_guard<std::mutex> lock(handoff->mutex);
     if (handoff->window == nullptr) return;
-    QMetaObject::invokeMethod(
-        handoff->window,
-        [window = handoff->window, request, command_index, items] { window->apply_request(request, command_index, items); },
-        Qt::QueuedConnection);
-  });
+    handoff->ready.push_back({request, command_index, std::move(items)});
+    QMetaObject::invokeMethod(handoff->window, &NorvalesApp::take_ready_items, Qt::QueuedConnection);
+  }).detach();
+}
+
+void NorvalesApp::take_ready_items() {
+  std::vector<ItemsHandoff::Ready> ready;
+  {
+    std::lock_guard<std::mutex> lock(items_handoff_->mutex);
+    ready.swap(items_handoff_->ready);
+  }
+  for (ItemsHandoff::Ready &entry : ready)
+    apply_request(entry.request, entry.command_index, std::move(entry.items));
 }
 
 void NorvalesApp::apply_request(std::uint64_t request, int command_index, std::shared_ptr<NVItemsSet> items) {

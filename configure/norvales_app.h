@@ -114,6 +114,7 @@ private:
   void restore_selected_index(CommandsListController *controller);
   void copy_and_close();
   void use_items(std::shared_ptr<NVItemsSet> items);
+  void take_ready_items();
   void apply_request(std::uint64_t request, int command_index, std::shared_ptr<NVItemsSet> items);
 
   CommandsListController *menu_controller_ = nullptr;

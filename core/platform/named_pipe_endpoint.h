@@ -71,12 +71,15 @@ public:
   std::span<char> next_room();
   // Keeps `bytes` of the room last given and grows the next read.
   void commit(std::size_t bytes);
-  bool full() const { return bytes_.size() >= held_limit; }
-  const std::vector<char> &bytes() const { return bytes_; }
+  bool full() const { return filled_ >= held_limit; }
+  // The message read so far; the buffer is empty afterwards.
+  std::vector<char> take();
 
 private:
-  std::vector<char> bytes_;
-  std::size_t room_start_ = 0;
+  // Zeroed once as it grows, then read into; only the first filled_ bytes hold
+  // the message.
+  std::vector<char> buffer_;
+  std::size_t filled_ = 0;
   std::size_t read_size_ = first_read_size;
 };
 

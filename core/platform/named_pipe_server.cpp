@@ -97,19 +97,26 @@ unsigned long ClientClock::remaining_ms() const {
 }
 
 std::span<char> MessageBuffer::next_room() {
-  room_start_ = bytes_.size();
-  const std::size_t room = std::min(read_size_, held_limit - room_start_);
-  // Grown by hand so that a message cut at the limit holds no more than that.
-  const std::size_t needed = room_start_ + room;
-  if (needed > bytes_.capacity())
-    bytes_.reserve(std::min(held_limit, std::max(needed, 2 * bytes_.capacity())));
-  bytes_.resize(needed);
-  return {bytes_.data() + room_start_, room};
+  const std::size_t room = std::min(read_size_, held_limit - filled_);
+  const std::size_t needed = filled_ + room;
+  if (needed > buffer_.size()) {
+    // Grown by hand so that a message cut at the limit holds no more than that.
+    if (needed > buffer_.capacity())
+      buffer_.reserve(std::min(held_limit, std::max(needed, 2 * buffer_.capacity())));
+    buffer_.resize(needed);
+  }
+  return {buffer_.data() + filled_, room};
 }
 
 void MessageBuffer::commit(std::size_t bytes) {
-  bytes_.resize(room_start_ + std::min(bytes, bytes_.size() - room_start_));
+  filled_ = std::min(filled_ + bytes, buffer_.size());
   if (read_size_ < NamedPipeServer::max_message_size) read_size_ *= 2;
+}
+
+std::vector<char> MessageBuffer::take() {
+  buffer_.resize(filled_);
+  filled_ = 0;
+  return std::move(buffer_);
 }
 
 } // namespace pipe_detail

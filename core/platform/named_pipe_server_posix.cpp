@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -165,9 +166,9 @@ public:
         continue;
       }
       client = UniqueFd(); // the client's later bytes are refused, not held
+      if (woken()) return;
       // A client that connects and closes without a byte (such as a second
       // copy asking whether this one lives) sends no request.
-      if (woken()) return;
       if (!message->empty()) deliver(*message);
     }
   }
@@ -213,7 +214,6 @@ private:
         clock.progressed();
         continue;
       }
-      message.commit(0);
       if (count == 0) break; // the client closed its end: the message is whole
       if (errno == EINTR) continue;
       if (errno != EAGAIN) {
@@ -229,7 +229,7 @@ private:
       if (ready == Ready::Failed) NamedPipeServer::log_error("poll() failed");
       return std::nullopt;
     }
-    return message.bytes();
+    return message.take();
   }
 
   UniqueFd listening_;
@@ -253,6 +253,16 @@ std::unique_ptr<PipeEndpoint> PipeEndpoint::create(const std::string &name) {
   sockaddr_un address{};
   if (!fill_address(path, address)) {
     log_error_with("CreateNamedPipe() failed", ENAMETOOLONG);
+    return nullptr;
+  }
+
+  // Copies that start together take turns, so that none of them takes a
+  // socket that is bound but not yet listening for one left by a dead program.
+  // The lock goes with its descriptor, also when a program dies holding it.
+  const UniqueFd turn(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                             0600));
+  if (!turn || ::flock(turn.get(), LOCK_EX) != 0) {
+    NamedPipeServer::log_error("CreateNamedPipe() failed");
     return nullptr;
   }
 

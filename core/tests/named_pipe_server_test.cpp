@@ -6,12 +6,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/recording_pipe_server.h"
 #include "core/tests/test_support.h"
 
 #ifdef _WIN32
@@ -45,14 +45,7 @@ using platform::NamedPipeServer;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t max_size = NamedPipeServer::max_message_size;
-// Far longer than any wait below should take, even on a loaded machine.
-constexpr auto patience = 30s;
-
-std::string unique_name() {
-  static std::atomic<int> counter{0};
-  return "pelorin-pipe-test-" + std::to_string(test_support::process_id()) + "-" +
-         std::to_string(++counter);
-}
+constexpr auto patience = test_support::RecordingPipeServer::patience;
 
 // Bytes that tell a cut message from a shifted or padded one.
 std::string patterned(std::size_t size) {
@@ -62,41 +55,7 @@ std::string patterned(std::size_t size) {
   return text;
 }
 
-// Keeps what it is handed; may take its time or run an action per message.
-class RecordingServer : public NamedPipeServer {
-public:
-  explicit RecordingServer(std::string name = unique_name()) : name_(std::move(name)) {}
-  ~RecordingServer() { stop(); }
-
-  const std::string &name() const { return name_; }
-  std::function<void(const std::vector<char> &)> on_message;
-
-  // The messages once there are `count` of them (fewer after the patience ran out).
-  std::vector<std::string> wait_for(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    arrived_.wait_for(lock, patience, [&] { return messages_.size() >= count; });
-    return messages_;
-  }
-  std::vector<std::string> messages() {
-    std::lock_guard lock(mutex_);
-    return messages_;
-  }
-
-protected:
-  const char *pipe_name() const override { return name_.c_str(); }
-  void handle_message(const std::vector<char> &message) override {
-    if (on_message) on_message(message);
-    std::lock_guard lock(mutex_);
-    messages_.emplace_back(message.begin(), message.end());
-    arrived_.notify_all();
-  }
-
-private:
-  std::string name_;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::vector<std::string> messages_;
-};
+using RecordingServer = test_support::RecordingPipeServer;
 
 // The client's end: the pipe opened for writing (waiting while it is busy with
 // another client), or the socket connected.
@@ -318,6 +277,30 @@ TEST_F(NamedPipeServerTest, SecondListenerOnTheNameEndsWhileTheFirstKeepsServing
   EXPECT_TRUE(second.messages().empty());
 }
 
+TEST_F(NamedPipeServerTest, OfCopiesStartingTogetherExactlyOneListens) {
+  for (int round = 0; round < 5; ++round) {
+    const std::string name = RecordingServer::unique_pipe_name();
+    std::vector<std::unique_ptr<RecordingServer>> copies;
+    for (int i = 0; i < 4; ++i)
+      copies.push_back(std::make_unique<RecordingServer>(name));
+    std::vector<std::thread> starting;
+    for (auto &copy : copies)
+      starting.emplace_back([&copy] { copy->start(); });
+    for (auto &thread : starting)
+      thread.join();
+    RecordingServer *listening = nullptr;
+    int count = 0;
+    for (auto &copy : copies)
+      if (copy->is_listening()) {
+        listening = copy.get();
+        ++count;
+      }
+    ASSERT_EQ(count, 1) << "round " << round;
+    EXPECT_TRUE(send_request(name, "to the one"));
+    EXPECT_EQ(listening->wait_for(1), std::vector<std::string>{"to the one"});
+  }
+}
+
 TEST_F(NamedPipeServerTest, StopJoinsPromptlyWhateverTheListenerWaitsFor) {
   enum class Waiting { ForAClient, ForAStalledClient };
   for (const Waiting waiting : {Waiting::ForAClient, Waiting::ForAStalledClient}) {
@@ -485,8 +468,10 @@ TEST_F(NamedPipeServerTest, ClientOfAnotherUserIsRefused) {
     ::setfsuid(0);
     const int fd = connect_socket(path);
     if (fd < 0) ::_exit(3);
+    // The listener may have dropped the connection already: the send may fail.
     const char text[] = "from nobody";
-    ::_exit(::send(fd, text, sizeof(text) - 1, MSG_NOSIGNAL) > 0 ? 0 : 4);
+    [[maybe_unused]] const ssize_t sent = ::send(fd, text, sizeof(text) - 1, MSG_NOSIGNAL);
+    ::_exit(0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
