@@ -1,5 +1,7 @@
 #include "configure/grip_splitter.h"
 
+#include "configure/grip_splitter_handle.h"
+
 GripSplitter::GripSplitter(Qt::Orientation orientation, QWidget *parent)
     : QSplitter(orientation, parent) {
   setHandleWidth(handle_width);
@@ -7,4 +9,8 @@ GripSplitter::GripSplitter(Qt::Orientation orientation, QWidget *parent)
 
 void GripSplitter::reapply_handle_width() {
   setHandleWidth(handle_width);
+}
+
+QSplitterHandle *GripSplitter::createHandle() {
+  return new GripSplitterHandle(orientation(), this);
 }

@@ -1,4 +1,5 @@
-// A splitter with handles of a fixed width.
+// A splitter with handles of a fixed width that show three grip dots and
+// light up under the mouse.
 #pragma once
 
 #include <QSplitter>
@@ -11,4 +12,7 @@ public:
 
   // A restored splitter state brings its own handle width: set ours again.
   void reapply_handle_width();
+
+protected:
+  QSplitterHandle *createHandle() override;
 };

@@ -2,9 +2,12 @@
 
 #include "commands/pelorin_command.h"
 #include "commands/stored_commands.h"
+#include "configure/about_dlg.h"
 #include "configure/builtin_commands_controller.h"
 #include "configure/command_main_widget_base.h"
 #include "configure/commands_list_controller.h"
+#include "configure/commands_exporter.h"
+#include "configure/commands_importer.h"
 #include "configure/commands_list_model.h"
 #include "configure/exemplar_item_provider.h"
 #include "configure/gallery_widget.h"
@@ -320,11 +323,8 @@ void NorvalesApp::on_help() {
 }
 
 void NorvalesApp::on_about() {
-  QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
-                  tr("<h3>Pelorin</h3><p>Turns the files and folders selected in File Explorer into "
-                     "text on the clipboard.</p>"),
-                  QMessageBox::Ok, this);
-  modal::exec(box);
+  AboutDlg dialog(this);
+  modal::exec(dialog);
 }
 
 void NorvalesApp::keyPressEvent(QKeyEvent *event) {
@@ -662,10 +662,19 @@ void NorvalesApp::move_commands_to_other_list() {
       from_menu ? source_index : destination_index, from_menu ? destination_index : source_index));
 }
 
-void NorvalesApp::export_commands(const CommandsList &) {}
+void NorvalesApp::export_commands(const CommandsList &commands) {
+  CommandsExporter exporter(this);
+  exporter.export_commands(commands);
+}
 
-bool NorvalesApp::import_commands(CommandsList &) {
-  return false;
+bool NorvalesApp::import_commands(CommandsList &commands) {
+  return import_commands(commands, current_list_controller());
+}
+
+bool NorvalesApp::import_commands(CommandsList &commands, const CommandsListController *target) {
+  CommandsImporter importer(this, target == library_controller_ ? CommandsImporter::Target::Library
+                                                                 : CommandsImporter::Target::MenuList);
+  return importer.import_commands(commands);
 }
 
 void NorvalesApp::on_export_commands_list() {
@@ -673,9 +682,11 @@ void NorvalesApp::on_export_commands_list() {
 }
 
 void NorvalesApp::on_import_commands_list() {
+  // The target is fixed now: a request from File Explorer that switches the
+  // tab while the import's dialogs are open must not redirect the merge.
   CommandsListController *list = current_list_controller();
   CommandsList rows = list->commands();
-  if (import_commands(rows))
+  if (import_commands(rows, list))
     undo_stack_->push(new UndoChangeStoredCommandsList(tr("Import Commands"), list, std::move(rows), 0));
 }
 

@@ -70,10 +70,12 @@ public:
   void make_unique_copy_name(NVCommandBase &command) const;
   bool name_exists(const QString &name) const;
 
-  // Export and import of commands (the dialogs of their own come later).
+  // Export of commands to the clipboard or a file, with the user's choice.
   void export_commands(const CommandsList &commands);
-  // Merges imported commands into the list; whether it changed.
+  // Merges imported commands into the list (the active list's rows, or the
+  // given controller's); whether it changed.
   bool import_commands(CommandsList &commands);
+  bool import_commands(CommandsList &commands, const CommandsListController *target);
 
 Q_SIGNALS:
   // A request's items are the window's selection now (its paths are turned
