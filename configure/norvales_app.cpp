@@ -363,14 +363,19 @@ void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths)
   // Placing thousands of paths reads each one's attributes: that happens on
   // a worker, into a set of its own, so the window never waits on the disk.
   const std::uint64_t request = ++request_counter_;
-  std::thread([handoff = items_handoff_, request, command_index, paths = std::move(paths)] {
+  // The worker gets text of its own: a QString shares its data with the
+  // queued signal's copies, released on this thread.
+  std::vector<std::u16string> texts;
+  texts.reserve(static_cast<std::size_t>(paths.size()));
+  for (const QString &path : paths) texts.push_back(to_u16string(path));
+  std::thread([handoff = items_handoff_, request, command_index, texts = std::move(texts)] {
     auto items = std::make_shared<NVItemsSet>();
-    for (const QString &path : paths) {
+    for (const std::u16string &path : texts) {
       try {
-        items->add(to_u16string(path));
+        items->add(path);
       } catch (const std::exception &error) {
-        qDebug().noquote()
-            << QStringLiteral("Exception adding path '%1': %2").arg(path, QString::fromUtf8(error.what()));
+        qDebug().noquote() << QStringLiteral("Exception adding path '%1': %2")
+                                  .arg(QString::fromStdU16String(path), QString::fromUtf8(error.what()));
       }
     }
     std::lock_guard<std::mutex> lock(handoff->mutex);
