@@ -10,6 +10,7 @@
 #include "core/items.h"
 #include "core/items_set.h"
 #include "core/number_text.h"
+#include "core/platform/processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +27,7 @@ constexpr int max_scan_passes = 1024;
 constexpr std::size_t items_per_block = 2048;
 
 unsigned hardware_threads() {
-  return std::thread::hardware_concurrency();
+  return platform::usable_processor_count();
 }
 
 // The files below a loaded folder, through loaded folders, depth first in the

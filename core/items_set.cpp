@@ -4,12 +4,14 @@
 
 #include "commands/pelorin_runner.h"
 #include "core/item_filter.h"
+#include "core/platform/processors.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
+#include <cstdint>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -81,6 +83,19 @@ Selection normalised_selection(const std::u16string &path) {
   return {plain};
 }
 
+// Whether the walk of expand_folders enters a child of a folder at the depth:
+// a folder, not a link, that the depth allows and the filter lets through.
+bool enters_subfolder(const NVItemBase &child, std::int32_t depth, std::int32_t max_depth,
+                      const ItemFilter *folder_filter) {
+  if (!child.is_folder() || child.is_link()) return false;
+  if (!((max_depth <= 0 || depth < max_depth) &&
+        static_cast<std::size_t>(depth) < max_expansion_depth))
+    return false;
+  if (!folder_filter || folder_filter->pattern().empty()) return true;
+  const bool excluding = folder_filter->action() == ItemFilter::FilterAction::Exclude;
+  return folder_filter->matches(child.name()) != excluding;
+}
+
 } // namespace
 
 // Lists folders ahead of the depth-first walk of expand_folders on worker
@@ -89,14 +104,22 @@ Selection normalised_selection(const std::u16string &path) {
 // folder's items in the tree, reports the folder being scanned and asks for an
 // abort at the same points and in the same order as when it lists every
 // folder itself.
+//
+// A worker that lists a folder queues the subfolders the walk will enter at
+// once, so a chain of folders is listed ahead without waiting for the walk to
+// reach each link of it. Queued folders are taken in the walk's own order
+// (each one's key is the list of child positions from a selected folder), so
+// the workers always list what the walk needs soonest.
 class FolderListingPrefetch {
 public:
   using Listing = std::optional<NVItemFolder::ChildMap>;
-  using Request = std::pair<const NVItemFolder *, std::u16string>; // folder, full path
+  using Key = std::vector<std::uint32_t>;
 
-  FolderListingPrefetch()
-      : max_threads_(std::max(1u, std::thread::hardware_concurrency())),
-        max_waiting_(8 * std::size_t(max_threads_)) {}
+  FolderListingPrefetch(std::int32_t max_depth, const ItemFilter *folder_filter)
+      : max_threads_(platform::usable_processor_count()), max_depth_(max_depth),
+        folder_filter_(folder_filter && !folder_filter->pattern().empty()
+                           ? std::optional<ItemFilter>(*folder_filter)
+                           : std::nullopt) {}
   FolderListingPrefetch(const FolderListingPrefetch &) = delete;
   FolderListingPrefetch &operator=(const FolderListingPrefetch &) = delete;
 
@@ -111,23 +134,28 @@ public:
       thread.join();
   }
 
-  // Queues the folders in the given order ahead of those already queued: the
-  // walk needs them before the later siblings of their parent.
-  void request(std::vector<Request> folders) {
-    if (folders.empty()) return;
+  // Queues the subfolders the walk enters below the folder of that key, at
+  // that depth, in their order, unless they are queued already.
+  void request(const Key &parent_key, std::int32_t depth,
+               const std::vector<NVItemFolder *> &entered) {
+    std::size_t added = 0;
     {
       std::lock_guard<std::mutex> guard(lock_);
-      for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-        const auto [job, added] = jobs_.try_emplace(it->first);
-        if (!added) continue;
-        job->second.path = std::move(it->second);
-        queue_.push_front(it->first);
+      Key key = parent_key;
+      key.push_back(0);
+      for (std::size_t i = 0; i < entered.size(); ++i) {
+        NVItemFolder *child = entered[i];
+        if (child->is_loaded() || jobs_.count(child)) continue;
+        key.back() = static_cast<std::uint32_t>(i);
+        // A folder with children of its own (placed there by selected paths)
+        // keeps those objects when it is listed, not the listing's: its
+        // listing's subfolders are not the tree's, so none is queued ahead.
+        queue(child, child->full_path(), key, depth, child->children().empty());
+        ++added;
       }
-      // As many workers as hardware threads, never more than the work queued.
-      while (threads_.size() < max_threads_ && threads_.size() < queue_.size())
-        threads_.emplace_back([this] { work(); });
+      start_workers();
     }
-    work_ready_.notify_all();
+    wake(added);
   }
 
   // The folder's listing: a worker's result, waited for while a worker makes
@@ -136,7 +164,10 @@ public:
     std::unique_lock<std::mutex> guard(lock_);
     const auto found = jobs_.find(&folder);
     if (found == jobs_.end() || found->second.state == Job::Queued) {
-      if (found != jobs_.end()) jobs_.erase(found); // a worker skips its queue entry
+      if (found != jobs_.end()) {
+        queue_.erase(found->second.key);
+        jobs_.erase(found);
+      }
       guard.unlock();
       return prepared_listing(folder, path);
     }
@@ -145,12 +176,13 @@ public:
     awaited_ = nullptr;
     Listing listing = std::move(found->second.listing);
     const std::exception_ptr error = found->second.error;
+    waiting_entries_ -= found->second.entries;
     jobs_.erase(found);
     --waiting_;
     guard.unlock();
-    // Each listing taken frees room for one more: wake a worker for it, or the
+    // Each listing taken frees room for more: wake a worker for it, or the
     // workers that stopped at a full look-ahead would stay asleep while the
-    // walk drains it, and one of them would end up doing all the listing.
+    // walk drains it.
     work_ready_.notify_one();
     if (error) std::rethrow_exception(error);
     return listing;
@@ -166,54 +198,117 @@ private:
   struct Job {
     enum State { Queued, Running, Done };
     std::u16string path;
+    Key key;
+    std::int32_t depth = 0;
+    bool fresh = false; // its listing's items are the ones the tree keeps
     State state = Queued;
     Listing listing;
     std::exception_ptr error;
+    std::size_t entries = 0;
   };
 
+  // lock_ held.
+  void queue(const NVItemFolder *folder, std::u16string path, const Key &key, std::int32_t depth,
+             bool fresh) {
+    Job &job = jobs_[folder];
+    job.path = std::move(path);
+    job.key = key;
+    job.depth = depth;
+    job.fresh = fresh;
+    queue_.emplace(key, folder);
+  }
+
+  // lock_ held. As many workers as usable processors, never more than the
+  // work queued.
+  void start_workers() {
+    while (threads_.size() < max_threads_ && threads_.size() < queue_.size())
+      threads_.emplace_back([this] { work(); });
+  }
+
+  // One worker woken per job: waking them all makes them fight over one lock
+  // for work only one of them gets.
+  void wake(std::size_t jobs) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(jobs, max_threads_); ++i)
+      work_ready_.notify_one();
+  }
+
+  // Finished listings wait for the walk: enough of them that the workers do
+  // not stall while the walk is busy elsewhere in the tree, few enough (by
+  // their entries) that the look-ahead's memory stays small.
+  bool has_room() const {
+    return waiting_ < max_waiting_listings && waiting_entries_ < max_waiting_entries;
+  }
+
   void work() {
+    // Each worker tests names against its own copy: a filter caches its
+    // compiled expression and is not shared between threads.
+    const std::optional<ItemFilter> filter = folder_filter_;
+    const ItemFilter *filter_used = filter ? &*filter : nullptr;
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
-      // Finished listings wait for the walk: enough of them that the workers
-      // do not stall while the walk places one, few enough that an abort
-      // leaves little work done for nothing.
-      work_ready_.wait(guard,
-                       [&] { return stopping_ || (!queue_.empty() && waiting_ < max_waiting_); });
+      work_ready_.wait(guard, [&] { return stopping_ || (!queue_.empty() && has_room()); });
       if (stopping_) return;
-      const NVItemFolder *folder = queue_.front();
-      queue_.pop_front();
-      const auto found = jobs_.find(folder);
-      if (found == jobs_.end() || found->second.state != Job::Queued) continue;
-      Job &job = found->second; // stays in place: the walk erases only queued or done jobs
+      const auto next = queue_.begin();
+      const NVItemFolder *folder = next->second;
+      queue_.erase(next);
+      Job &job = jobs_.at(folder); // stays in place: the walk erases only queued or done jobs
       job.state = Job::Running;
       const std::u16string path = job.path;
+      const Key key = job.key;
+      const std::int32_t depth = job.depth;
+      const bool fresh = job.fresh;
       guard.unlock();
       Listing listing;
       std::exception_ptr error;
+      std::vector<std::pair<const NVItemFolder *, std::u16string>> ahead;
       try {
         listing = prepared_listing(*folder, path);
+        if (listing && fresh)
+          for (const auto &[name_key, child] : *listing)
+            if (enters_subfolder(*child, depth, max_depth_, filter_used))
+              ahead.emplace_back(static_cast<const NVItemFolder *>(child.get()),
+                                 child->full_path());
       } catch (...) {
         error = std::current_exception();
+        ahead.clear();
       }
       guard.lock();
+      Key child_key = key;
+      child_key.push_back(0);
+      for (std::size_t i = 0; i < ahead.size(); ++i) {
+        child_key.back() = static_cast<std::uint32_t>(i);
+        queue(ahead[i].first, std::move(ahead[i].second), child_key, depth + 1, true);
+      }
+      job.entries = listing ? listing->size() : 0;
       job.listing = std::move(listing);
       job.error = error;
       job.state = Job::Done;
       ++waiting_;
+      waiting_entries_ += job.entries;
+      if (!ahead.empty()) {
+        start_workers();
+        // This worker takes one of them itself.
+        wake(ahead.size() - 1);
+      }
       // Only the walk waits for a listing, and only for the one it needs next.
       if (awaited_ == folder) job_done_.notify_one();
     }
   }
 
+  static constexpr std::size_t max_waiting_listings = 4096;
+  static constexpr std::size_t max_waiting_entries = 65536;
+
   const unsigned max_threads_;
-  const std::size_t max_waiting_;
+  const std::int32_t max_depth_;
+  const std::optional<ItemFilter> folder_filter_;
   std::mutex lock_;
   std::condition_variable work_ready_; // queued work or room for a finished listing
   std::condition_variable job_done_;   // the listing the walk waits for is made
-  std::deque<const NVItemFolder *> queue_;
+  std::map<Key, const NVItemFolder *> queue_;
   std::unordered_map<const NVItemFolder *, Job> jobs_;
   std::vector<std::thread> threads_;
-  std::size_t waiting_ = 0; // done jobs not yet taken
+  std::size_t waiting_ = 0;         // done jobs not yet taken
+  std::size_t waiting_entries_ = 0; // the entries of their listings
   const NVItemFolder *awaited_ = nullptr;
   bool stopping_ = false;
 };
@@ -337,13 +432,17 @@ NVItemsSet::ItemList NVItemsSet::expand_folders(std::int32_t max_depth, PelorinR
 void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
                                 ItemFilter *folder_filter, const ItemVisitor &visit) {
   unlisted_folders_.clear();
-  FolderListingPrefetch prefetch;
-  for (const auto &item : selected_) {
-    if (item->is_folder())
+  FolderListingPrefetch prefetch(max_depth, folder_filter);
+  std::vector<std::uint32_t> key;
+  for (std::size_t index = 0; index < selected_.size(); ++index) {
+    const auto &item = selected_[index];
+    if (item->is_folder()) {
+      key.assign(1, static_cast<std::uint32_t>(index));
       collect_folder_files(visit, static_cast<NVItemFolder &>(*item), 1, max_depth, runner,
-                           folder_filter, &prefetch);
-    else
+                           folder_filter, &prefetch, key);
+    } else {
       visit(item);
+    }
     if (runner.aborted()) break;
   }
 }
@@ -351,15 +450,17 @@ void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
 void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
                                       std::int32_t max_depth, PelorinRunner &runner,
                                       ItemFilter *folder_filter) {
+  std::vector<std::uint32_t> key;
   collect_folder_files(
       [&result](const std::shared_ptr<NVItemBase> &item) { result.push_back(item); }, folder, depth,
-      max_depth, runner, folder_filter, nullptr);
+      max_depth, runner, folder_filter, nullptr, key);
 }
 
 void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder,
                                       std::int32_t depth, std::int32_t max_depth,
                                       PelorinRunner &runner, ItemFilter *folder_filter,
-                                      FolderListingPrefetch *prefetch) {
+                                      FolderListingPrefetch *prefetch,
+                                      std::vector<std::uint32_t> &key) {
   if (!folder.is_loaded()) {
     const std::u16string path = folder.full_path();
     runner.scanning_folder(path);
@@ -367,37 +468,27 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &fo
         prefetch ? folder.place_children(prefetch->take(folder, path)) : folder.load_children();
     if (!listed) unlisted_folders_.push_back(path);
   }
-  const bool filtering = folder_filter && !folder_filter->pattern().empty();
-  const bool excluding =
-      folder_filter && folder_filter->action() == ItemFilter::FilterAction::Exclude;
-  const bool deeper = (max_depth <= 0 || depth < max_depth) &&
-                      static_cast<std::size_t>(depth) < max_expansion_depth;
   // The subfolders entered below, decided once for the listing ahead and the
   // walk alike.
   std::vector<NVItemFolder *> entered;
-  if (deeper) {
-    for (const auto &[key, child] : folder.children())
-      if (child->is_folder() && !child->is_link() &&
-          !(filtering && folder_filter->matches(child->name()) == excluding))
-        entered.push_back(static_cast<NVItemFolder *>(child.get()));
-  }
-  if (prefetch) {
-    std::vector<FolderListingPrefetch::Request> ahead;
-    for (NVItemFolder *child : entered)
-      if (!child->is_loaded()) ahead.emplace_back(child, child->full_path());
-    prefetch->request(std::move(ahead));
-  }
+  for (const auto &[name_key, child] : folder.children())
+    if (enters_subfolder(*child, depth, max_depth, folder_filter))
+      entered.push_back(static_cast<NVItemFolder *>(child.get()));
+  if (prefetch) prefetch->request(key, depth + 1, entered);
   auto next_entered = entered.begin();
-  for (const auto &[key, child] : folder.children()) {
+  key.push_back(0);
+  for (const auto &[name_key, child] : folder.children()) {
     if (child->is_folder()) {
       if (next_entered != entered.end() && *next_entered == child.get()) {
+        key.back() = static_cast<std::uint32_t>(next_entered - entered.begin());
         ++next_entered;
         collect_folder_files(visit, static_cast<NVItemFolder &>(*child), depth + 1, max_depth,
-                             runner, folder_filter, prefetch);
+                             runner, folder_filter, prefetch, key);
       }
     } else {
       visit(child);
     }
-    if (runner.aborted()) return;
+    if (runner.aborted()) break;
   }
+  key.pop_back();
 }

@@ -80,10 +80,12 @@ public:
 private:
   void compute_flags();
   // collect_folder_files with the subfolders it will enter listed ahead on
-  // worker threads when prefetch is given.
+  // worker threads when prefetch is given; key is the folder's place in the
+  // walk (child positions from a selected folder), which orders the work.
   void collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder, std::int32_t depth,
                             std::int32_t max_depth, PelorinRunner &runner,
-                            ItemFilter *folder_filter, FolderListingPrefetch *prefetch);
+                            ItemFilter *folder_filter, FolderListingPrefetch *prefetch,
+                            std::vector<std::uint32_t> &key);
 
   std::shared_ptr<NVItemFolder> root_;
   ItemList selected_;
