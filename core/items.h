@@ -7,6 +7,7 @@
 #include "core/file_checksum.h"
 #include "core/platform/file_system.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,6 +29,9 @@ struct NVItemInfo {
   std::uint64_t size = 0;  // 0 for a folder
   std::int32_t folder = 1; // 1 for a folder, 0 otherwise
   bool link = false;       // a reparse point: symbolic link, junction, ...
+  // The listing gave only the name and type: the times and size are read
+  // from the file system when first asked for.
+  bool attributes_pending = false;
 
   NVItemInfo(std::u16string name, std::uint64_t modified, std::uint64_t created,
              std::uint64_t accessed, std::uint64_t size, std::int32_t folder, bool link);
@@ -55,10 +59,24 @@ public:
   const std::u16string &name() const { return name_; }
   bool is_link() const { return link_; }
   std::int32_t folder_flag() const { return folder_; }
-  std::uint64_t modified() const { return modified_; }
-  std::uint64_t created() const { return created_; }
-  std::uint64_t accessed() const { return accessed_; }
-  std::uint64_t size() const { return size_; }
+  // The times and size are read on the first ask when the listing left them
+  // out (safe from several threads at once); 0 when they cannot be read.
+  std::uint64_t modified() const {
+    read_pending_attributes();
+    return modified_;
+  }
+  std::uint64_t created() const {
+    read_pending_attributes();
+    return created_;
+  }
+  std::uint64_t accessed() const {
+    read_pending_attributes();
+    return accessed_;
+  }
+  std::uint64_t size() const {
+    read_pending_attributes();
+    return size_;
+  }
   NVItemFolder *parent() const { return parent_; }
 
   std::u16string name_in_case(CaseType case_type) const;
@@ -125,13 +143,19 @@ protected:
   explicit NVItemBase(NVItemInfo &&info);
 
 private:
+  void read_pending_attributes() const {
+    if (attributes_pending_.load(std::memory_order_acquire)) read_attributes_now();
+  }
+  void read_attributes_now() const;
+
   std::u16string name_;
-  std::uint64_t modified_ = 0;
-  std::uint64_t created_ = 0;
-  std::uint64_t accessed_ = 0;
-  std::uint64_t size_ = 0;
+  mutable std::uint64_t modified_ = 0;
+  mutable std::uint64_t created_ = 0;
+  mutable std::uint64_t accessed_ = 0;
+  mutable std::uint64_t size_ = 0;
   std::int32_t folder_ = 0;
   bool link_ = false;
+  mutable std::atomic<bool> attributes_pending_{false};
   NVItemFolder *parent_ = nullptr;
 
   // Made on the first store: most listed items never get a property or a
