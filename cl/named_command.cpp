@@ -81,6 +81,13 @@ int run_named_command(const std::u16string &name, const std::vector<std::u16stri
     write_error("Error: No valid items to process.\n");
     return 1;
   }
-  write_output(command->generate_text(items, NoAbortPelorinRunner::instance()), encoding);
+  // One run, written as it is made: a long listing's text goes out in blocks
+  // and its folders' items are let go once written.
+  items.set_keeps_listings(false);
+  write_output(command->generate_text(items, NoAbortPelorinRunner::instance(),
+                                      [encoding](std::u16string_view text) {
+                                        write_output(text, encoding);
+                                      }),
+               encoding);
   return 0;
 }

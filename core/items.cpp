@@ -351,6 +351,11 @@ bool NVItemFolder::place_children(std::optional<ChildMap> prepared) {
   return true;
 }
 
+void NVItemFolder::release_children() {
+  children_.clear();
+  loaded_ = false;
+}
+
 // --- File-system functions --------------------------------------------------
 
 std::optional<std::u16string> server_root_name(const std::u16string &path) {

@@ -219,6 +219,9 @@ public:
   // load_children does; nothing is a failed listing.
   ChildMap prepare_children(std::vector<NVItemInfo> listing) const;
   bool place_children(std::optional<ChildMap> prepared);
+  // Drops the children and marks the folder not loaded, as before its first
+  // listing: for a walk that is done with them and will not come back.
+  void release_children();
 
   // The map key of a name: the name lower-cased, a NUL, then the name itself.
   static std::u16string child_key(const std::u16string &name);

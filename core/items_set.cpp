@@ -421,25 +421,39 @@ bool NVItemsSet::has_links() {
   return has_links_ != 0;
 }
 
+struct NVItemsSet::Walk {
+  FolderListingPrefetch *prefetch = nullptr;
+  std::vector<std::uint32_t> key;
+  bool release_listings = false;
+};
+
 NVItemsSet::ItemList NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
                                                 ItemFilter *folder_filter) {
   ItemList result;
-  expand_folders(max_depth, runner, folder_filter,
-                 [&result](const std::shared_ptr<NVItemBase> &item) { result.push_back(item); });
+  // The list holds the items, and their parents must stay: nothing released.
+  expand_folders(
+      max_depth, runner, folder_filter,
+      [&result](const std::shared_ptr<NVItemBase> &item) { result.push_back(item); }, false);
   return result;
 }
 
 void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
                                 ItemFilter *folder_filter, const ItemVisitor &visit) {
+  expand_folders(max_depth, runner, folder_filter, visit, !keeps_listings_);
+}
+
+void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
+                                ItemFilter *folder_filter, const ItemVisitor &visit,
+                                bool release_listings) {
   unlisted_folders_.clear();
   FolderListingPrefetch prefetch(max_depth, folder_filter);
-  std::vector<std::uint32_t> key;
+  Walk walk{&prefetch, {}, release_listings};
   for (std::size_t index = 0; index < selected_.size(); ++index) {
     const auto &item = selected_[index];
     if (item->is_folder()) {
-      key.assign(1, static_cast<std::uint32_t>(index));
+      walk.key.assign(1, static_cast<std::uint32_t>(index));
       collect_folder_files(visit, static_cast<NVItemFolder &>(*item), 1, max_depth, runner,
-                           folder_filter, &prefetch, key);
+                           folder_filter, walk);
     } else {
       visit(item);
     }
@@ -450,22 +464,26 @@ void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
 void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
                                       std::int32_t max_depth, PelorinRunner &runner,
                                       ItemFilter *folder_filter) {
-  std::vector<std::uint32_t> key;
+  Walk walk;
   collect_folder_files(
       [&result](const std::shared_ptr<NVItemBase> &item) { result.push_back(item); }, folder, depth,
-      max_depth, runner, folder_filter, nullptr, key);
+      max_depth, runner, folder_filter, walk);
 }
 
 void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder,
                                       std::int32_t depth, std::int32_t max_depth,
                                       PelorinRunner &runner, ItemFilter *folder_filter,
-                                      FolderListingPrefetch *prefetch,
-                                      std::vector<std::uint32_t> &key) {
+                                      Walk &walk) {
+  // Only a folder whose every child comes from its listing is emptied again:
+  // one that holds items placed by selected paths keeps them, since the
+  // selection still points into it.
+  const bool release = walk.release_listings && !folder.is_loaded() && folder.children().empty();
   if (!folder.is_loaded()) {
     const std::u16string path = folder.full_path();
     runner.scanning_folder(path);
-    const bool listed =
-        prefetch ? folder.place_children(prefetch->take(folder, path)) : folder.load_children();
+    const bool listed = walk.prefetch
+                            ? folder.place_children(walk.prefetch->take(folder, path))
+                            : folder.load_children();
     if (!listed) unlisted_folders_.push_back(path);
   }
   // The subfolders entered below, decided once for the listing ahead and the
@@ -474,21 +492,23 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &fo
   for (const auto &[name_key, child] : folder.children())
     if (enters_subfolder(*child, depth, max_depth, folder_filter))
       entered.push_back(static_cast<NVItemFolder *>(child.get()));
-  if (prefetch) prefetch->request(key, depth + 1, entered);
+  if (walk.prefetch) walk.prefetch->request(walk.key, depth + 1, entered);
   auto next_entered = entered.begin();
-  key.push_back(0);
+  walk.key.push_back(0);
   for (const auto &[name_key, child] : folder.children()) {
     if (child->is_folder()) {
       if (next_entered != entered.end() && *next_entered == child.get()) {
-        key.back() = static_cast<std::uint32_t>(next_entered - entered.begin());
+        walk.key.back() = static_cast<std::uint32_t>(next_entered - entered.begin());
         ++next_entered;
         collect_folder_files(visit, static_cast<NVItemFolder &>(*child), depth + 1, max_depth,
-                             runner, folder_filter, prefetch, key);
+                             runner, folder_filter, walk);
       }
     } else {
       visit(child);
     }
-    if (runner.aborted()) break;
+    // The listing ahead may still hold work on the folders not reached.
+    if (runner.aborted()) return;
   }
-  key.pop_back();
+  walk.key.pop_back();
+  if (release) folder.release_children();
 }

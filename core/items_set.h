@@ -65,7 +65,9 @@ public:
                           ItemFilter *folder_filter = nullptr);
   // The same walk handing each item to visit as soon as it is reached, in the
   // same order, so that a caller can use the first items while later folders
-  // are still being listed.
+  // are still being listed. When the set does not keep listings, a folder the
+  // walk listed is emptied again once the walk leaves it: visit must then be
+  // done with an item when it returns.
   using ItemVisitor = std::function<void(const std::shared_ptr<NVItemBase> &)>;
   void expand_folders(std::int32_t max_depth, PelorinRunner &runner, ItemFilter *folder_filter,
                       const ItemVisitor &visit);
@@ -73,19 +75,31 @@ public:
                             std::int32_t max_depth, PelorinRunner &runner,
                             ItemFilter *folder_filter);
 
+  // Whether folders listed by a walk that hands items to a visitor keep their
+  // items (the default), so that later runs over the set reuse them. A caller
+  // that runs once over a set and writes the items as they come (the console
+  // program) turns it off: the walk's memory then follows the tree's depth and
+  // width, not its count of files.
+  void set_keeps_listings(bool keeps) { keeps_listings_ = keeps; }
+  bool keeps_listings() const { return keeps_listings_; }
+
   // Folders whose listing failed during the last expand_folders, by full path,
   // for callers that report them.
   const std::vector<std::u16string> &unlisted_folders() const { return unlisted_folders_; }
 
 private:
   void compute_flags();
+  // The listing ahead, the place of the folder being walked (child positions
+  // from a selected folder, which orders the work ahead) and whether listed
+  // folders are emptied again once walked.
+  struct Walk;
+  void expand_folders(std::int32_t max_depth, PelorinRunner &runner, ItemFilter *folder_filter,
+                      const ItemVisitor &visit, bool release_listings);
   // collect_folder_files with the subfolders it will enter listed ahead on
-  // worker threads when prefetch is given; key is the folder's place in the
-  // walk (child positions from a selected folder), which orders the work.
+  // worker threads when the walk has a listing ahead.
   void collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder, std::int32_t depth,
                             std::int32_t max_depth, PelorinRunner &runner,
-                            ItemFilter *folder_filter, FolderListingPrefetch *prefetch,
-                            std::vector<std::uint32_t> &key);
+                            ItemFilter *folder_filter, Walk &walk);
 
   std::shared_ptr<NVItemFolder> root_;
   ItemList selected_;
@@ -93,4 +107,5 @@ private:
   std::int32_t has_folders_ = -1;
   std::int32_t has_links_ = -1;
   std::vector<std::u16string> unlisted_folders_;
+  bool keeps_listings_ = true;
 };
