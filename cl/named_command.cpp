@@ -70,13 +70,9 @@ int run_named_command(const std::u16string &name, const std::vector<std::u16stri
   // one by one would only add to the run's time. So the tree is never
   // freed. (A run is made once per process.)
   NVItemsSet &items = *new NVItemsSet;
-  for (const auto &path : paths) {
-    try {
-      items.add(path);
-    } catch (const std::exception &error) {
-      write_error("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
-    }
-  }
+  items.add_all(paths, [](const std::u16string &path, const std::exception &error) {
+    write_error("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
+  });
   if (items.selected().empty()) {
     write_error("Error: No valid items to process.\n");
     return 1;

@@ -281,9 +281,13 @@ std::shared_ptr<NVItemFolder> NVItemFolder::add_folder(const std::u16string &nam
 
 std::shared_ptr<NVItemBase> NVItemFolder::add_child(const std::u16string &full_path,
                                                     const std::u16string &name) {
-  std::shared_ptr<NVItemBase> item = NVItemBase::create(read_item_info(full_path, name));
+  return add_child(read_item_info(full_path, name));
+}
+
+std::shared_ptr<NVItemBase> NVItemFolder::add_child(const NVItemInfo &info) {
+  std::shared_ptr<NVItemBase> item = NVItemBase::create(info);
   item->set_parent(this);
-  if (!has_key_for(name)) children_.emplace(child_key(name), item);
+  if (!has_key_for(info.name)) children_.emplace(child_key(info.name), item);
   return item;
 }
 

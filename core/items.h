@@ -203,6 +203,8 @@ public:
   // parent, inserted as add_folder does. Raises "GetFileAttributesEx failed".
   std::shared_ptr<NVItemBase> add_child(const std::u16string &full_path,
                                         const std::u16string &name);
+  // The same with the entry's attributes already read.
+  std::shared_ptr<NVItemBase> add_child(const NVItemInfo &info);
 
   // Lists the folder once and merges the entries into the children: an entry
   // already present (same spelling, or a placed item whose spelling differs

@@ -4,16 +4,19 @@
 
 #include "commands/pelorin_runner.h"
 #include "core/item_filter.h"
+#include "core/long_path.h"
 #include "core/platform/processors.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -340,6 +343,47 @@ void NVItemsSet::add(const std::u16string &path) {
   }
 }
 
+void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const RefusedPath &refused) {
+  // What add reads of each path: the last component of its plain form, when
+  // the path goes below a drive or server folder (never a root itself).
+  std::vector<std::optional<platform::FileAttributeData>> read(paths.size());
+  std::atomic<std::size_t> next{0};
+  const auto read_some = [&] {
+    constexpr std::size_t batch = 64;
+    for (;;) {
+      const std::size_t first = next.fetch_add(batch);
+      if (first >= paths.size()) return;
+      for (std::size_t i = first; i < std::min(paths.size(), first + batch); ++i) {
+        try {
+          const Selection selection = normalised_selection(paths[i]);
+          read[i] = platform::read_attributes(add_long_path_prefix(selection.plain));
+        } catch (const std::exception &) {
+          // add refuses it again, with its own error.
+        }
+      }
+    }
+  };
+  const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(
+      platform::usable_processor_count(), (paths.size() + 1023) / 1024));
+  std::vector<std::thread> threads;
+  for (unsigned worker = 1; worker < workers; ++worker)
+    threads.emplace_back(read_some);
+  read_some();
+  for (auto &thread : threads)
+    thread.join();
+
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    read_ahead_ = &read[i];
+    try {
+      add(paths[i]);
+    } catch (const std::exception &error) {
+      read_ahead_ = nullptr;
+      refused(paths[i], error);
+    }
+    read_ahead_ = nullptr;
+  }
+}
+
 void NVItemsSet::add_drive_path(const std::u16string &path) {
   add_path_below(path, 2, top_folder(path.substr(0, 2)));
 }
@@ -374,7 +418,12 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
     if (next == std::u16string::npos) {
       const std::u16string name = path.substr(start);
       if (name.empty()) return;
-      selected_.push_back(current->add_child(path, name));
+      if (read_ahead_) {
+        if (!*read_ahead_) throw std::runtime_error("GetFileAttributesEx failed");
+        selected_.push_back(current->add_child(item_info_from_attributes(**read_ahead_, name)));
+      } else {
+        selected_.push_back(current->add_child(path, name));
+      }
       return;
     }
     const std::u16string name = path.substr(start, next - start);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ public:
   // Raises NVItemException or std::runtime_error "GetFileAttributesEx
   // failed"; the selected list is then as before.
   void add(const std::u16string &path);
+  // add for each path in order, the paths' attributes read ahead on worker
+  // threads (the file system answers many lookups at once far faster than
+  // one after another). A path that add refuses goes to refused with add's
+  // error, in order, and the rest are added.
+  using RefusedPath = std::function<void(const std::u16string &path, const std::exception &error)>;
+  void add_all(const std::vector<std::u16string> &paths, const RefusedPath &refused);
   // The two branches of add on their own, without its checks and without
   // resetting the flags.
   void add_drive_path(const std::u16string &path);
@@ -108,4 +115,7 @@ private:
   std::int32_t has_links_ = -1;
   std::vector<std::u16string> unlisted_folders_;
   bool keeps_listings_ = true;
+  // During add_all: the attributes read ahead for the path being added
+  // (nothing when it could not be read).
+  const std::optional<platform::FileAttributeData> *read_ahead_ = nullptr;
 };
