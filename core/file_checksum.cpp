@@ -37,8 +37,12 @@ template <class Feed>
 bool read_file_blocks(const std::u16string &path, const ChecksumAbort &abort, Feed &&feed) {
   platform::FileReader reader;
   if (!reader.open(add_long_path_prefix(path))) return false;
-  // Every byte read is written before it is used: no need to clear the block.
-  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(checksum_block_size);
+  // One block per thread, kept for the thread's next file: a block this size
+  // is mapped fresh by the allocator each time, and for a small file mapping
+  // and touching it costs more than hashing the file. Every byte read is
+  // written before it is used: no need to clear it.
+  thread_local const auto buffer =
+      std::make_unique_for_overwrite<unsigned char[]>(checksum_block_size);
   for (;;) {
     const auto block = reader.read(buffer.get(), checksum_block_size);
     if (block.failed) return false;
