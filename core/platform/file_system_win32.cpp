@@ -1,6 +1,7 @@
 // File-system services over the Win32 file API.
 #include "core/platform/file_system.h"
 
+#include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
 
 #include <windows.h>
@@ -25,13 +26,6 @@ template <class Data> FileAttributeData attribute_data(const Data &data) {
   result.size_low = data.nFileSizeLow;
   return result;
 }
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const {
-    if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 struct FindCloser {
   void operator()(HANDLE handle) const { FindClose(handle); }

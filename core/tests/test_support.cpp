@@ -47,13 +47,17 @@ fs::path binary_folder() {
 #endif
 }
 
+unsigned long process_id() {
+#ifdef _WIN32
+  return static_cast<unsigned long>(GetCurrentProcessId());
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
 TempFolder::TempFolder() {
   static std::atomic<unsigned> counter{0};
-#ifdef _WIN32
-  const auto pid = static_cast<unsigned long>(GetCurrentProcessId());
-#else
-  const auto pid = static_cast<unsigned long>(getpid());
-#endif
+  const auto pid = process_id();
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (;;) {
     path_ = fs::temp_directory_path() /

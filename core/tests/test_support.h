@@ -16,6 +16,9 @@ std::u16string windows_path(const std::filesystem::path &path);
 // and the shipped data files.
 std::filesystem::path binary_folder();
 
+// The id of the running test program's process, for names no other test program uses.
+unsigned long process_id();
+
 // A fresh folder, removed with everything in it when the object goes.
 class TempFolder {
 public:
