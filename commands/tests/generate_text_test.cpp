@@ -403,7 +403,9 @@ TEST_P(LongListingTest, HandedOutInPiecesWithListingsLetGo) {
         ++pieces;
       });
   EXPECT_EQ(joined + rest, expected);
-  if (GetParam()) EXPECT_GT(pieces, 1);
+  if (GetParam()) {
+    EXPECT_GT(pieces, 1);
+  }
   // A second run over the same set lists the folders again.
   EXPECT_EQ(command.generate_text(items, runner), expected);
 }
