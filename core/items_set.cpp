@@ -6,6 +6,7 @@
 #include "core/item_filter.h"
 #include "core/long_path.h"
 #include "core/platform/processors.h"
+#include "core/platform/property_system.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
@@ -23,8 +24,6 @@
 #include <utility>
 
 namespace {
-
-constexpr std::size_t max_expansion_depth = 1024;
 
 bool is_drive_letter(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -91,9 +90,7 @@ Selection normalised_selection(const std::u16string &path) {
 bool enters_subfolder(const NVItemBase &child, std::int32_t depth, std::int32_t max_depth,
                       const ItemFilter *folder_filter) {
   if (!child.is_folder() || child.is_link()) return false;
-  if (!((max_depth <= 0 || depth < max_depth) &&
-        static_cast<std::size_t>(depth) < max_expansion_depth))
-    return false;
+  if (max_depth > 0 && depth >= max_depth) return false;
   if (!folder_filter || folder_filter->pattern().empty()) return true;
   const bool excluding = folder_filter->action() == ItemFilter::FilterAction::Exclude;
   return folder_filter->matches(child.name()) != excluding;
@@ -242,60 +239,82 @@ private:
     return waiting_ < max_waiting_listings && waiting_entries_ < max_waiting_entries;
   }
 
-  void work() {
-    // Each worker tests names against its own copy: a filter caches its
-    // compiled expression and is not shared between threads.
-    const std::optional<ItemFilter> filter = folder_filter_;
-    const ItemFilter *filter_used = filter ? &*filter : nullptr;
-    std::unique_lock<std::mutex> guard(lock_);
-    for (;;) {
-      work_ready_.wait(guard, [&] { return stopping_ || (!queue_.empty() && has_room()); });
-      if (stopping_) return;
-      const auto next = queue_.begin();
-      const NVItemFolder *folder = next->second;
-      queue_.erase(next);
-      Job &job = jobs_.at(folder); // stays in place: the walk erases only queued or done jobs
-      job.state = Job::Running;
-      const std::u16string path = job.path;
-      const Key key = job.key;
-      const std::int32_t depth = job.depth;
-      const bool fresh = job.fresh;
-      guard.unlock();
-      Listing listing;
-      std::exception_ptr error;
-      std::vector<std::pair<const NVItemFolder *, std::u16string>> ahead;
-      try {
-        listing = prepared_listing(*folder, path);
-        if (listing && fresh)
-          for (const auto &[name_key, child] : *listing)
-            if (enters_subfolder(*child, depth, max_depth_, filter_used))
-              ahead.emplace_back(static_cast<const NVItemFolder *>(child.get()),
-                                 child->full_path());
-      } catch (...) {
-        error = std::current_exception();
-        ahead.clear();
-      }
+  // Nothing leaves a worker: a failure is handed to the walk with the job in
+  // hand, as the walk would have met it listing the folder itself.
+  void work() noexcept {
+    // Like every thread of a run, in a COM apartment of its own, so that no
+    // call made here depends on the host having one.
+    const platform::ComApartment com;
+    std::unique_lock<std::mutex> guard(lock_, std::defer_lock);
+    Job *job = nullptr;
+    const NVItemFolder *folder = nullptr;
+    try {
+      // Each worker tests names against its own copy: a filter caches its
+      // compiled expression and is not shared between threads.
+      const std::optional<ItemFilter> filter = folder_filter_;
+      const ItemFilter *filter_used = filter ? &*filter : nullptr;
       guard.lock();
-      Key child_key = key;
-      child_key.push_back(0);
-      for (std::size_t i = 0; i < ahead.size(); ++i) {
-        child_key.back() = static_cast<std::uint32_t>(i);
-        queue(ahead[i].first, std::move(ahead[i].second), child_key, depth + 1, true);
+      for (;;) {
+        work_ready_.wait(guard, [&] { return stopping_ || (!queue_.empty() && has_room()); });
+        if (stopping_) return;
+        const auto next = queue_.begin();
+        folder = next->second;
+        queue_.erase(next);
+        const auto found = jobs_.find(folder);
+        if (found == jobs_.end() || found->second.state != Job::Queued) continue;
+        job = &found->second; // stays in place: the walk erases only queued or done jobs
+        job->state = Job::Running;
+        const Key key = job->key;
+        const std::int32_t depth = job->depth;
+        const bool fresh = job->fresh;
+        guard.unlock();
+        Listing listing;
+        std::exception_ptr error;
+        std::vector<std::pair<const NVItemFolder *, std::u16string>> ahead;
+        try {
+          // The path stays as it is while the job runs: no copy is needed.
+          listing = prepared_listing(*folder, job->path);
+          if (listing && fresh)
+            for (const auto &[name_key, child] : *listing)
+              if (enters_subfolder(*child, depth, max_depth_, filter_used))
+                ahead.emplace_back(static_cast<const NVItemFolder *>(child.get()),
+                                   child->full_path());
+        } catch (...) {
+          error = std::current_exception();
+          ahead.clear();
+        }
+        guard.lock();
+        Key child_key = key;
+        child_key.push_back(0);
+        for (std::size_t i = 0; i < ahead.size(); ++i) {
+          child_key.back() = static_cast<std::uint32_t>(i);
+          queue(ahead[i].first, std::move(ahead[i].second), child_key, depth + 1, true);
+        }
+        finish(*job, folder, std::move(listing), error);
+        job = nullptr;
+        if (!ahead.empty()) {
+          start_workers();
+          // This worker takes one of them itself.
+          wake(ahead.size() - 1);
+        }
       }
-      job.entries = listing ? listing->size() : 0;
-      job.listing = std::move(listing);
-      job.error = error;
-      job.state = Job::Done;
-      ++waiting_;
-      waiting_entries_ += job.entries;
-      if (!ahead.empty()) {
-        start_workers();
-        // This worker takes one of them itself.
-        wake(ahead.size() - 1);
-      }
-      // Only the walk waits for a listing, and only for the one it needs next.
-      if (awaited_ == folder) job_done_.notify_one();
+    } catch (...) {
+      if (job == nullptr) return;
+      if (!guard.owns_lock()) guard.lock();
+      finish(*job, folder, std::nullopt, std::current_exception());
     }
+  }
+
+  // Under the lock: the listing is ready for the walk.
+  void finish(Job &job, const NVItemFolder *folder, Listing listing, std::exception_ptr error) {
+    job.entries = listing ? listing->size() : 0;
+    job.listing = std::move(listing);
+    job.error = std::move(error);
+    job.state = Job::Done;
+    ++waiting_;
+    waiting_entries_ += job.entries;
+    // Only the walk waits for a listing, and only for the one it needs next.
+    if (awaited_ == folder) job_done_.notify_one();
   }
 
   static constexpr std::size_t max_waiting_listings = 4096;
@@ -519,38 +538,73 @@ void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, st
       max_depth, runner, folder_filter, walk);
 }
 
-void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder,
-                                      std::int32_t depth, std::int32_t max_depth,
+void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &top,
+                                      std::int32_t top_depth, std::int32_t max_depth,
                                       PelorinRunner &runner, ItemFilter *folder_filter,
                                       Walk &walk) {
-  // Only a folder whose every child comes from its listing is emptied again:
-  // one that holds items placed by selected paths keeps them, since the
-  // selection still points into it.
-  const bool release = walk.release_listings && !folder.is_loaded() && folder.children().empty();
-  if (!folder.is_loaded()) {
-    const std::u16string path = folder.full_path();
-    runner.scanning_folder(path);
-    const bool listed = walk.prefetch
-                            ? folder.place_children(walk.prefetch->take(folder, path))
-                            : folder.load_children();
-    if (!listed) unlisted_folders_.push_back(path);
-  }
-  // The subfolders entered below, decided once for the listing ahead and the
-  // walk alike.
-  std::vector<NVItemFolder *> entered;
-  for (const auto &[name_key, child] : folder.children())
-    if (enters_subfolder(*child, depth, max_depth, folder_filter))
-      entered.push_back(static_cast<NVItemFolder *>(child.get()));
-  if (walk.prefetch) walk.prefetch->request(walk.key, depth + 1, entered);
-  auto next_entered = entered.begin();
-  walk.key.push_back(0);
-  for (const auto &[name_key, child] : folder.children()) {
+  // The walk keeps its own stack, one level per folder being gone through, so
+  // that a deep tree costs memory, not the thread's stack: there is no depth
+  // at which it has to stop. walk.key is the place of the innermost level's
+  // folder.
+  struct Level {
+    NVItemFolder *folder;
+    std::int32_t depth;
+    NVItemFolder::ChildMap::const_iterator next; // the child to go on with
+    std::vector<NVItemFolder *> entered;         // its subfolders to enter, in order
+    std::size_t next_entered = 0;
+    bool release = false; // emptied again once walked
+  };
+  std::vector<Level> levels;
+
+  // Lists the folder when needed and decides once, for the listing ahead and
+  // the walk alike, which of its subfolders are entered.
+  const auto open_level = [&](NVItemFolder &folder, std::int32_t depth) {
+    // Only a folder whose every child comes from its listing is emptied
+    // again: one that holds items placed by selected paths keeps them, since
+    // the selection still points into it.
+    const bool release =
+        walk.release_listings && !folder.is_loaded() && folder.children().empty();
+    if (!folder.is_loaded()) {
+      const std::u16string path = folder.full_path();
+      runner.scanning_folder(path);
+      const bool listed = walk.prefetch
+                              ? folder.place_children(walk.prefetch->take(folder, path))
+                              : folder.load_children();
+      if (!listed) {
+        unlisted_folders_.push_back(path);
+        runner.unread(PelorinRunner::Unread::Folder, path, {});
+      }
+    }
+    Level level{&folder, depth, folder.children().begin(), {}, 0, release};
+    for (const auto &[name_key, child] : folder.children())
+      if (enters_subfolder(*child, depth, max_depth, folder_filter))
+        level.entered.push_back(static_cast<NVItemFolder *>(child.get()));
+    if (walk.prefetch) walk.prefetch->request(walk.key, depth + 1, level.entered);
+    levels.push_back(std::move(level));
+  };
+
+  open_level(top, top_depth);
+  while (!levels.empty()) {
+    Level &level = levels.back();
+    if (level.next == level.folder->children().end()) {
+      if (level.release) level.folder->release_children();
+      levels.pop_back();
+      if (levels.empty()) break;
+      walk.key.pop_back();
+      // The folder just finished was a child of the level below: the abort
+      // test after that child.
+      if (runner.aborted()) return;
+      continue;
+    }
+    const auto &child = level.next->second;
+    ++level.next;
     if (child->is_folder()) {
-      if (next_entered != entered.end() && *next_entered == child.get()) {
-        walk.key.back() = static_cast<std::uint32_t>(next_entered - entered.begin());
-        ++next_entered;
-        collect_folder_files(visit, static_cast<NVItemFolder &>(*child), depth + 1, max_depth,
-                             runner, folder_filter, walk);
+      if (level.next_entered < level.entered.size() &&
+          level.entered[level.next_entered] == child.get()) {
+        walk.key.push_back(static_cast<std::uint32_t>(level.next_entered));
+        ++level.next_entered;
+        open_level(static_cast<NVItemFolder &>(*child), level.depth + 1); // level may move
+        continue;
       }
     } else {
       visit(child);
@@ -558,6 +612,4 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &fo
     // The listing ahead may still hold work on the folders not reached.
     if (runner.aborted()) return;
   }
-  walk.key.pop_back();
-  if (release) folder.release_children();
 }

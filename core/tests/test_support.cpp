@@ -97,4 +97,39 @@ fs::path TempFolder::make_folder(std::u16string_view relative) const {
   return folder;
 }
 
+StuckListing::StuckListing()
+    : lister_([this](const std::u16string &folder_path) { return list(folder_path); }) {
+  set_folder_lister(&lister_);
+}
+
+StuckListing::~StuckListing() {
+  release();
+  set_folder_lister(nullptr);
+}
+
+bool StuckListing::wait_until_entered(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return entered_; });
+}
+
+void StuckListing::release() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  released_ = true;
+  changed_.notify_all();
+}
+
+bool StuckListing::returned() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return returned_;
+}
+
+std::optional<std::vector<NVItemInfo>> StuckListing::list(const std::u16string &) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  entered_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return released_; });
+  returned_ = true;
+  return std::vector<NVItemInfo>();
+}
+
 } // namespace test_support

@@ -1,0 +1,193 @@
+#include "multirename/validation.h"
+
+#include "multirename/library_strings.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace tessaly {
+namespace {
+
+using Status = Filename::Status;
+
+Status single_entry_status(const RenameFolder &folder, const Filename &entry) {
+  const std::u16string &name = entry.new_name;
+  if (name.empty()) return Status::empty;
+  if (name == entry.name) return Status::unchanged;
+  if (name.size() >= max_name_length) return Status::too_long;
+  if (name.front() == u' ' || name.back() == u' ' || name.back() == u'.') return Status::bad_edges;
+  const auto holder = find_entry(folder, name);
+  if (holder && holder.get() != &entry && (!holder->included || holder->new_name == holder->name))
+    return Status::exists;
+  return Status::pending;
+}
+
+void mark_duplicates(const FolderEntries &entries) {
+  std::unordered_map<std::u16string, Filename *> first_with;
+  for (const auto &entry : entries) {
+    if (!entry->included) continue;
+    auto [at, added] = first_with.try_emplace(upper_key(entry->new_name), entry.get());
+    if (added) continue;
+    for (Filename *one : {entry.get(), at->second})
+      if (one->status == Status::pending) one->status = Status::duplicate;
+  }
+}
+
+// The collision-free order. A pending entry can go once the entry that holds
+// its new name (if any, and if not itself) has gone or keeps its name. Passes
+// in key order settle an entry in the pass of the entry it waits for when that
+// one comes earlier in key order, else in the pass after; the order is the
+// entries by pass, each pass in key order. Entries that wait in a circle (or
+// on one that does) never settle.
+void order_renames(RenameFolder &folder) {
+  folder.rename_order.clear();
+  std::vector<std::shared_ptr<Filename>> pending;
+  for (const auto &entry : *folder.entries)
+    if (entry->included && entry->status == Status::pending) pending.push_back(entry);
+  if (pending.empty()) return;
+
+  std::unordered_map<const Filename *, std::size_t> index_of;
+  index_of.reserve(pending.size());
+  for (std::size_t i = 0; i < pending.size(); ++i)
+    index_of.emplace(pending[i].get(), i);
+
+  constexpr std::size_t none = std::size_t(-1);
+  std::vector<std::size_t> waits_for(pending.size(), none);
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    const auto holder = find_entry(folder, pending[i]->new_name);
+    if (!holder || holder == pending[i]) continue;
+    if (auto at = index_of.find(holder.get()); at != index_of.end()) waits_for[i] = at->second;
+  }
+
+  // 0: not yet known; passes count from 1; never: in or behind a circle.
+  constexpr std::size_t unknown = 0, never = std::size_t(-1);
+  std::vector<std::size_t> pass(pending.size(), unknown);
+  std::vector<bool> on_path(pending.size(), false);
+  std::vector<std::size_t> path;
+  for (std::size_t start = 0; start < pending.size(); ++start) {
+    if (pass[start] != unknown) continue;
+    std::size_t at = start;
+    while (at != none && pass[at] == unknown && !on_path[at]) {
+      on_path[at] = true;
+      path.push_back(at);
+      at = waits_for[at];
+    }
+    const bool circle = at != none && (on_path[at] || pass[at] == never);
+    while (!path.empty()) {
+      const std::size_t i = path.back();
+      path.pop_back();
+      on_path[i] = false;
+      if (circle) {
+        pass[i] = never;
+        continue;
+      }
+      const std::size_t target = waits_for[i];
+      // index order is key order: an earlier target settles earlier in the same pass
+      pass[i] = target == none ? 1 : (target < i ? pass[target] : pass[target] + 1);
+    }
+  }
+
+  std::vector<std::size_t> settled;
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (pass[i] == never) {
+      pending[i]->status = Status::exists;
+    } else {
+      pending[i]->status = Status::fine;
+      settled.push_back(i);
+    }
+  }
+  std::stable_sort(settled.begin(), settled.end(),
+                   [&](std::size_t a, std::size_t b) { return pass[a] < pass[b]; });
+  folder.rename_order.reserve(settled.size());
+  for (std::size_t i : settled)
+    folder.rename_order.push_back(pending[i]);
+}
+
+} // namespace
+
+void validate_folder(RenameFolder &folder) {
+  folder.rename_order.clear();
+  if (!folder.entries) return;
+  for (const auto &entry : *folder.entries)
+    entry->status = entry->included ? single_entry_status(folder, *entry) : Status::fine;
+  mark_duplicates(*folder.entries);
+  order_renames(folder);
+}
+
+void validate_all(RenameModel &model) {
+  for (const auto &folder : model.folders)
+    validate_folder(*folder);
+}
+
+void mark_bad_part_text(RenameModel &model) {
+  for (const auto &folder : model.folders) {
+    if (!folder->entries) continue;
+    for (const auto &entry : *folder->entries)
+      entry->status = Status::bad_part_text;
+  }
+}
+
+void validate_overall(RenameModel &model) {
+  bool all_fine = true;
+  bool any_changed = false;
+  for (const auto &folder : model.folders) {
+    if (!folder->entries) continue;
+    for (const auto &entry : *folder->entries) {
+      if (!entry->included) continue;
+      if (entry->status != Status::fine && entry->status != Status::unchanged) all_fine = false;
+      if (entry->status != Status::unchanged) any_changed = true;
+    }
+  }
+  model.overall_status = all_fine ? Status::fine : Status::pending;
+  model.any_changed = any_changed;
+}
+
+FailureCounts count_failures(const RenameModel &model) {
+  FailureCounts counts{};
+  for (const auto &folder : model.folders) {
+    if (!folder->entries) continue;
+    for (const auto &entry : *folder->entries) {
+      if (!entry->included) continue;
+      switch (entry->status) {
+      case Status::duplicate: ++counts[0]; break;
+      case Status::exists: ++counts[1]; break;
+      case Status::empty: ++counts[2]; break;
+      case Status::bad_edges: ++counts[3]; break;
+      case Status::too_long: ++counts[4]; break;
+      case Status::bad_part_text: ++counts[5]; break;
+      default: break;
+      }
+    }
+  }
+  return counts;
+}
+
+std::u16string failure_message(const FailureCounts &counts) {
+  struct Kind {
+    int singular, plural, note;
+  };
+  static constexpr Kind kinds[] = {
+      {IDS_SAME_NAME, IDS_SAME_NAME_PLURAL, 0},
+      {IDS_SAME_AS_EXISTING, IDS_SAME_AS_EXISTING_PLURAL, 0},
+      {IDS_EMPTY_NAME, IDS_EMPTY_NAME_PLURAL, 0},
+      {IDS_INVALID_NAME, IDS_INVALID_NAME_PLURAL, IDS_SPACES_NOTE},
+      {IDS_NAME_TOO_LONG, IDS_NAME_TOO_LONG_PLURAL, 0},
+      {IDS_INVALID_PART_TEXT, IDS_INVALID_PART_TEXT_PLURAL, IDS_INVALID_CHARS_NOTE},
+  };
+  std::u16string text = library_string(IDS_UNABLE_TO_RENAME);
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    if (counts[k] == 0) continue;
+    text += u"\r\n";
+    for (char c : std::to_string(counts[k]))
+      text += char16_t(c);
+    text += u' ';
+    text += library_string(counts[k] == 1 ? kinds[k].singular : kinds[k].plural);
+    if (kinds[k].note) {
+      text += u' ';
+      text += library_string(kinds[k].note);
+    }
+  }
+  return text;
+}
+
+} // namespace tessaly

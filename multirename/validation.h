@@ -1,0 +1,28 @@
+// Validation of the new names: a status for every entry that takes part in
+// renaming, each folder's collision-free rename order, the overall verdict and
+// the message that counts the failures by kind.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "multirename/rename_model.h"
+
+namespace tessaly {
+
+// Names of this many UTF-16 units or more are too long.
+inline constexpr std::size_t max_name_length = 256;
+
+void validate_folder(RenameFolder &folder);
+void validate_all(RenameModel &model);
+void mark_bad_part_text(RenameModel &model);
+void validate_overall(RenameModel &model);
+
+// Included entries with status duplicate, exists, empty, bad_edges, too_long
+// and bad_part_text, in this order.
+using FailureCounts = std::array<std::size_t, 6>;
+FailureCounts count_failures(const RenameModel &model);
+std::u16string failure_message(const FailureCounts &counts);
+
+} // namespace tessaly
