@@ -399,6 +399,37 @@ TEST_P(LongListingTest, IsWrittenInOrderWithItsSeparatorsAndFrame) {
   EXPECT_EQ(command.generate_text(items, runner), expected);
 }
 
+// The console program's way: the text handed out in pieces while the walk
+// goes on, the listings let go once written, and a selected file below a
+// selected folder still in its place. The pieces joined are the same text.
+TEST_P(LongListingTest, HandedOutInPiecesWithListingsLetGo) {
+  PelorinCommand command = listing_command();
+  command.set_start_text(u"\U0001F600<");
+  NVItemsSet kept = selection();
+  kept.add(temp.windows_path(folder_name(1)) + u"\\" + file_name(7));
+  const std::u16string expected = command.generate_text(kept, runner);
+
+  NVItemsSet items = selection();
+  items.add(temp.windows_path(folder_name(1)) + u"\\" + file_name(7));
+  items.set_keeps_listings(false);
+  std::u16string joined;
+  int pieces = 0;
+  const std::u16string rest =
+      command.generate_text(items, runner, [&](std::u16string_view piece) {
+        ASSERT_FALSE(piece.empty());
+        const char16_t last = piece.back();
+        EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF);
+        joined += piece;
+        ++pieces;
+      });
+  EXPECT_EQ(joined + rest, expected);
+  if (GetParam()) {
+    EXPECT_GT(pieces, 1);
+  }
+  // A second run over the same set lists the folders again.
+  EXPECT_EQ(command.generate_text(items, runner), expected);
+}
+
 TEST_P(LongListingTest, AnAutoNumberStillCountsInOrder) {
   PelorinCommand command = listing_command();
   command.file_parts()->push_front(text_part(u" "));

@@ -76,6 +76,15 @@ std::optional<EntryStatus> status_at(int dir, const char *name, bool follow) {
   return status;
 }
 
+bool is_hidden_name(std::string_view name) {
+  return !name.empty() && name[0] == '.' && name != "." && name != "..";
+}
+
+// FILE_ATTRIBUTE_NORMAL stands for "no attribute at all".
+void set_normal_if_none(FileAttributeData &data) {
+  if (data.attributes == 0) data.attributes = 0x80;
+}
+
 std::optional<FileAttributeData> attributes_at(int dir, const char *path, std::string_view name) {
   const auto entry = status_at(dir, path, false);
   if (!entry) return std::nullopt;
@@ -90,15 +99,30 @@ std::optional<FileAttributeData> attributes_at(int dir, const char *path, std::s
     data.size_low = static_cast<std::uint32_t>(entry->size);
   }
   if (folder) data.attributes |= file_attribute_directory;
-  if (!name.empty() && name[0] == '.' && name != "." && name != "..")
-    data.attributes |= file_attribute_hidden;
-  if (data.attributes == 0) data.attributes = 0x80; // FILE_ATTRIBUTE_NORMAL
+  if (is_hidden_name(name)) data.attributes |= file_attribute_hidden;
+  set_normal_if_none(data);
   data.last_write_time = file_time(entry->modified.tv_sec, entry->modified.tv_nsec);
   data.last_access_time = file_time(entry->accessed.tv_sec, entry->accessed.tv_nsec);
   // Without a birth time the file system's change time stands in, as Wine does.
   const timespec created = entry->born.value_or(entry->changed);
   data.creation_time = file_time(created.tv_sec, created.tv_nsec);
   return data;
+}
+
+// The attributes a folder's own record gives of an entry of known type other
+// than a link: folder or not, and hidden. Nothing for a link or an unknown
+// type, whose status must be read.
+std::optional<FileAttributeData> attributes_from_type(unsigned char type, std::string_view name) {
+#if defined(DT_UNKNOWN) && defined(DT_LNK) && defined(DT_DIR)
+  if (type == DT_UNKNOWN || type == DT_LNK) return std::nullopt;
+  FileAttributeData data;
+  if (type == DT_DIR) data.attributes |= file_attribute_directory;
+  if (is_hidden_name(name)) data.attributes |= file_attribute_hidden;
+  set_normal_if_none(data);
+  return data;
+#else
+  return std::nullopt;
+#endif
 }
 
 std::string_view last_component(std::string_view path) {
@@ -280,11 +304,15 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
   while (const dirent *entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    // Each entry's status is read relative to the open folder: the system
-    // then looks up one name, not the whole path again.
-    // An entry removed since readdir saw it is left out.
-    if (auto data = attributes_at(fd, entry->d_name, name))
-      entries.push_back({text_from_posix_bytes(name, true), *data});
+    if (auto data = attributes_from_type(entry->d_type, name)) {
+      entries.push_back({text_from_posix_bytes(name, true), *data, false});
+    } else {
+      // Read relative to the open folder: the system then looks up one name,
+      // not the whole path again. An entry removed since readdir saw it is
+      // left out.
+      if (auto data = attributes_at(fd, entry->d_name, name))
+        entries.push_back({text_from_posix_bytes(name, true), *data});
+    }
     errno = 0;
   }
   if (errno != 0) return std::nullopt;
