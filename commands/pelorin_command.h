@@ -52,9 +52,8 @@ public:
   using ItemList = std::vector<std::shared_ptr<NVItemBase>>;
 
   explicit PelorinCommand(std::u16string name = {});
-  // Throws the missing-key error for "name", "separator", "fileParts" or a
-  // part's "item-type", "JSON value not an array"/"... not an object", and
-  // the JSON library's and the parts' reading errors.
+  // Throws on a missing required key, a value of the wrong JSON kind, or a
+  // part that cannot be read.
   explicit PelorinCommand(const boost::json::object &json);
   // Deep copy: the part lists are the copy's own.
   PelorinCommand(const PelorinCommand &other);

@@ -17,8 +17,8 @@ class FolderListingPrefetch;
 class ItemFilter;
 class PelorinRunner;
 
-// Filled by one thread; the flags are computed without a lock, so a set is
-// not questioned from two threads at once.
+// Not thread-safe: one thread fills and queries a set (its flags are cached
+// without locking).
 class NVItemsSet {
 public:
   using ItemList = std::vector<std::shared_ptr<NVItemBase>>;

@@ -18,8 +18,7 @@ inline constexpr std::uint32_t file_attribute_hidden = 0x2;
 inline constexpr std::uint32_t file_attribute_directory = 0x10;
 inline constexpr std::uint32_t file_attribute_reparse_point = 0x400;
 
-// The attribute, time and size fields that WIN32_FILE_ATTRIBUTE_DATA and
-// WIN32_FIND_DATAW share; times are FILETIME values.
+// What a listing and an attribute query both report; times in FILETIME units.
 struct FileAttributeData {
   std::uint32_t attributes = 0;
   std::uint64_t creation_time = 0;
