@@ -363,7 +363,7 @@ TEST_F(PelorinThreadTest, NewItemsReachLaterRunsWhileTheRunUnderWayKeepsItsOwn) 
   };
   PelorinThread thread(&watcher, items);
   thread.start(names(blocking_command(gate, u"")), 1);
-  gate.wait_until_entered();
+  ASSERT_TRUE(gate.wait_until_entered());
   auto other = std::make_shared<NVItemsSet>(test_support::windows_path(temp.write_file(u"b.txt", "b")));
   thread.set_items(other);
   gate.release();

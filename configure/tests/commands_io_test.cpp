@@ -283,7 +283,9 @@ TEST_F(CommandsIO, BadFilesAndEmptyDataGiveTheirBoxesAndChangeNothing) {
     EXPECT_TRUE(script.dialog_texts.isEmpty());
     EXPECT_EQ(names(target), QStringList{"Existing"});
     // A clipboard list that is empty ends there: no file is offered.
-    if (c.clipboard[0] != 0) EXPECT_EQ(script.file_dialogs, 0);
+    if (c.clipboard[0] != 0) {
+      EXPECT_EQ(script.file_dialogs, 0);
+    }
     QFile::remove(folder.filePath(QStringLiteral("in.json")));
   }
 }
