@@ -11,11 +11,11 @@
 #include "core/items_set.h"
 #include "core/number_text.h"
 #include "core/platform/processors.h"
+#include "core/text_conversion.h"
 
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <thread>
 #include <tuple>
 
 namespace {
@@ -28,10 +28,6 @@ constexpr std::size_t items_per_block = 2048;
 
 // Code units of text gathered before they go to a run's sink.
 constexpr std::size_t sink_block_size = 64 * 1024;
-
-bool is_high_surrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
 
 unsigned hardware_threads() {
   return platform::usable_processor_count();

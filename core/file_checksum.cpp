@@ -1,4 +1,4 @@
-// File hashing: files are streamed through one buffer per call; the abort
+// File hashing: files are streamed through one buffer per thread; the abort
 // test runs once per block that delivered data, before the block is hashed.
 #include "core/file_checksum.h"
 
@@ -97,10 +97,6 @@ const Crc32Tables &crc32_tables() {
 struct Xxh64StateDeleter {
   void operator()(XXH64_state_t *state) const { XXH64_freeState(state); }
 };
-
-} // namespace
-
-namespace {
 
 // Slicing by 8: eight table lookups per 8 bytes. crc is the working register
 // (preset and final inversion are the caller's).

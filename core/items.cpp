@@ -408,9 +408,13 @@ std::vector<NVItemInfo> list_folder(const std::u16string &folder_path) {
 }
 
 NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string &name) {
-  const auto data = platform::read_attributes(add_long_path_prefix(full_path));
-  if (!data) throw std::runtime_error("GetFileAttributesEx failed");
-  return item_info_from_attributes(*data, name);
+  return read_item_info(platform::read_attributes(add_long_path_prefix(full_path)), name);
+}
+
+NVItemInfo read_item_info(const std::optional<FileAttributeData> &read,
+                          const std::u16string &name) {
+  if (!read) throw std::runtime_error("GetFileAttributesEx failed");
+  return item_info_from_attributes(*read, name);
 }
 
 NVItemInfo item_info_from_attributes(const FileAttributeData &data, std::u16string name) {

@@ -254,13 +254,16 @@ using FolderLister =
     std::function<std::optional<std::vector<NVItemInfo>>(const std::u16string &folder_path)>;
 void set_folder_lister(const FolderLister *lister);
 
-// The attributes of the entry at the full path, under the given name. Raises
-// std::runtime_error "GetFileAttributesEx failed".
-NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string &name);
-
 // The attribute, time and size fields of WIN32_FILE_ATTRIBUTE_DATA and
 // WIN32_FIND_DATAW.
 using FileAttributeData = platform::FileAttributeData;
+
+// The attributes of the entry at the full path, under the given name. Raises
+// std::runtime_error "GetFileAttributesEx failed".
+NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string &name);
+// The same from attributes read already; nothing when they could not be read.
+NVItemInfo read_item_info(const std::optional<FileAttributeData> &read,
+                          const std::u16string &name);
 NVItemInfo item_info_from_attributes(const FileAttributeData &data, std::u16string name);
 
 // Whether the path names a network server itself (\\srv or \\srv\), and if

@@ -17,8 +17,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -385,8 +385,12 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
   const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(
       platform::usable_processor_count(), (paths.size() + 1023) / 1024));
   std::vector<std::thread> threads;
-  for (unsigned worker = 1; worker < workers; ++worker)
-    threads.emplace_back(read_some);
+  try {
+    for (unsigned worker = 1; worker < workers; ++worker)
+      threads.emplace_back(read_some);
+  } catch (const std::system_error &) {
+    // No more threads to be had: this one reads what the others leave.
+  }
   read_some();
   for (auto &thread : threads)
     thread.join();
@@ -437,12 +441,8 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
     if (next == std::u16string::npos) {
       const std::u16string name = path.substr(start);
       if (name.empty()) return;
-      if (read_ahead_) {
-        if (!*read_ahead_) throw std::runtime_error("GetFileAttributesEx failed");
-        selected_.push_back(current->add_child(item_info_from_attributes(**read_ahead_, name)));
-      } else {
-        selected_.push_back(current->add_child(path, name));
-      }
+      selected_.push_back(current->add_child(read_ahead_ ? read_item_info(*read_ahead_, name)
+                                                         : read_item_info(path, name)));
       return;
     }
     const std::u16string name = path.substr(start, next - start);

@@ -9,6 +9,7 @@
 #include "core/item_part_path.h"
 #include "core/item_part_text.h"
 #include "core/items_set.h"
+#include "core/platform/processors.h"
 #include "core/tests/test_support.h"
 #include "core/text_conversion.h"
 #include "run_support.h"
@@ -466,8 +467,9 @@ TEST_P(LongListingTest, AnAbortStopsTheRun) {
       }));
   NVItemsSet items = selection();
   const std::u16string text = command.generate_text(items, runner);
-  // Each worker stops after the item it is writing.
-  const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  // Each worker stops after the item it is writing; the pool is as large as
+  // the processors the test may run on.
+  const unsigned workers = platform::usable_processor_count();
   EXPECT_LE(written.load(), 100 + static_cast<int>(workers));
   // The text is what one thread would have written up to some item: a
   // beginning of the whole listing, never a later part without the earlier,

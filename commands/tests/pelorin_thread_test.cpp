@@ -351,10 +351,6 @@ TEST(RunOnWorkersApartment, EveryWorkerHasACOMApartmentOfItsOwn) {
   EXPECT_EQ(without.load(), 0);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(PelorinThreadTest, NewItemsReachLaterRunsWhileTheRunUnderWayKeepsItsOwn) {
   Gate gate;
   auto names = [](std::shared_ptr<PelorinCommand> command) {

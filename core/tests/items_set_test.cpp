@@ -440,10 +440,6 @@ TEST(FindJsonValue, RequiredAndOptionalKeys) {
   }
 }
 
-} // namespace
-
-namespace {
-
 // Paths given in bulk (standard input, the command line) are read ahead in
 // parallel but placed as add places them one by one: the same selection in
 // the same order, the same refusals with the same errors, in order.
