@@ -76,31 +76,32 @@ std::optional<EntryStatus> status_at(int dir, const char *name, bool follow) {
   return status;
 }
 
-bool is_hidden_name(std::string_view name) {
-  return !name.empty() && name[0] == '.' && name != "." && name != "..";
-}
-
-// FILE_ATTRIBUTE_NORMAL stands for "no attribute at all".
-void set_normal_if_none(FileAttributeData &data) {
-  if (data.attributes == 0) data.attributes = 0x80;
+// The attributes an entry's kind and name give, as Wine maps them: a link is a
+// reparse point, a name with a leading dot is hidden, and an entry with none
+// of these is FILE_ATTRIBUTE_NORMAL.
+std::uint32_t entry_attributes(bool folder, bool link, std::string_view name) {
+  std::uint32_t attributes = 0;
+  if (link) attributes |= file_attribute_reparse_point;
+  if (folder) attributes |= file_attribute_directory;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..")
+    attributes |= file_attribute_hidden;
+  return attributes != 0 ? attributes : 0x80;
 }
 
 std::optional<FileAttributeData> attributes_at(int dir, const char *path, std::string_view name) {
   const auto entry = status_at(dir, path, false);
   if (!entry) return std::nullopt;
   FileAttributeData data;
+  const bool link = S_ISLNK(entry->mode);
   bool folder = S_ISDIR(entry->mode);
-  if (S_ISLNK(entry->mode)) {
-    data.attributes |= file_attribute_reparse_point;
+  if (link) {
     const auto target = status_at(dir, path, true);
     folder = target && S_ISDIR(target->mode);
   } else if (!folder) {
     data.size_high = static_cast<std::uint32_t>(static_cast<std::uint64_t>(entry->size) >> 32);
     data.size_low = static_cast<std::uint32_t>(entry->size);
   }
-  if (folder) data.attributes |= file_attribute_directory;
-  if (is_hidden_name(name)) data.attributes |= file_attribute_hidden;
-  set_normal_if_none(data);
+  data.attributes = entry_attributes(folder, link, name);
   data.last_write_time = file_time(entry->modified.tv_sec, entry->modified.tv_nsec);
   data.last_access_time = file_time(entry->accessed.tv_sec, entry->accessed.tv_nsec);
   // Without a birth time the file system's change time stands in, as Wine does.
@@ -116,9 +117,7 @@ std::optional<FileAttributeData> attributes_from_type(unsigned char type, std::s
 #if defined(DT_UNKNOWN) && defined(DT_LNK) && defined(DT_DIR)
   if (type == DT_UNKNOWN || type == DT_LNK) return std::nullopt;
   FileAttributeData data;
-  if (type == DT_DIR) data.attributes |= file_attribute_directory;
-  if (is_hidden_name(name)) data.attributes |= file_attribute_hidden;
-  set_normal_if_none(data);
+  data.attributes = entry_attributes(type == DT_DIR, false, name);
   return data;
 #else
   return std::nullopt;
@@ -304,15 +303,13 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
   while (const dirent *entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (auto data = attributes_from_type(entry->d_type, name)) {
-      entries.push_back({text_from_posix_bytes(name, true), *data, false});
-    } else {
-      // Read relative to the open folder: the system then looks up one name,
-      // not the whole path again. An entry removed since readdir saw it is
-      // left out.
-      if (auto data = attributes_at(fd, entry->d_name, name))
-        entries.push_back({text_from_posix_bytes(name, true), *data});
-    }
+    // A link or an entry of unknown type has its status read, relative to
+    // the open folder: the system then looks up one name, not the whole path
+    // again. An entry removed since readdir saw it is left out.
+    std::optional<FileAttributeData> data = attributes_from_type(entry->d_type, name);
+    const bool attributes_known = !data;
+    if (!data) data = attributes_at(fd, entry->d_name, name);
+    if (data) entries.push_back({text_from_posix_bytes(name, true), *data, attributes_known});
     errno = 0;
   }
   if (errno != 0) return std::nullopt;
