@@ -173,36 +173,18 @@ std::size_t well_formed_sequence(std::string_view bytes, char32_t &value) {
   return length;
 }
 
-void append_utf8(std::string &out, char32_t value) {
-  if (value < 0x80) {
-    out.push_back(static_cast<char>(value));
-  } else if (value < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (value >> 6)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  } else if (value < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (value >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (value >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  }
+bool is_escaped_byte(char16_t unit) {
+  return unit >= escaped_byte_base + 0x80 && unit <= escaped_byte_base + 0xFF;
 }
 
-// A path's bytes: "/" and "\\" are the two separators, names in between.
-std::u16string path_text(std::string_view posix) {
-  std::u16string text;
-  std::size_t start = 0;
-  while (start <= posix.size()) {
-    std::size_t end = posix.find('/', start);
-    if (end == std::string_view::npos) end = posix.size();
-    if (start != 0) text.push_back(u'\\');
-    text += text_from_posix_bytes(posix.substr(start, end - start), true);
-    start = end + 1;
-  }
-  return text;
+bool is_high_surrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool is_mapped_reserved(char16_t unit) {
+  return unit > reserved_base && unit < reserved_base + 0x80 &&
+         reserved_characters.find(static_cast<char>(unit - reserved_base)) !=
+             std::string_view::npos;
 }
 
 } // namespace
@@ -233,26 +215,26 @@ std::u16string text_from_posix_bytes(std::string_view bytes, bool map_reserved) 
 }
 
 std::string posix_bytes_from_text(std::u16string_view text, bool map_reserved) {
+  // The text between the units that stand for a byte goes through the shared
+  // codec. A high surrogate and the unit after it are a pair, even when that
+  // unit is also an escaped byte's.
   std::string bytes;
-  bytes.reserve(text.size());
+  std::size_t plain = 0; // where the text not yet written starts
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      append_utf8(bytes, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;
-    } else if (unit >= escaped_byte_base + 0x80 && unit <= escaped_byte_base + 0xFF) {
-      bytes.push_back(static_cast<char>(unit - escaped_byte_base));
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      append_utf8(bytes, 0xFFFD); // a lone surrogate that stands for no byte
-    } else if (map_reserved && unit > reserved_base && unit < reserved_base + 0x80 &&
-               reserved_characters.find(static_cast<char>(unit - reserved_base)) !=
-                   std::string_view::npos) {
-      bytes.push_back(static_cast<char>(unit - reserved_base));
-    } else {
-      append_utf8(bytes, unit);
-    }
+    char byte;
+    if (is_escaped_byte(unit) && (i == 0 || !is_high_surrogate(text[i - 1])))
+      byte = static_cast<char>(unit - escaped_byte_base);
+    else if (map_reserved && is_mapped_reserved(unit))
+      byte = static_cast<char>(unit - reserved_base);
+    else
+      continue;
+    bytes += utf8_encode(text.substr(plain, i - plain));
+    bytes.push_back(byte);
+    plain = i + 1;
   }
+  if (plain == 0) return utf8_encode(text);
+  bytes += utf8_encode(text.substr(plain));
   return bytes;
 }
 
@@ -263,21 +245,16 @@ std::optional<std::string> posix_path(const std::u16string &windows_path) {
     return std::nullopt;
   if (path.size() > 2 && path[2] != u'\\') return std::nullopt;
   if (path.size() == 2) return std::string("/");
-  std::string posix;
-  path.remove_prefix(2);
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(u'\\', start);
-    if (end == std::u16string_view::npos) end = path.size();
-    if (start != 0) posix.push_back('/');
-    posix += posix_bytes_from_text(path.substr(start, end - start), true);
-    start = end + 1;
-  }
-  return posix;
+  // The separators first: a backslash that a name holds is still U+F05C here.
+  std::u16string rest(path.substr(2));
+  std::replace(rest.begin(), rest.end(), u'\\', u'/');
+  return posix_bytes_from_text(rest, true);
 }
 
 std::u16string windows_path_from_posix(const std::string &posix) {
-  std::u16string path = path_text(posix);
+  // A backslash in a name becomes U+F05C, so the slashes alone are separators.
+  std::u16string path = text_from_posix_bytes(posix, true);
+  std::replace(path.begin(), path.end(), u'/', u'\\');
   if (path.empty() || path[0] != u'\\') path.insert(path.begin(), u'\\');
   return u"Z:" + path;
 }
