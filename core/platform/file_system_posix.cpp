@@ -2,13 +2,13 @@
 // shows it. Attributes are mapped the way Wine maps them.
 #include "core/platform/file_system.h"
 
+#include "core/platform/error_text.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -324,24 +324,24 @@ bool FileReader::open(const std::u16string &long_path) {
   failure_.clear();
   const auto path = posix_path(long_path);
   if (!path) {
-    failure_ = std::strerror(ENOENT);
+    failure_ = error_reason(ENOENT);
     return false;
   }
   // Without O_NONBLOCK opening a FIFO waits for a writer; the type test
   // below then refuses it, and devices, before any read.
   fd_ = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) {
-    failure_ = std::strerror(errno);
+    failure_ = error_reason(errno);
     return false;
   }
   struct stat entry;
   if (fstat(fd_, &entry) != 0) {
-    failure_ = std::strerror(errno);
+    failure_ = error_reason(errno);
     close();
     return false;
   }
   if (!S_ISREG(entry.st_mode)) {
-    failure_ = S_ISDIR(entry.st_mode) ? std::strerror(EISDIR) : not_a_regular_file;
+    failure_ = S_ISDIR(entry.st_mode) ? error_reason(EISDIR) : not_a_regular_file;
     close();
     return false;
   }
@@ -374,7 +374,7 @@ FileReader::ReadResult FileReader::read(void *buffer, std::size_t size) {
       return {static_cast<std::size_t>(count), false};
     }
     if (errno != EINTR) {
-      failure_ = std::strerror(errno);
+      failure_ = error_reason(errno);
       return {0, true};
     }
   }
