@@ -88,7 +88,7 @@ MainAppUi::MainAppUi(NorvalesApp *window, QWidget *parent)
   connect(delete_, &QPushButton::clicked, window, &NorvalesApp::delete_command_btn_pressed);
 }
 
-int MainAppUi::add_editor_page(QWidget *page) {
+int MainAppUi::add_editor_page(CommandMainWidgetBase *page) {
   editor_pages_.push_back(page);
   return pages_->addWidget(page);
 }
@@ -152,8 +152,8 @@ void MainAppUi::set_active_tab(int tab_index) {
 void MainAppUi::save_state(QSettings &settings) {
   settings.setValue(settings_names::horizontal_splitter, saveState());
   settings.setValue(settings_names::active_tab, tabs_->currentIndex());
-  for (QWidget *page : editor_pages_)
-    if (auto *editor = dynamic_cast<CommandMainWidgetBase *>(page)) editor->save_settings(settings);
+  for (CommandMainWidgetBase *page : editor_pages_)
+    page->save_settings(settings);
 }
 
 void MainAppUi::restore_state(QSettings &settings) {
@@ -162,6 +162,9 @@ void MainAppUi::restore_state(QSettings &settings) {
   reapply_handle_width();
   const int tab = settings.value(settings_names::active_tab, 0).toInt();
   if (tab >= 0 && tab < tabs_->count()) tabs_->setCurrentIndex(tab);
-  for (QWidget *page : editor_pages_)
-    if (auto *editor = dynamic_cast<CommandMainWidgetBase *>(page)) editor->restore_settings(settings);
+}
+
+void MainAppUi::restore_editor_settings(QSettings &settings) {
+  for (CommandMainWidgetBase *page : editor_pages_)
+    page->restore_settings(settings);
 }

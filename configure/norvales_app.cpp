@@ -4,7 +4,6 @@
 #include "commands/stored_commands.h"
 #include "configure/about_dlg.h"
 #include "configure/builtin_commands_controller.h"
-#include "configure/command_main_widget_base.h"
 #include "configure/commands_list_controller.h"
 #include "configure/commands_exporter.h"
 #include "configure/commands_importer.h"
@@ -23,7 +22,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QStackedLayout>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -34,8 +32,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QUrl>
@@ -222,9 +218,7 @@ void NorvalesApp::create_command_controllers() {
   for (CommandControllerBase *controller : controllers_)
     controller->set_page_index(main_app_ui_->add_editor_page(controller->create_main_widget(this)));
   QSettings settings;
-  for (CommandControllerBase *controller : controllers_)
-    if (auto *page = dynamic_cast<CommandMainWidgetBase *>(main_app_ui_->pages()->widget(controller->page_index())))
-      page->restore_settings(settings);
+  main_app_ui_->restore_editor_settings(settings);
 }
 
 void NorvalesApp::select_initial_command() {
