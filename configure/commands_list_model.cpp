@@ -189,10 +189,15 @@ void CommandsListModel::set_saved_commands(const CommandsList &commands) {
   rows_.assign_clones(saved_);
 }
 
-void CommandsListModel::mark_saved() {
+CommandsList CommandsListModel::stored_rows() const {
   CommandsList stored;
   for (const auto &command : rows_)
     if (!command->is_temporary()) stored.push_back(command);
+  return stored;
+}
+
+void CommandsListModel::mark_saved() {
+  CommandsList stored = stored_rows();
   saved_.assign_clones(stored);
   stored.commit_all();
   if (!rows_.empty())

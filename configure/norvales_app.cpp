@@ -47,15 +47,6 @@
 
 namespace {
 
-// The rows that the stored-commands file holds: a temporary row (the last-run
-// command found in neither list) is written only once it was committed.
-CommandsList stored_rows(const CommandsList &rows) {
-  CommandsList result;
-  for (const auto &command : rows)
-    if (!command->is_temporary()) result.push_back(command);
-  return result;
-}
-
 bool same_ignoring_case(const QString &a, const QString &b) {
   if (a.size() != b.size()) return false;
   for (qsizetype i = 0; i < a.size(); ++i)
@@ -445,8 +436,8 @@ void NorvalesApp::load_stored_commands() {
 }
 
 bool NorvalesApp::save_stored_commands() {
-  CommandsList menu = stored_rows(menu_controller_->commands());
-  CommandsList library = stored_rows(library_controller_->commands());
+  CommandsList menu = menu_controller_->model()->stored_rows();
+  CommandsList library = library_controller_->model()->stored_rows();
   const QString application = QCoreApplication::applicationName();
   if (menu.empty()) {
     QMessageBox box(QMessageBox::Warning, application,
