@@ -450,10 +450,9 @@ bool NorvalesApp::save_stored_commands() {
     modal::exec(box);
     return false;
   }
-  const bool has_more_commands = std::any_of(menu.begin(), menu.end(), [](const auto &command) {
-    return command->command_type() == NVCommandBase::Configure;
-  });
-  if (!has_more_commands) {
+  // The temporary row, left out of the save, is a text command: the list's
+  // More Commands entry, if any, is among the stored rows.
+  if (!menu_controller_->has_more_commands_command()) {
     QMessageBox box(QMessageBox::Warning, application, QString(), QMessageBox::Cancel, this);
     QPushButton *save = box.addButton(tr("Save"), QMessageBox::AcceptRole);
     box.setText(
