@@ -15,9 +15,7 @@
 
 CommandsListController::CommandsListController(NorvalesApp *window)
     : QObject(window), window_(window), model_(new CommandsListModel(this)),
-      selection_model_(new QItemSelectionModel(model_, this)) {
-  if (model_->rowCount() > 0) set_current_index(0);
-}
+      selection_model_(new QItemSelectionModel(model_, this)) {}
 
 QUndoStack *CommandsListController::undo_stack() const {
   return window_->undo_stack();
