@@ -622,30 +622,18 @@ void NorvalesApp::delete_command_btn_pressed() {
 
 void NorvalesApp::move_commands_to_other_list() {
   CommandsListController *source = current_list_controller();
-  CommandsListController *destination = source == menu_controller_ ? library_controller_ : menu_controller_;
-  if (source->is_empty()) return;
-  const std::vector<int> selected = source->selected_rows();
-  if (selected.empty()) return;
+  const bool from_menu = source == menu_controller_;
+  CommandsListController *destination = from_menu ? library_controller_ : menu_controller_;
+  if (from_menu && source->selection_has_builtin()) return;
   CommandsList moved, remaining;
-  const CommandsList &rows = source->commands();
-  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-    const auto &command = rows[static_cast<std::size_t>(row)];
-    if (std::binary_search(selected.begin(), selected.end(), row)) {
-      // Built-in commands never go to the library.
-      if (source == menu_controller_ && command->command_type() != NVCommandBase::Pelorin) return;
-      moved.push_back(command);
-    } else {
-      remaining.push_back(command);
-    }
-  }
+  source->split_by_selection(moved, remaining);
+  if (moved.empty()) return;
   CommandsList extended = destination->commands();
   const int destination_index = static_cast<int>(extended.size());
   for (const auto &command : moved)
     extended.push_back(command);
-  int source_index = std::min(source->current_index(), static_cast<int>(remaining.size()) - 1);
-  if (source_index < 0) source_index = -1;
+  const int source_index = std::max(-1, std::min(source->current_index(), static_cast<int>(remaining.size()) - 1));
 
-  const bool from_menu = source == menu_controller_;
   undo_stack_->push(new UndoMoveCommandBetweenLists(
       tr("Move Command"), this, from_menu ? remaining : extended, from_menu ? extended : remaining,
       from_menu ? source_index : destination_index, from_menu ? destination_index : source_index));
