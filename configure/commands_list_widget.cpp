@@ -37,7 +37,6 @@ CommandsListWidget::CommandsListWidget(CommandsListController *controller, bool 
   header->setSectionResizeMode(QHeaderView::Stretch);
   header->setSectionResizeMode(CommandsListModel::StatusColumn, QHeaderView::Fixed);
   header->resizeSection(CommandsListModel::StatusColumn, 24);
-  header->setSectionResizeMode(CommandsListModel::NameColumn, QHeaderView::Stretch);
   header->setSectionResizeMode(CommandsListModel::MoreColumn, QHeaderView::Fixed);
   header->resizeSection(CommandsListModel::MoreColumn, 32);
 
@@ -56,14 +55,6 @@ void CommandsListWidget::current_index_changed(const QModelIndex &current, const
 
 void CommandsListWidget::delete_selected() {
   controller_->delete_selected();
-}
-
-void CommandsListWidget::duplicate_selected() {
-  controller_->duplicate_selected();
-}
-
-void CommandsListWidget::export_selected_commands() {
-  controller_->export_selected();
 }
 
 void CommandsListWidget::selected_index_changed() {
