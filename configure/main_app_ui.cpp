@@ -112,16 +112,18 @@ void MainAppUi::show_no_commands_page() {
   pages_->setCurrentIndex(0);
 }
 
+void MainAppUi::show_active_page() {
+  CommandControllerBase *active = window_->active_controller();
+  if (active != nullptr && active->page_index() > 0)
+    pages_->setCurrentIndex(active->page_index());
+  else
+    show_no_commands_page();
+  enable_duplicate();
+}
+
 void MainAppUi::update_pages() {
   if (is_gallery_shown()) editor_buttons_->show();
-  CommandControllerBase *active = window_->active_controller();
-  if (active != nullptr && active->page_index() != 0 && active->page_index() >= 0) {
-    pages_->setCurrentIndex(active->page_index());
-    enable_duplicate();
-    return;
-  }
-  show_no_commands_page();
-  duplicate_->setEnabled(false);
+  show_active_page();
 }
 
 void MainAppUi::show_gallery() {
@@ -132,13 +134,8 @@ void MainAppUi::show_gallery() {
 
 void MainAppUi::close_gallery() {
   editor_buttons_->show();
-  CommandControllerBase *active = window_->active_controller();
-  if (active != nullptr && active->page_index() > 0)
-    pages_->setCurrentIndex(active->page_index());
-  else
-    show_no_commands_page();
-  enable_duplicate();
-  if (active != nullptr) active->resume_preview();
+  show_active_page();
+  if (CommandControllerBase *active = window_->active_controller()) active->resume_preview();
 }
 
 bool MainAppUi::is_gallery_shown() const {

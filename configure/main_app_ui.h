@@ -57,6 +57,8 @@ public Q_SLOTS:
 
 private:
   void show_no_commands_page();
+  // The active command's page, else the no-commands page; Duplicate follows it.
+  void show_active_page();
   void enable_duplicate();
 
   NorvalesApp *window_;
