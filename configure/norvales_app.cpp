@@ -339,12 +339,8 @@ void NorvalesApp::use_items(std::shared_ptr<NVItemsSet> items) {
 }
 
 void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths) {
-  try {
-    raise();
-    activateWindow();
-  } catch (const std::exception &error) {
-    qDebug() << "Exception in on_context_menu_selected:" << error.what();
-  }
+  raise();
+  activateWindow();
   // Placing thousands of paths reads each one's attributes: that happens on
   // a worker, into a set of its own, so the window never waits on the disk.
   const std::uint64_t request = ++request_counter_;
@@ -404,9 +400,9 @@ void NorvalesApp::apply_request(std::uint64_t request, int command_index, std::s
     library_controller_->model()->refresh_all();
     gallery->refresh();
   } catch (const std::exception &error) {
-    qDebug() << "Exception in on_context_menu_selected:" << error.what();
+    qDebug() << "Exception in apply_request:" << error.what();
   } catch (...) {
-    qDebug() << "Unknown exception in on_context_menu_selected";
+    qDebug() << "Unknown exception in apply_request";
   }
   Q_EMIT selection_replaced();
 }
