@@ -143,9 +143,9 @@ NorvalesApp::NorvalesApp(QWidget *parent)
   for (CommandsListController *controller : {menu_controller_, library_controller_})
     connect(controller, &CommandsListController::commands_list_changed, main_app_ui_,
             &MainAppUi::commands_list_changed);
-  main_app_ui_->update_save_button();
 
   create_command_controllers();
+  main_app_ui_->restore_editor_settings(settings);
   for (CommandControllerBase *controller : controllers_)
     controller->before_selection_restored();
   select_initial_command();
@@ -208,8 +208,6 @@ void NorvalesApp::create_command_controllers() {
   controllers_.push_back(new BuiltinCommandsController(this, this));
   for (CommandControllerBase *controller : controllers_)
     controller->set_page_index(main_app_ui_->add_editor_page(controller->create_main_widget(this)));
-  QSettings settings;
-  main_app_ui_->restore_editor_settings(settings);
 }
 
 void NorvalesApp::select_initial_command() {
