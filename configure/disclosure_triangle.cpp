@@ -6,10 +6,6 @@
 #include <QPainter>
 #include <QPolygonF>
 
-namespace {
-constexpr double triangle_size = 10;
-} // namespace
-
 void draw_disclosure_triangle(QPainter &painter, QPointF centre, bool expanded, const QColor &color,
                               double size) {
   // Half the height of an equilateral triangle of side `size`.
@@ -55,5 +51,5 @@ void DisclosureTriangle::mousePressEvent(QMouseEvent *event) {
 void DisclosureTriangle::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   draw_disclosure_triangle(painter, QPointF(width() / 2.0, height() / 2.0), expanded_,
-                           header_text_color(), triangle_size);
+                           header_text_color(), disclosure_triangle_size);
 }
