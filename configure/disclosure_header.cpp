@@ -33,8 +33,7 @@ void DisclosureHeader::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
     return;
   }
-  expanded_ = !expanded_;
-  update();
+  set_expanded(!expanded_);
   Q_EMIT toggled(expanded_);
   event->accept();
 }
