@@ -145,7 +145,9 @@ TEST_F(Screens, GripSplitter) {
     hover(*handle);
     const QImage hovered = shoot(*handle, QStringLiteral("grip-handle-hovered"), mode);
     EXPECT_NE(QColor(hovered.pixel(0, 2)), header_background_color());
-    if (mode.dark) EXPECT_EQ(pure_black_pixels(image), 0);
+    if (mode.dark) {
+      EXPECT_EQ(pure_black_pixels(image), 0);
+    }
   }
 }
 
@@ -174,7 +176,9 @@ TEST_F(Screens, SelfSizingWidgets) {
     const QImage image = shoot(panel, QStringLiteral("self-sizing"), mode);
     EXPECT_TRUE(edit->shows_marks());
     EXPECT_EQ(edit->text(), QStringLiteral("Name:\tsize, <b>\r\nsecond line "));
-    if (mode.dark) EXPECT_EQ(pure_black_pixels(image), 0);
+    if (mode.dark) {
+      EXPECT_EQ(pure_black_pixels(image), 0);
+    }
   }
 }
 
@@ -203,7 +207,9 @@ TEST_F(Screens, MainWindow) {
     NorvalesApp window;
     window.resize(1000, 700);
     const QImage image = shoot(window, QStringLiteral("main-window"), mode);
-    if (mode.dark) EXPECT_LT(QColor(image.pixel(2, image.height() / 2)).lightness(), 80);
+    if (mode.dark) {
+      EXPECT_LT(QColor(image.pixel(2, image.height() / 2)).lightness(), 80);
+    }
     window.reject();
   }
 }
