@@ -64,7 +64,7 @@ bool CommandsImporter::parse_commands(const QString &text, CommandsList &out) {
 }
 
 bool CommandsImporter::read_file(CommandsList &out) {
-  const QString file_name = choose_commands_file(parent_widget_, tr("Import Commands"), QFileDialog::AcceptOpen);
+  const QString file_name = choose_commands_file(parent_widget_, title(), QFileDialog::AcceptOpen);
   if (file_name.isEmpty()) return false;
 
   QFile file(file_name);
