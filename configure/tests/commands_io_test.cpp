@@ -456,7 +456,6 @@ TEST_F(WindowImport, ARequestDuringTheDialogDoesNotRedirectTheMerge) {
   set_clipboard(QString::fromStdString(CommandsExporter::export_text({text_command(u"Imported")})));
   ModalScript script;
   script.import_choice = ImportCommandsDialog::AddToEnd;
-  // What a selection request from File Explorer does to the window.
   // What a selection request from File Explorer does to the window; the
   // dialog's own event loop delivers it.
   script.during_import_dialog = [this] {
