@@ -7,7 +7,6 @@
 #include "configure/import_commands_dialog.h"
 #include "configure/modal.h"
 #include "configure/norvales_app.h"
-#include "configure/qt_text.h"
 #include "configure/settings_names.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/tests/window_fixture.h"
@@ -33,6 +32,8 @@
 
 namespace {
 
+using window_test::names_of;
+
 std::shared_ptr<NVCommandBase> command_from(const char *json) {
   return make_command_from_json(boost::json::parse(json).as_object());
 }
@@ -50,13 +51,6 @@ std::shared_ptr<NVCommandBase> text_command(const char16_t *name) {
 
 std::shared_ptr<NVCommandBase> builtin(NVCommandBase::CommandType type, const char16_t *name) {
   return std::make_shared<NVCommandBuiltin>(type, name);
-}
-
-QStringList names(const CommandsList &list) {
-  QStringList result;
-  for (const auto &command : list)
-    result << to_qstring(command->name());
-  return result;
 }
 
 void set_clipboard(const QString &text) {
@@ -231,7 +225,7 @@ TEST_F(CommandsIO, AClipboardWithoutCommandDataOpensTheFileDialogWithoutAMessage
     EXPECT_EQ(script.file_dialogs, 1);
     EXPECT_EQ(script.file_dialog_titles, QStringList{"Import Commands"});
     EXPECT_TRUE(script.messages.isEmpty());
-    EXPECT_EQ(names(target), QStringList{"Existing"});
+    EXPECT_EQ(names_of(target), QStringList{"Existing"});
   }
 }
 
@@ -281,7 +275,7 @@ TEST_F(CommandsIO, BadFilesAndEmptyDataGiveTheirBoxesAndChangeNothing) {
     ASSERT_EQ(script.messages.size(), 1);
     EXPECT_TRUE(script.messages[0].startsWith(QString::fromUtf8(c.message))) << script.messages[0].toStdString();
     EXPECT_TRUE(script.dialog_texts.isEmpty());
-    EXPECT_EQ(names(target), QStringList{"Existing"});
+    EXPECT_EQ(names_of(target), QStringList{"Existing"});
     // A clipboard list that is empty ends there: no file is offered.
     if (c.clipboard[0] != 0) {
       EXPECT_EQ(script.file_dialogs, 0);
@@ -319,7 +313,7 @@ TEST_F(CommandsIO, BuiltinEntriesReplaceTheirTypeAndNeverComeTwice) {
                       builtin(NVCommandBase::MultiRename, u"Rename")};
     CommandsImporter importer(&parent, CommandsImporter::Target::MenuList);
     ASSERT_TRUE(importer.import_commands(menu));
-    EXPECT_EQ(names(menu), c.menu);
+    EXPECT_EQ(names_of(menu), c.menu);
     EXPECT_TRUE(script.dialog_texts.contains("Found 2 command(s) to import on the clipboard."));
   }
 }
@@ -332,7 +326,7 @@ TEST_F(CommandsIO, TheLibraryTakesNoBuiltinEntries) {
   CommandsList library{text_command(u"Kept")};
   CommandsImporter importer(&parent, CommandsImporter::Target::Library);
   ASSERT_TRUE(importer.import_commands(library));
-  EXPECT_EQ(names(library), (QStringList{"Kept", "Text"}));
+  EXPECT_EQ(names_of(library), (QStringList{"Kept", "Text"}));
 
   set_clipboard(QString::fromStdString(CommandsExporter::export_text({builtin(NVCommandBase::Configure, u"More")})));
   ModalScript only_builtins;
@@ -340,7 +334,7 @@ TEST_F(CommandsIO, TheLibraryTakesNoBuiltinEntries) {
   EXPECT_EQ(only_builtins.messages,
             QStringList{"Import Commands: Built-in commands can only be imported into the Context Menu Commands list."});
   EXPECT_TRUE(only_builtins.dialog_texts.isEmpty());
-  EXPECT_EQ(names(library), (QStringList{"Kept", "Text"}));
+  EXPECT_EQ(names_of(library), (QStringList{"Kept", "Text"}));
 }
 
 TEST_F(CommandsIO, SavingAddsTheSuffixAndAsksBeforeReplacingThatFile) {
@@ -420,7 +414,7 @@ TEST_F(WindowImport, EachResultIsOneUndoStepOrNone) {
   };
   window->set_active_tab(1);
   CommandsListController *library = window->library_controller();
-  const QStringList before = names(library->commands());
+  const QStringList before = names_of(library->commands());
   const int before_index = library->current_index();
   const QString exported =
       QString::fromStdString(CommandsExporter::export_text({text_command(u"Imp A"), text_command(u"Imp B")}));
@@ -435,7 +429,7 @@ TEST_F(WindowImport, EachResultIsOneUndoStepOrNone) {
     if (c.choice == ImportCommandsDialog::AddToStart) expected = QStringList{"Imp A", "Imp B"} + before;
     if (c.choice == ImportCommandsDialog::AddToEnd) expected = before + QStringList{"Imp A", "Imp B"};
     if (c.choice == ImportCommandsDialog::ReplaceExisting) expected = QStringList{"Imp A", "Imp B"};
-    EXPECT_EQ(names(library->commands()), expected);
+    EXPECT_EQ(names_of(library->commands()), expected);
     if (c.changes) {
       EXPECT_EQ(window->undo_stack()->index(), steps + 1);
       EXPECT_EQ(window->undo_stack()->undoText(), "Import Commands");
@@ -444,15 +438,15 @@ TEST_F(WindowImport, EachResultIsOneUndoStepOrNone) {
     } else {
       EXPECT_EQ(window->undo_stack()->index(), steps);
     }
-    EXPECT_EQ(names(library->commands()), before);
+    EXPECT_EQ(names_of(library->commands()), before);
     EXPECT_EQ(library->current_index(), before_index);
   }
 }
 
 TEST_F(WindowImport, ARequestDuringTheDialogDoesNotRedirectTheMerge) {
   window->set_active_tab(1);
-  const QStringList menu_before = names(window->menu_controller()->commands());
-  const QStringList library_before = names(window->library_controller()->commands());
+  const QStringList menu_before = names_of(window->menu_controller()->commands());
+  const QStringList library_before = names_of(window->library_controller()->commands());
   set_clipboard(QString::fromStdString(CommandsExporter::export_text({text_command(u"Imported")})));
   ModalScript script;
   script.import_choice = ImportCommandsDialog::AddToEnd;
@@ -467,8 +461,8 @@ TEST_F(WindowImport, ARequestDuringTheDialogDoesNotRedirectTheMerge) {
   };
   window->on_import_commands_list();
   EXPECT_EQ(window->active_tab(), 0);
-  EXPECT_EQ(names(window->menu_controller()->commands()), menu_before);
-  EXPECT_EQ(names(window->library_controller()->commands()), library_before + QStringList{"Imported"});
+  EXPECT_EQ(names_of(window->menu_controller()->commands()), menu_before);
+  EXPECT_EQ(names_of(window->library_controller()->commands()), library_before + QStringList{"Imported"});
 }
 
 TEST_F(WindowImport, TheWindowExportsTheWholeActiveList) {
