@@ -21,13 +21,9 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 namespace {
 
