@@ -13,9 +13,11 @@ void draw_disclosure_triangle(QPainter &painter, QPointF centre, bool expanded, 
   const double cx = centre.x(), cy = centre.y();
   QPolygonF corners;
   if (expanded)
-    corners << QPointF(cx - size / 2, cy - h) << QPointF(cx + size / 2, cy - h) << QPointF(cx, cy + h);
+    corners << QPointF(cx - size / 2, cy - h) << QPointF(cx + size / 2, cy - h)
+            << QPointF(cx, cy + h);
   else
-    corners << QPointF(cx - h, cy - size / 2) << QPointF(cx - h, cy + size / 2) << QPointF(cx + h, cy);
+    corners << QPointF(cx - h, cy - size / 2) << QPointF(cx - h, cy + size / 2)
+            << QPointF(cx + h, cy);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(Qt::NoPen);

@@ -36,7 +36,8 @@ const Mode modes[] = {{"light", false}, {"dark", true}};
 
 QString screens_folder() {
   // The tests run from the build folder's bin.
-  const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screens")).absolutePath();
+  const QString folder =
+      QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screens")).absolutePath();
   QDir().mkpath(folder);
   return folder;
 }
@@ -56,7 +57,8 @@ QImage shoot(QWidget &widget, const QString &name, const Mode &mode) {
   widget.show();
   QCoreApplication::processEvents();
   const QImage image = widget.grab().toImage();
-  const QString file = screens_folder() + QStringLiteral("/%1-%2.png").arg(name, QString::fromLatin1(mode.name));
+  const QString file =
+      screens_folder() + QStringLiteral("/%1-%2.png").arg(name, QString::fromLatin1(mode.name));
   EXPECT_TRUE(image.save(file)) << file.toStdString();
   return image;
 }
@@ -191,7 +193,8 @@ TEST_F(Screens, Dialogs) {
     EXPECT_EQ(about.width(), 600);
     if (mode.dark) {
       EXPECT_LT(QColor(image.pixel(2, 2)).lightness(), 80);
-      EXPECT_TRUE(about.link_label()->text().contains(qApp->palette().color(QPalette::Link).name()));
+      EXPECT_TRUE(
+          about.link_label()->text().contains(qApp->palette().color(QPalette::Link).name()));
     }
   }
 }

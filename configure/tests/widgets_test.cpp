@@ -54,7 +54,8 @@ public:
 // Whether the widget accepted the press.
 bool send_mouse_press(QWidget &widget, Qt::MouseButton button) {
   const QPointF at(10, 10);
-  QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), button, button, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), button, button,
+                    Qt::NoModifier);
   QCoreApplication::sendEvent(&widget, &press);
   return press.isAccepted();
 }
@@ -142,7 +143,8 @@ TEST_F(Widgets, ModeSwitchRepaintsHeadersLabelsAndHandlesWithoutRestart) {
 
   set_dark_mode(true);
   QEvent theme(QEvent::ThemeChange);
-  for (QWidget *widget : {static_cast<QWidget *>(header), static_cast<QWidget *>(label), static_cast<QWidget *>(handle)})
+  for (QWidget *widget : {static_cast<QWidget *>(header), static_cast<QWidget *>(label),
+                          static_cast<QWidget *>(handle)})
     QCoreApplication::sendEvent(widget, &theme);
   QTRY_VERIFY(header_paints.count > 0 && label_paints.count > 0 && handle_paints.count > 0);
   EXPECT_EQ(pixel(*header, 150, 2), QColor("#353535").rgb());
@@ -390,7 +392,9 @@ TEST_F(Widgets, AboutVersionTellsAStoreInstallation) {
       {"C:\\WindowsAppsX\\PelorinConfigure.exe", "-IN"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(AboutDlg::version_text_for(QString::fromLatin1(c.path)), QString::fromLatin1(c.suffix)) << c.path;
+    EXPECT_EQ(AboutDlg::version_text_for(QString::fromLatin1(c.path)),
+              QString::fromLatin1(c.suffix))
+        << c.path;
   AboutDlg dialog;
   EXPECT_EQ(dialog.version_label()->text(), QStringLiteral("v4.7.2.0-IN"));
 }
