@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <algorithm>
+#include <exception>
 #include <new>
 #include <set>
 
