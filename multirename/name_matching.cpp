@@ -195,11 +195,9 @@ void update_part_minimums(const PatternVariant &variant, const Filename &entry,
 
 bool refresh_part_minimums(PatternVariant &variant, const RenameModel &model) {
   std::vector<std::int64_t> minimums;
-  for (const auto &folder : model.folders) {
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries)
-      if (entry->included) update_part_minimums(variant, *entry, minimums);
-  }
+  for_each_entry(model, [&](const Filename &entry) {
+    if (entry.included) update_part_minimums(variant, entry, minimums);
+  });
   bool changed = false;
   std::size_t k = 0;
   for (auto &part : variant.parts) {

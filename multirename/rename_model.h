@@ -99,6 +99,17 @@ struct RenameModel {
   std::vector<std::shared_ptr<Filename>> selected;
 };
 
+// Calls `visit` with every listed entry: folders in key order, the entries of
+// each in name_key order.
+template <typename Visit>
+void for_each_entry(const RenameModel &model, Visit &&visit) {
+  for (const auto &folder : model.folders) {
+    if (!folder->entries) continue;
+    for (const auto &entry : *folder->entries)
+      visit(*entry);
+  }
+}
+
 // Where the model's folder listings come from: the system, or a test's own.
 class FolderReader {
 public:

@@ -120,45 +120,35 @@ void validate_all(RenameModel &model) {
 }
 
 void mark_bad_part_text(RenameModel &model) {
-  for (const auto &folder : model.folders) {
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries)
-      entry->status = Status::bad_part_text;
-  }
+  for_each_entry(model, [](Filename &entry) { entry.status = Status::bad_part_text; });
 }
 
 void validate_overall(RenameModel &model) {
   bool all_fine = true;
   bool any_changed = false;
-  for (const auto &folder : model.folders) {
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries) {
-      if (!entry->included) continue;
-      if (entry->status != Status::fine && entry->status != Status::unchanged) all_fine = false;
-      if (entry->status != Status::unchanged) any_changed = true;
-    }
-  }
+  for_each_entry(model, [&](const Filename &entry) {
+    if (!entry.included) return;
+    if (entry.status != Status::fine && entry.status != Status::unchanged) all_fine = false;
+    if (entry.status != Status::unchanged) any_changed = true;
+  });
   model.overall_status = all_fine ? Status::fine : Status::pending;
   model.any_changed = any_changed;
 }
 
 FailureCounts count_failures(const RenameModel &model) {
   FailureCounts counts{};
-  for (const auto &folder : model.folders) {
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries) {
-      if (!entry->included) continue;
-      switch (entry->status) {
-      case Status::duplicate: ++counts[0]; break;
-      case Status::exists: ++counts[1]; break;
-      case Status::empty: ++counts[2]; break;
-      case Status::bad_edges: ++counts[3]; break;
-      case Status::too_long: ++counts[4]; break;
-      case Status::bad_part_text: ++counts[5]; break;
-      default: break;
-      }
+  for_each_entry(model, [&](const Filename &entry) {
+    if (!entry.included) return;
+    switch (entry.status) {
+    case Status::duplicate: ++counts[0]; break;
+    case Status::exists: ++counts[1]; break;
+    case Status::empty: ++counts[2]; break;
+    case Status::bad_edges: ++counts[3]; break;
+    case Status::too_long: ++counts[4]; break;
+    case Status::bad_part_text: ++counts[5]; break;
+    default: break;
     }
-  }
+  });
   return counts;
 }
 
