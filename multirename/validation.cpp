@@ -1,5 +1,6 @@
 #include "multirename/validation.h"
 
+#include "core/number_text.h"
 #include "multirename/library_strings.h"
 
 #include <algorithm>
@@ -168,8 +169,7 @@ std::u16string failure_message(const FailureCounts &counts) {
   for (std::size_t k = 0; k < counts.size(); ++k) {
     if (counts[k] == 0) continue;
     text += u"\r\n";
-    for (char c : std::to_string(counts[k]))
-      text += char16_t(c);
+    text += format_zero_padded(std::uint64_t(counts[k]), 0);
     text += u' ';
     text += library_string(counts[k] == 1 ? kinds[k].singular : kinds[k].plural);
     if (kinds[k].note) {
