@@ -546,29 +546,26 @@ std::u16string infer_name_pattern(InferenceState &state) {
   std::u16string pattern = common_prefix_pattern(state, all_match, prefix_marker);
   if (!all_match) {
     std::u16string suffix = common_suffix_pattern(state, pattern.size(), suffix_marker);
-    std::vector<std::size_t> covers(state.names.size());
+    // The units of each name that the prefix and the suffix cover.
+    std::vector<std::size_t> heads(state.names.size()), tails(state.names.size(), 0);
     for (std::size_t k = 0; k < state.names.size(); ++k)
-      covers[k] = prefix_cover(pattern, prefix_marker, state.names[k]);
-    if (!suffix.empty()) {
-      for (std::size_t k = 0; k < state.names.size(); ++k) {
-        const View name = state.names[k];
-        const std::size_t s =
-            suffix_marker ? suffix_match_length(suffix, name) : suffix.size();
-        if (covers[k] + s > name.size()) {
-          suffix.clear();
-          suffix_marker = false;
-          break;
-        }
+      heads[k] = prefix_cover(pattern, prefix_marker, state.names[k]);
+    for (std::size_t k = 0; k < state.names.size() && !suffix.empty(); ++k) {
+      const View name = state.names[k];
+      tails[k] = suffix_marker ? suffix_match_length(suffix, name) : suffix.size();
+      if (heads[k] + tails[k] > name.size()) {
+        // The suffix would overlap the prefix in this name: it is dropped.
+        suffix.clear();
+        suffix_marker = false;
+        std::fill(tails.begin(), tails.end(), 0);
       }
     }
     if (!pattern.empty() || !suffix.empty()) {
       for (std::size_t k = 0; k < state.names.size(); ++k) {
         std::u16string &name = state.names[k];
-        const std::size_t s =
-            suffix.empty() ? 0 : suffix_marker ? suffix_match_length(suffix, name) : suffix.size();
-        const std::size_t from = std::min(covers[k], name.size());
-        name = from + s <= name.size() ? name.substr(from, name.size() - from - s)
-                                       : std::u16string();
+        const std::size_t from = std::min(heads[k], name.size());
+        name = from + tails[k] <= name.size() ? name.substr(from, name.size() - from - tails[k])
+                                              : std::u16string();
       }
     }
     build_presence_table(state);
