@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "multirename/name_matching.h"
 #include "multirename/pattern_parts.h"
 #include "multirename/rename_model.h"
 
 namespace tessaly {
-
-struct MatchedPart;
-using MatchResult = std::vector<MatchedPart>;
 
 // The expanded text of a Text part and the replaced text of a Wild part stop
 // growing at this many units.
