@@ -1,4 +1,4 @@
-// The folder listing through the core's file-system stand-in (Linux as drive Z:).
+// The folder listing through the core's file-system service, in both builds.
 #include "multirename/platform/folder_listing.h"
 
 #include "core/long_path.h"
@@ -13,8 +13,9 @@ std::optional<std::vector<FolderEntry>> list_folder(const std::u16string &folder
   std::vector<FolderEntry> entries;
   entries.reserve(listed->size());
   for (auto &found : *listed) {
-    // The model keeps every entry's times and size: those the listing left
-    // out are read here. An entry removed since it was listed is left out.
+    // The model keeps every entry's times and size: those the stand-in's
+    // listing left out are read here. An entry removed since it was listed is
+    // left out.
     if (!found.attributes_known) {
       const auto data = ::platform::read_attributes(long_path + found.name);
       if (!data) continue;
