@@ -194,6 +194,8 @@ GalleryWidget::GalleryWidget(NorvalesApp *window, QWidget *parent)
   connect(preview_, &PreviewGenerator::text_updating, this,
           &GalleryWidget::on_preview_text_updating);
   connect(preview_, &PreviewGenerator::text_ready, this, &GalleryWidget::on_preview_text_ready);
+  preview_area_->show_preview_page(window->selected_items() &&
+                                   !window->selected_items()->selected().empty());
 }
 
 void GalleryWidget::update_search_icon() {
