@@ -1,0 +1,154 @@
+// The editor's live preview over a large selection: from a keystroke in the
+// separator edit to the new preview text, with the longest stretch the event
+// loop was blocked meanwhile, against PelorinCL running the same command
+// over the same files.
+//   cmake --build build/native --target preview_bench
+//   build/native/bin/preview_bench [N]        (N files, 100,000 by default)
+// Prints "keystroke-preview MEDIAN_MS max-block MAX_MS cl MEDIAN_MS ratio R".
+// Goals: max-block at most 50 ms, ratio at most 1.5.
+#include "commands/nv_config.h"
+#include "configure/configure_app.h"
+#include "configure/modal.h"
+#include "configure/norvales_app.h"
+#include "configure/pelorin_controller.h"
+#include "configure/pelorin_main_widget.h"
+#include "configure/pl_editor_sections.h"
+#include "configure/preview_generator.h"
+#include "configure/qt_text.h"
+#include "configure/variable_size_text_edit.h"
+#include "core/tests/test_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The longest gap between two runs of a 1 ms timer: how long the event loop
+// was kept from its events.
+class BlockWatch : public QObject {
+public:
+  BlockWatch() {
+    clock_.start();
+    timer_.setInterval(1);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      const qint64 now = clock_.nsecsElapsed();
+      longest_ = std::max(longest_, now - last_);
+      last_ = now;
+    });
+  }
+  void start() {
+    last_ = clock_.nsecsElapsed();
+    longest_ = 0;
+    timer_.start();
+  }
+  double longest_ms() const { return longest_ / 1e6; }
+
+private:
+  QElapsedTimer clock_;
+  QTimer timer_;
+  qint64 last_ = 0;
+  qint64 longest_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+  QTemporaryDir temporary;
+  for (const char *name :
+       {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    const QString folder = temporary.path() + QLatin1Char('/') + QString::fromLatin1(name);
+    std::filesystem::create_directories(folder.toStdString());
+    std::filesystem::permissions(folder.toStdString(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    qputenv(name, folder.toUtf8());
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qt_argc = 1;
+  QApplication app(qt_argc, argv);
+  NVConfigLive::install(module_folder());
+  init_configure_resources();
+  prepare_application(app);
+
+  const std::filesystem::path files = temporary.path().toStdString() + "/files";
+  std::filesystem::create_directories(files);
+  QStringList paths;
+  const std::string list_file = temporary.path().toStdString() + "/paths.txt";
+  {
+    std::ofstream list(list_file);
+    for (int i = 0; i < count; ++i) {
+      const auto path = files / ("file" + std::to_string(i) + ".txt");
+      std::ofstream(path) << 'x';
+      const QString windows = to_qstring(test_support::windows_path(path));
+      paths << windows;
+      list << path.string() << '\n';
+    }
+  }
+
+  // A benchmark has no one to answer a message box: it says what it was and ends.
+  modal::set_dialog_runner([](QDialog &dialog) {
+    if (auto *box = qobject_cast<QMessageBox *>(&dialog))
+      std::fprintf(stderr, "%s %s\n", qPrintable(box->text()), qPrintable(box->informativeText()));
+    std::exit(1);
+    return 0;
+  });
+  NorvalesApp window;
+  window.show();
+  PelorinController *controller = window.pelorin_controller();
+  QSignalSpy replaced(&window, &NorvalesApp::selection_replaced);
+  window.on_context_menu_selected(-1, paths);
+  if (!QTest::qWaitFor([&] { return replaced.count() > 0; }, 600000)) return 1;
+  if (!QTest::qWaitFor([&] { return !controller->preview()->is_generating(); }, 600000)) return 1;
+  const std::u16string command_name = controller->current_command()->name();
+
+  VariableSizeTextEdit *edit = controller->main_widget()->separator_section()->edit();
+  if (edit->shows_marks()) edit->show_raw_text();
+  BlockWatch watch;
+  watch.start();
+  std::vector<double> latencies;
+  for (int round = 0; round < 5; ++round) {
+    QElapsedTimer latency;
+    latency.start();
+    QTextCursor cursor = edit->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral(";"));
+    if (!QTest::qWaitFor([&] { return !controller->preview()->is_generating(); }, 600000)) return 1;
+    latencies.push_back(latency.nsecsElapsed() / 1e6);
+  }
+  const double block = watch.longest_ms();
+
+  const std::string cl = QCoreApplication::applicationDirPath().toStdString() + "/PelorinCL";
+  const std::string line = "\"" + cl + "\" -c \"" + to_qstring(command_name).toStdString() +
+                           "\" < \"" + list_file + "\" > /dev/null";
+  std::vector<double> cl_times;
+  for (int round = 0; round < 3; ++round) {
+    QElapsedTimer timer;
+    timer.start();
+    if (std::system(line.c_str()) != 0) return 1;
+    cl_times.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  const double preview = median(latencies);
+  const double console = median(cl_times);
+  std::printf("keystroke-preview %.1f max-block %.1f cl %.1f ratio %.2f\n", preview, block, console,
+              preview / console);
+  return 0;
+}
