@@ -10,6 +10,7 @@
 #include "configure/norvales_app.h"
 #include "configure/norvales_named_pipe_server.h"
 #include "core/items_set.h"
+#include "bench/qt_bench_env.h"
 #include "core/tests/test_support.h"
 
 #include <QApplication>
@@ -141,14 +142,7 @@ int request(int argc, char **argv, int count) {
 int main(int argc, char **argv) {
   since_main.start();
   QTemporaryDir temporary;
-  for (const char *name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-    const QString folder = temporary.path() + QLatin1Char('/') + QString::fromLatin1(name);
-    std::filesystem::create_directories(folder.toStdString());
-    std::filesystem::permissions(folder.toStdString(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-    qputenv(name, folder.toUtf8());
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  use_private_folders(temporary);
   const std::string mode = argc > 1 ? argv[1] : "startup";
   int qt_argc = 1;
   if (mode == "request") return request(qt_argc, argv, argc > 2 ? std::atoi(argv[2]) : 10000);

@@ -16,6 +16,7 @@
 #include "configure/preview_generator.h"
 #include "configure/qt_text.h"
 #include "configure/variable_size_text_edit.h"
+#include "bench/qt_bench_env.h"
 #include "core/tests/test_support.h"
 
 #include <QApplication>
@@ -74,15 +75,7 @@ private:
 int main(int argc, char **argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
   QTemporaryDir temporary;
-  for (const char *name :
-       {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-    const QString folder = temporary.path() + QLatin1Char('/') + QString::fromLatin1(name);
-    std::filesystem::create_directories(folder.toStdString());
-    std::filesystem::permissions(folder.toStdString(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-    qputenv(name, folder.toUtf8());
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  use_private_folders(temporary);
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   NVConfigLive::install(module_folder());
