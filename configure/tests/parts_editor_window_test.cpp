@@ -8,14 +8,18 @@
 #include "configure/pelorin_main_widget.h"
 #include "configure/pl_parts_sections.h"
 #include "configure/preview_generator.h"
+#include "configure/property_controls_widget.h"
 #include "configure/qt_text.h"
 #include "configure/tests/window_fixture.h"
 #include "configure/text_checksum_folder_controls.h"
 #include "configure/variable_size_text_edit.h"
+#include "core/item_part_property.h"
 #include "core/tests/test_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QTest>
 #include <QUndoStack>
 
@@ -103,6 +107,44 @@ TEST_F(PartsEditorWindow, BuildEditReorderUndoRedo) {
   stack.redo();
   stack.redo();
   EXPECT_EQ(preview(), "a.txtx=");
+}
+
+TEST_F(PartsEditorWindow, PropertyEditorListsTheExampleItemsProperties) {
+  QUndoStack &stack = *window().undo_stack();
+  drag(palette_chip(ItemPartBase::Property), palette_chip(ItemPartBase::Property));
+  auto *panel = dynamic_cast<PropertyControlsWidget *>(parts().current_editor());
+  ASSERT_NE(panel, nullptr);
+  QTableWidget &table = *panel->table();
+  ASSERT_GT(table.rowCount(), 0);
+  EXPECT_TRUE(table.selectedItems().isEmpty());
+  for (int row = 1; row < table.rowCount(); ++row)
+    EXPECT_LE(to_u16string(table.item(row - 1, 0)->text()),
+              to_u16string(table.item(row, 0)->text()));
+  // The file's name is among them, with its value.
+  int name_row = -1;
+  for (int row = 0; row < table.rowCount(); ++row)
+    if (table.item(row, 1)->text() == "a.txt") name_row = row;
+  ASSERT_GE(name_row, 0);
+  const int steps = stack.count();
+  table.selectRow(name_row);
+  EXPECT_EQ(stack.count(), steps + 1);
+  EXPECT_EQ(stack.undoText(), "Change Property");
+  const QString canonical = table.item(name_row, 0)->data(Qt::UserRole).toString();
+  EXPECT_EQ(
+      to_qstring(static_cast<ItemPartProperty &>(*row().part_chips()[0]->part()).property_name()),
+      canonical);
+  EXPECT_EQ(preview(), "a.txt");
+
+  // Hiding empty values refills the list and pushes nothing.
+  const int rows = table.rowCount();
+  panel->hide_empty_check_box()->setChecked(true);
+  EXPECT_EQ(stack.count(), steps + 1);
+  EXPECT_LE(table.rowCount(), rows);
+  EXPECT_TRUE(table.selectedItems().isEmpty());
+  for (int row = 0; row < table.rowCount(); ++row)
+    EXPECT_FALSE(table.item(row, 1)->text().isEmpty());
+  panel->hide_empty_check_box()->setChecked(false);
+  EXPECT_EQ(table.rowCount(), rows);
 }
 
 } // namespace
