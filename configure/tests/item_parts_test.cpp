@@ -449,6 +449,24 @@ TEST_F(Parts, SetPartsListClearsTheSelection) {
   EXPECT_EQ(heights.count(), 1);
 }
 
+TEST_F(Parts, StepsChangeTheListTheyWereMadeFor) {
+  set_parts({u"A"});
+  click(centre_of_part(0));
+  static_cast<TextControlsWidget *>(container->current_editor())->text_edit()->setPlainText("B");
+  click(centre_of_palette(1));  // adds a name part
+  const auto first = list;
+  // Another command's list is shown now.
+  list = std::make_shared<ItemPartsList>();
+  list->push_back(text_part(u"other"));
+  container->set_parts_list(list);
+  stack.undo();  // the add
+  stack.undo();  // the typing
+  EXPECT_EQ(first->size(), 1u);
+  EXPECT_EQ(to_qstring(static_cast<ItemPartText &>(*first->front()).text()), "A");
+  EXPECT_EQ(texts(), QStringList({"other"}));
+  EXPECT_EQ(row().part_chips().size(), 1u);
+}
+
 TEST(SameWidthGroupTest, WidestMeasuredWidth) {
   QLabel type("Type: "), case_label("Case: "), other("a much wider label than both");
   SameWidthGroup group;
