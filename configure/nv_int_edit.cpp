@@ -36,6 +36,9 @@ int NVIntEdit::nearest_allowed(const QString &text, int bottom, int top) {
 }
 
 void NVIntEdit::finish_editing() {
+  // Only the user's own edits: a value loaded from a part (a start past int
+  // from a file, say) is never rewritten by focusing the field.
+  if (!isModified()) return;
   const QString allowed = QString::number(nearest_allowed(text(), bottom_, top_));
   if (allowed == text()) return;
   setText(allowed);

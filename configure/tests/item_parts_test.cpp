@@ -12,6 +12,7 @@
 #include "configure/same_width_group.h"
 #include "configure/size_date_number_controls.h"
 #include "configure/text_checksum_folder_controls.h"
+#include "configure/undo_item_part_change.h"
 #include "configure/variable_size_stacked_widget.h"
 #include "configure/variable_size_text_edit.h"
 #include "core/item_part_auto_number.h"
@@ -453,18 +454,39 @@ TEST_F(Parts, StepsChangeTheListTheyWereMadeFor) {
   set_parts({u"A"});
   click(centre_of_part(0));
   static_cast<TextControlsWidget *>(container->current_editor())->text_edit()->setPlainText("B");
-  click(centre_of_palette(1));  // adds a name part
+  click(centre_of_palette(1)); // adds a name part
   const auto first = list;
   // Another command's list is shown now.
   list = std::make_shared<ItemPartsList>();
   list->push_back(text_part(u"other"));
   container->set_parts_list(list);
-  stack.undo();  // the add
-  stack.undo();  // the typing
+  stack.undo(); // the add
+  stack.undo(); // the typing
   EXPECT_EQ(first->size(), 1u);
   EXPECT_EQ(to_qstring(static_cast<ItemPartText &>(*first->front()).text()), "A");
   EXPECT_EQ(texts(), QStringList({"other"}));
   EXPECT_EQ(row().part_chips().size(), 1u);
+}
+
+TEST_F(Parts, TypingInTwoContainersAtOnePositionGivesTwoSteps) {
+  set_parts({u""});
+  ItemPartsContainerWidget folders({0}, true, &stack, nullptr, nullptr);
+  auto folder_list = std::make_shared<ItemPartsList>();
+  folder_list->push_back(text_part(u""));
+  folders.set_parts_list(folder_list);
+  const auto type_into = [](ItemPartsContainerWidget &into, const char16_t *text) {
+    into.push_undo(new UndoItemPartChange("Change Text", &into, 0, into.part_at(0)->clone(),
+                                          std::make_unique<ItemPartText>(text), 2000));
+  };
+  type_into(*container, u"f");
+  type_into(*container, u"fi");
+  type_into(folders, u"d");
+  EXPECT_EQ(stack.count(), 2);
+  stack.undo();
+  EXPECT_EQ(texts(), QStringList({"fi"}));
+  EXPECT_TRUE(static_cast<ItemPartText &>(*folder_list->front()).text().empty());
+  stack.undo();
+  EXPECT_EQ(texts(), QStringList({""}));
 }
 
 TEST(SameWidthGroupTest, WidestMeasuredWidth) {
@@ -499,6 +521,10 @@ TEST(NVIntEditTest, SignalsAndTheNearestAllowedNumber) {
   QTest::keyClick(&edit, Qt::Key_Return);
   EXPECT_EQ(edit.text(), "1");
   EXPECT_EQ(numbers.back().front().toInt(), 1);
+  // A number set from code is left alone when editing ends.
+  edit.setText("5000");
+  QTest::keyClick(&edit, Qt::Key_Return);
+  EXPECT_EQ(edit.text(), "5000");
   EXPECT_EQ(NVIntEdit::nearest_allowed("99999999999999999999999", 0, 20), 20);
   EXPECT_EQ(NVIntEdit::nearest_allowed("5000", 1, 1000), 1000);
   EXPECT_EQ(NVIntEdit::nearest_allowed("", 1, 1000), 1);
