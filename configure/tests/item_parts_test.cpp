@@ -550,7 +550,10 @@ protected:
     list->push_back(std::move(part));
     container->set_parts_list(list);
     row().finish_animations();
+    const int before = stack.count();
     click(centre_of_part(0));
+    // Loading the part into its editor pushes nothing.
+    EXPECT_EQ(stack.count(), before);
     stack.clear();
     auto *panel = dynamic_cast<Panel *>(container->current_editor());
     EXPECT_NE(panel, nullptr);
