@@ -354,6 +354,9 @@ void ItemPartsWidget::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void ItemPartsWidget::mouseReleaseEvent(QMouseEvent *event) {
+  // Only a release that ends a press of ours drops anything: the hovered chip
+  // is never deleted by a stray release.
+  if (!pressed_) return;
   if (const auto chip = current_chip_.lock()) {
     if (chip->is_palette())
       drop_palette_chip();

@@ -401,6 +401,14 @@ TEST_F(Parts, DragOutDeletesAndUndoBringsTheSamePartBack) {
   EXPECT_TRUE(list->empty());
 }
 
+TEST_F(Parts, AReleaseWithoutAPressDropsNothing) {
+  set_parts({u"A"});
+  mouse(QEvent::MouseMove, centre_of_part(0));  // hovered, no button down
+  mouse(QEvent::MouseButtonRelease, QPoint(100, 120));
+  EXPECT_EQ(list->size(), 1u);
+  EXPECT_EQ(stack.count(), 0);
+}
+
 TEST_F(Parts, EditorDeleteButtonRemovesTheShownPart) {
   set_parts({u"A", u"B"});
   click(centre_of_part(1));
