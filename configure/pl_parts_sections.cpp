@@ -2,6 +2,7 @@
 
 #include "commands/extensions_preset.h"
 #include "commands/pelorin_command.h"
+#include "configure/item_parts_container_widget.h"
 #include "configure/qt_text.h"
 #include "configure/qt_version_shims.h"
 #include "configure/undo_section_steps.h"
@@ -109,12 +110,13 @@ PLFilesToTextSection::PLFilesToTextSection(QUndoStack *undo_stack, ExemplarItemP
                                            std::vector<ExtensionsPreset> *presets, QWidget *parent)
     : PLSectionWidget(undo_stack, parent), exemplar_(exemplar), presets_(presets),
       file_filter_(new FilterArea(content())),
-      parts_(new PartsArea({ItemPartBase::Text, ItemPartBase::Name, ItemPartBase::Path,
-                            ItemPartBase::Size, ItemPartBase::Date, ItemPartBase::Property,
-                            ItemPartBase::AutoNumber, ItemPartBase::Checksum},
-                           false, content())) {
-  connect(parts_, &PartsArea::changed, this, &PLSectionWidget::changed);
-  connect(parts_, &PartsArea::controls_height_changed, this,
+      parts_(new ItemPartsContainerWidget({ItemPartBase::Text, ItemPartBase::Name,
+                                           ItemPartBase::Path, ItemPartBase::Size,
+                                           ItemPartBase::Date, ItemPartBase::Property,
+                                           ItemPartBase::AutoNumber, ItemPartBase::Checksum},
+                                          false, undo_stack, exemplar, content())) {
+  connect(parts_, &ItemPartsContainerWidget::changed, this, &PLSectionWidget::changed);
+  connect(parts_, &ItemPartsContainerWidget::controls_height_changed, this,
           &ExpandableContainerWidget::animate_to_new_height);
   connect(file_filter_, &FilterArea::height_changed, this,
           &ExpandableContainerWidget::animate_to_new_height);
@@ -135,7 +137,9 @@ void PLFilesToTextSection::refresh_presets() {
 
 void PLFilesToTextSection::update_from_command() {
   if (!command()) return;
-  parts_->set_parts_list(command()->file_parts());
+  // The same list again (a step of another setting) keeps the selected part.
+  if (parts_->parts_list() != command()->file_parts())
+    parts_->set_parts_list(command()->file_parts());
   file_filter_->update_from(command()->file_filter_enabled(), command()->file_filter());
   animate_later(this);
 }
@@ -153,10 +157,10 @@ PLFoldersToTextSection::PLFoldersToTextSection(QUndoStack *undo_stack,
       limit_depth_(new QCheckBox(tr("Limit Folder Scan Depth: "), depth_row_)),
       depth_(new QSpinBox(depth_row_)), same_filter_slot_(new QVBoxLayout),
       folder_filter_(new FilterArea(this)),
-      parts_(new PartsArea({ItemPartBase::Text, ItemPartBase::Name, ItemPartBase::Path,
-                            ItemPartBase::Date, ItemPartBase::AutoNumber, ItemPartBase::FolderFiles,
-                            ItemPartBase::FolderSubfolders},
-                           true, own_parts_group_)) {
+      parts_(new ItemPartsContainerWidget(
+          {ItemPartBase::Text, ItemPartBase::Name, ItemPartBase::Path, ItemPartBase::Date,
+           ItemPartBase::AutoNumber, ItemPartBase::FolderFiles, ItemPartBase::FolderSubfolders},
+          true, undo_stack, exemplar, own_parts_group_)) {
   connect(folder_filter_, &FilterArea::height_changed, this,
           &ExpandableContainerWidget::animate_to_new_height);
 
@@ -188,8 +192,8 @@ PLFoldersToTextSection::PLFoldersToTextSection(QUndoStack *undo_stack,
   content_layout()->addWidget(same_as_files_group_);
   snap_to_content();
 
-  connect(parts_, &PartsArea::changed, this, &PLSectionWidget::changed);
-  connect(parts_, &PartsArea::controls_height_changed, this,
+  connect(parts_, &ItemPartsContainerWidget::changed, this, &PLSectionWidget::changed);
+  connect(parts_, &ItemPartsContainerWidget::controls_height_changed, this,
           &ExpandableContainerWidget::animate_to_new_height);
   qt_shims::connect_check_state_changed(
       same_as_files_, this, [this](Qt::CheckState state) { same_as_files_state_changed(state); });
@@ -213,7 +217,7 @@ void PLFoldersToTextSection::update_from_command() {
   {
     const QSignalBlocker b1(same_as_files_), b2(add_files_), b3(limit_depth_), b4(depth_);
     same_as_files_->setChecked(same);
-    parts_->set_parts_list(c.folder_parts());
+    if (parts_->parts_list() != c.folder_parts()) parts_->set_parts_list(c.folder_parts());
     own_parts_group_->setVisible(!same);
     same_as_files_group_->setVisible(same);
     add_files_->setChecked(add);

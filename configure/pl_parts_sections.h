@@ -16,6 +16,7 @@
 class ExemplarItemProvider;
 class ExtensionsPreset;
 class ItemFilter;
+class ItemPartsContainerWidget;
 class ItemPartsList;
 class QCheckBox;
 class QLabel;
@@ -77,7 +78,7 @@ public:
   QString title() const override;
   void update_from_command() override;
 
-  PartsArea *parts_area() const { return parts_; }
+  ItemPartsContainerWidget *parts_area() const { return parts_; }
   FilterArea *file_filter() const { return file_filter_; }
   // After the presets dialog: the filter offers the presets as they are now.
   void refresh_presets();
@@ -89,7 +90,7 @@ private:
   ExemplarItemProvider *exemplar_;
   std::vector<ExtensionsPreset> *presets_;
   FilterArea *file_filter_;
-  PartsArea *parts_;
+  ItemPartsContainerWidget *parts_;
 };
 
 class PLFoldersToTextSection : public PLSectionWidget {
@@ -108,7 +109,7 @@ public:
   QWidget *own_parts_group() const { return own_parts_group_; }
   QWidget *same_as_files_group() const { return same_as_files_group_; }
   QWidget *depth_row() const { return depth_row_; }
-  PartsArea *parts_area() const { return parts_; }
+  ItemPartsContainerWidget *parts_area() const { return parts_; }
   FilterArea *folder_filter() const { return folder_filter_; }
 
 public Q_SLOTS:
@@ -129,5 +130,5 @@ private:
   QSpinBox *depth_;
   QVBoxLayout *same_filter_slot_;
   FilterArea *folder_filter_;
-  PartsArea *parts_;
+  ItemPartsContainerWidget *parts_;
 };

@@ -13,6 +13,10 @@
 #include "configure/grip_splitter.h"
 #include "configure/header_label.h"
 #include "configure/import_commands_dialog.h"
+#include "configure/item_controls_base_widget.h"
+#include "configure/item_part_draw.h"
+#include "configure/item_parts_container_widget.h"
+#include "configure/item_parts_widget.h"
 #include "configure/main_app_ui.h"
 #include "configure/norvales_app.h"
 #include "configure/palette.h"
@@ -29,6 +33,8 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -300,3 +306,110 @@ TEST_F(Screens, CopyDialogs) {
 }
 
 } // namespace
+
+namespace {
+
+// One part of every type the container offers, with settings that fill the
+// chips' summaries.
+std::shared_ptr<ItemPartsList> one_part_of_each(const std::vector<int> &types) {
+  auto list = std::make_shared<ItemPartsList>();
+  for (int type : types)
+    list->push_back(ItemPartFactory::create(type));
+  return list;
+}
+
+void send_mouse(QWidget &widget, QEvent::Type type, QPoint at) {
+  const Qt::MouseButtons buttons =
+      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &event);
+}
+
+const std::vector<int> file_part_types{0, 1, 2, 3, 4, 5, 6, 9};
+const std::vector<int> folder_part_types{0, 1, 2, 4, 6, 7, 8};
+
+} // namespace
+
+TEST_F(Screens, PartChipStates) {
+  for (const Mode &mode : modes) {
+    SCOPED_TRACE(mode.name);
+    apply_mode(mode);
+    const PartDrawFonts fonts(QApplication::font());
+    QImage image(560, 80, QImage::Format_ARGB32);
+    image.fill(parts_strip_background_color());
+    QPainter painter(&image);
+    double x = 4;
+    struct State {
+      bool hovered, selected, greyed;
+    };
+    for (const State state : {State{false, false, false}, State{true, false, false},
+                              State{false, true, false}, State{false, true, true}}) {
+      auto chip = create_part_draw_for_part(ItemPartFactory::create(ItemPartBase::Date));
+      chip->set_rect(QRectF(x, 4, chip->width(fonts), 60));
+      chip->set_hovered(state.hovered);
+      chip->set_greyed(state.greyed);
+      chip->draw(painter, fonts, state.selected);
+      x += chip->width(fonts) + 8;
+    }
+    auto palette_chip = create_part_draw_for_type(ItemPartBase::Checksum);
+    palette_chip->set_rect(QRectF(x, 4, palette_chip->width(fonts), 24));
+    palette_chip->draw(painter, fonts, false);
+    painter.end();
+    const QString file =
+        screens_folder() +
+        QStringLiteral("/part-chip-states-%1.png").arg(QString::fromLatin1(mode.name));
+    EXPECT_TRUE(image.save(file));
+    // The hovered chip's title stays readable: light text on a band that is
+    // not black in dark mode, dark text on the deepened band in light mode.
+    const auto first = create_part_draw_for_part(ItemPartFactory::create(ItemPartBase::Date));
+    const int w = first->width(fonts);
+    const QRect hovered_band(4 + w + 8 + 2, 6, w - 4, 20);
+    if (mode.dark) {
+      EXPECT_TRUE(has_light_pixel(image, hovered_band));
+      EXPECT_NE(image.pixel(hovered_band.right() - 2, 8) & 0xffffff, 0u);
+    }
+  }
+}
+
+TEST_F(Screens, PartsRowsAndEditors) {
+  for (const Mode &mode : modes) {
+    SCOPED_TRACE(mode.name);
+    apply_mode(mode);
+    for (const bool folders : {false, true}) {
+      const std::vector<int> &types = folders ? folder_part_types : file_part_types;
+      ItemPartsContainerWidget container(types, folders, nullptr, nullptr, nullptr);
+      container.resize(1100, 420);
+      container.set_parts_list(one_part_of_each(types));
+      container.show();
+      ItemPartsWidget &row = *container.parts_widget();
+      row.finish_animations();
+      // Every part's editor, opened by a click on its chip.
+      for (std::size_t i = 0; i < types.size(); ++i) {
+        const QPoint at = row.part_chips()[i]->rect().center().toPoint();
+        send_mouse(row, QEvent::MouseButtonPress, at);
+        send_mouse(row, QEvent::MouseButtonRelease, at);
+        ASSERT_NE(container.current_editor(), nullptr);
+        // The container fits its height to the editor; the row keeps the width.
+        container.resize(1100, container.height());
+        shoot(container, QStringLiteral("part-editor-%1").arg(ItemPartBase::type_name(types[i])),
+              mode);
+      }
+      // A hovered chip beside the selected one, and the empty drop zone.
+      const QPoint over = row.part_chips()[0]->rect().center().toPoint();
+      send_mouse(row, QEvent::MouseMove, over);
+      container.resize(1100, container.height());
+      const QImage image = shoot(
+          container,
+          folders ? QStringLiteral("parts-row-folders") : QStringLiteral("parts-row-files"), mode);
+      if (mode.dark) {
+        EXPECT_EQ(pure_black_pixels(image.copy(row.part_chips()[0]->rect().toAlignedRect())), 0);
+      }
+      container.set_parts_list(std::make_shared<ItemPartsList>());
+      shoot(container,
+            folders ? QStringLiteral("parts-row-folders-empty")
+                    : QStringLiteral("parts-row-files-empty"),
+            mode);
+    }
+  }
+}

@@ -1,0 +1,150 @@
+// A stored text command built in the window from an empty parts list with the
+// mouse and keyboard: parts dropped from the palette, edited, reordered,
+// undone and redone, the preview following every change.
+#include "configure/item_controls_base_widget.h"
+#include "configure/item_parts_container_widget.h"
+#include "configure/item_parts_widget.h"
+#include "configure/pelorin_controller.h"
+#include "configure/pelorin_main_widget.h"
+#include "configure/pl_parts_sections.h"
+#include "configure/preview_generator.h"
+#include "configure/property_controls_widget.h"
+#include "configure/qt_text.h"
+#include "configure/tests/window_fixture.h"
+#include "configure/text_checksum_folder_controls.h"
+#include "configure/variable_size_text_edit.h"
+#include "core/item_part_property.h"
+#include "core/tests/test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace window_test;
+
+class PartsEditorWindow : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    a = folder.write_file(u"a.txt", "aaa");
+    write_user_commands({R"({"commandType":"Pelorin","name":"Scratch","separator":"\r\n",)"
+                         R"("fileParts":[]})"});
+    open_window();
+    deliver(-1, {to_qstring(test_support::windows_path(a))});
+    QApplication::setActiveWindow(&window());
+  }
+
+  ItemPartsContainerWidget &parts() {
+    return *window().pelorin_controller()->main_widget()->files_section()->parts_area();
+  }
+  ItemPartsWidget &row() { return *parts().parts_widget(); }
+
+  void mouse(QEvent::Type type, QPoint at) {
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), row().mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&row(), &event);
+  }
+  void drag(QPoint from, QPoint to) {
+    mouse(QEvent::MouseButtonPress, from);
+    mouse(QEvent::MouseMove, (from + to) / 2);
+    mouse(QEvent::MouseMove, to);
+    mouse(QEvent::MouseButtonRelease, to);
+    row().finish_animations();
+  }
+  QPoint palette_chip(int type) {
+    for (const auto &chip : row().palette_chips())
+      if (chip->part_type() == type) return chip->rect().center().toPoint();
+    ADD_FAILURE() << "no palette chip of type " << type;
+    return {};
+  }
+  QPoint part_chip(int i) {
+    return row().part_chips()[static_cast<std::size_t>(i)]->rect().center().toPoint();
+  }
+  QString preview() {
+    wait_for_preview();
+    return window().pelorin_controller()->preview()->text();
+  }
+
+  test_support::TempFolder folder;
+  std::filesystem::path a;
+};
+
+TEST_F(PartsEditorWindow, BuildEditReorderUndoRedo) {
+  ASSERT_TRUE(row().part_chips().empty());
+  QUndoStack &stack = *window().undo_stack();
+
+  drag(palette_chip(ItemPartBase::Text), palette_chip(ItemPartBase::Text)); // a click appends
+  auto *text = dynamic_cast<TextControlsWidget *>(parts().current_editor());
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([text] { return text->text_edit()->hasFocus(); }, 5000));
+  QTest::keyClicks(text->text_edit(), "x=");
+  EXPECT_EQ(stack.undoText(), "Change Text");
+
+  drag(palette_chip(ItemPartBase::Name), QPoint(part_chip(0).x() + 200, 60)); // dropped after it
+  EXPECT_EQ(stack.undoText(), "Add Item Part");
+  EXPECT_EQ(preview(), "x=a.txt");
+
+  drag(part_chip(1), QPoint(2, 60)); // the name before the text
+  EXPECT_EQ(stack.undoText(), "Reorder Item Parts");
+  EXPECT_EQ(preview(), "a.txtx=");
+
+  stack.undo();
+  EXPECT_EQ(preview(), "x=a.txt");
+  stack.undo();
+  EXPECT_EQ(preview(), "x=");
+  stack.undo(); // the typing, as one step
+  EXPECT_EQ(preview(), "");
+  stack.redo();
+  stack.redo();
+  stack.redo();
+  EXPECT_EQ(preview(), "a.txtx=");
+}
+
+TEST_F(PartsEditorWindow, PropertyEditorListsTheExampleItemsProperties) {
+  QUndoStack &stack = *window().undo_stack();
+  drag(palette_chip(ItemPartBase::Property), palette_chip(ItemPartBase::Property));
+  auto *panel = dynamic_cast<PropertyControlsWidget *>(parts().current_editor());
+  ASSERT_NE(panel, nullptr);
+  QTableWidget &table = *panel->table();
+  ASSERT_GT(table.rowCount(), 0);
+  EXPECT_TRUE(table.selectedItems().isEmpty());
+  for (int row = 1; row < table.rowCount(); ++row)
+    EXPECT_LE(to_u16string(table.item(row - 1, 0)->text()),
+              to_u16string(table.item(row, 0)->text()));
+  // The file's name is among them, with its value.
+  int name_row = -1;
+  for (int row = 0; row < table.rowCount(); ++row)
+    if (table.item(row, 1)->text() == "a.txt") name_row = row;
+  ASSERT_GE(name_row, 0);
+  const int steps = stack.count();
+  table.selectRow(name_row);
+  EXPECT_EQ(stack.count(), steps + 1);
+  EXPECT_EQ(stack.undoText(), "Change Property");
+  const QString canonical = table.item(name_row, 0)->data(Qt::UserRole).toString();
+  EXPECT_EQ(
+      to_qstring(static_cast<ItemPartProperty &>(*row().part_chips()[0]->part()).property_name()),
+      canonical);
+  EXPECT_EQ(preview(), "a.txt");
+
+  // Hiding empty values refills the list and pushes nothing.
+  const int rows = table.rowCount();
+  panel->hide_empty_check_box()->setChecked(true);
+  EXPECT_EQ(stack.count(), steps + 1);
+  EXPECT_LE(table.rowCount(), rows);
+  EXPECT_TRUE(table.selectedItems().isEmpty());
+  for (int row = 0; row < table.rowCount(); ++row)
+    EXPECT_FALSE(table.item(row, 1)->text().isEmpty());
+  panel->hide_empty_check_box()->setChecked(false);
+  EXPECT_EQ(table.rowCount(), rows);
+}
+
+} // namespace
