@@ -9,6 +9,7 @@
 #include "configure/commands_importer.h"
 #include "configure/commands_list_model.h"
 #include "configure/exemplar_item_provider.h"
+#include "configure/filter_presets_dialog.h"
 #include "configure/gallery_widget.h"
 #include "configure/main_app_ui.h"
 #include "configure/modal.h"
@@ -531,8 +532,8 @@ void NorvalesApp::apply_filter_presets(CommandsList &commands) {
 }
 
 void NorvalesApp::on_filters() {
-  // The filter presets dialog comes with the command editor; it hands its
-  // accepted presets to replace_filter_presets.
+  FilterPresetsDialog dialog(*filter_presets_, this);
+  if (modal::exec(dialog) == QDialog::Accepted) replace_filter_presets(dialog.presets());
 }
 
 void NorvalesApp::replace_filter_presets(const ExtensionsPresets &presets) {
@@ -545,6 +546,8 @@ void NorvalesApp::replace_filter_presets(const ExtensionsPresets &presets) {
   library_controller_->model()->refresh_all();
   main_app_ui_->gallery()->refresh();
   main_app_ui_->update_save_button();
+  // The current command's extensions may have come from a preset just edited.
+  if (active_controller_ != nullptr) active_controller_->refresh();
 }
 
 // --- List actions ----------------------------------------------------------------
