@@ -1,6 +1,7 @@
 // The file and folder filter widgets of the editor, their checks and undo
 // steps, and the filter presets dialog.
 #include "commands/pelorin_command.h"
+#include "configure/commands_list_controller.h"
 #include "configure/disclosure_triangle.h"
 #include "configure/filter_checks.h"
 #include "configure/filter_presets_dialog.h"
@@ -8,6 +9,7 @@
 #include "configure/pl_file_filter_widget.h"
 #include "configure/pl_folder_filter_widget.h"
 #include "configure/qt_text.h"
+#include "configure/tests/window_fixture.h"
 #include "configure/undo_filter_change.h"
 #include "core/item_filter.h"
 
@@ -727,6 +729,74 @@ TEST_F(PresetsDialog, AStoredPresetWithInvalidExtensionsShowsNoErrorUntilEdited)
   press_key(row->name_field(), Qt::Key_Return);
   EXPECT_TRUE(row->shows_error());
   EXPECT_FALSE(dialog->ok_button()->isEnabled());
+}
+
+// --- The window's presets --------------------------------------------------------------
+
+class WindowPresets : public window_test::WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    const std::string images_filter =
+        R"(,"fileFilterEnabled":true,"fileFilter":{"filterMode":"extensions",)"
+        R"("filterAction":"include","filterPattern":"jpg;png","fileFilterPresetUuid":"uuid-a"})";
+    window_test::write_user_commands(
+        {window_test::text_command("Images", images_filter),
+         window_test::builtin_command("Configure", "More Commands...")},
+        {},
+        R"([{"uuid":"uuid-a","name":"Images","extensions":"jpg;png"},)"
+        R"({"uuid":"uuid-b","name":"Docs","extensions":"doc"}])");
+  }
+
+  PelorinCommand &images_command() {
+    return dynamic_cast<PelorinCommand &>(*window().menu_controller()->commands().at(0));
+  }
+};
+
+TEST_F(WindowPresets, DeletingAPresetInUseKeepsThePatternDropsTheReferenceAndMarksModified) {
+  open_window();
+  ASSERT_EQ(images_command().file_filter_preset_uuid(), u"uuid-a");
+  EXPECT_FALSE(window().is_modified());
+  answer_next_dialog([](QDialog &dialog) {
+    auto &presets = dynamic_cast<FilterPresetsDialog &>(dialog);
+    EXPECT_EQ(presets.rows().size(), 2u);
+    presets.rows()[0]->delete_button()->click();
+    presets.ok_button()->click();
+    return presets.result();
+  });
+  window().on_filters();
+  EXPECT_EQ(pending_answers(), 0);
+  ASSERT_EQ(window().filter_presets().size(), 1u);
+  EXPECT_EQ(window().filter_presets()[0].uuid(), u"uuid-b");
+  EXPECT_TRUE(images_command().file_filter_preset_uuid().empty());
+  EXPECT_EQ(images_command().file_filter(),
+            ItemFilter(Mode::Extensions, Action::Include, u"jpg;png"));
+  EXPECT_TRUE(images_command().file_filter_enabled());
+  EXPECT_TRUE(window().is_modified());
+  EXPECT_EQ(window().undo_stack()->count(), 0);
+}
+
+TEST_F(WindowPresets, AnEditedPresetReachesTheCommandsThatUseItAndCancelChangesNothing) {
+  open_window();
+  answer_next_dialog([](QDialog &dialog) {
+    dialog.reject();
+    return dialog.result();
+  });
+  window().on_filters();
+  EXPECT_FALSE(window().is_modified());
+
+  answer_next_dialog([](QDialog &dialog) {
+    auto &presets = dynamic_cast<FilterPresetsDialog &>(dialog);
+    QLineEdit *field = presets.rows()[0]->extensions_field();
+    presets.rows()[0]->begin_edit(field);
+    field->setText(QStringLiteral("jpg; gif"));
+    presets.ok_button()->click();
+    return presets.result();
+  });
+  window().on_filters();
+  EXPECT_EQ(images_command().file_filter_preset_uuid(), u"uuid-a");
+  EXPECT_EQ(images_command().file_filter().pattern(), u"jpg;gif");
+  EXPECT_TRUE(window().is_modified());
 }
 
 } // namespace
