@@ -39,6 +39,7 @@ class ExemplarItemProvider : public QObject {
 public:
   explicit ExemplarItemProvider(QObject *parent);
 
+  // An empty item clears the example.
   void set_item(std::shared_ptr<NVItemBase> item);
   const std::shared_ptr<ExemplarItem> &item() const { return item_; }
 

@@ -18,7 +18,8 @@
 
 GalleryWidget::GalleryWidget(NorvalesApp *window, QWidget *parent)
     : QWidget(parent), window_(window), list_(new QListWidget(this)),
-      add_button_(new QPushButton(tr("Add to List"), this)), preview_text_(new QPlainTextEdit(this)),
+      add_button_(new QPushButton(tr("Add to List"), this)),
+      preview_text_(new QPlainTextEdit(this)),
       preview_(new PreviewGenerator(window->selected_items(), this)) {
   auto *title = new QLabel(tr("Command Gallery"), this);
   QFont font = title->font();
@@ -82,6 +83,10 @@ void GalleryWidget::resume_preview_if_paused() {
   if (preview_->is_paused()) resume_preview();
 }
 
+void GalleryWidget::regenerate_preview() {
+  preview_->regenerate();
+}
+
 void GalleryWidget::set_items(std::shared_ptr<NVItemsSet> items) {
   preview_->set_items(std::move(items));
 }
@@ -111,5 +116,6 @@ void GalleryWidget::current_row_changed(int row) {
 
 void GalleryWidget::add_to_list_btn_pressed() {
   if (!has_command_selected()) return;
-  Q_EMIT add_command_requested(commands_[static_cast<std::size_t>(list_->currentRow())].command->clone());
+  Q_EMIT add_command_requested(
+      commands_[static_cast<std::size_t>(list_->currentRow())].command->clone());
 }

@@ -31,6 +31,8 @@ public:
   void pause_preview();
   void resume_preview();
   void resume_preview_if_paused();
+  // Runs the shown command's preview again (its filter may have changed).
+  void regenerate_preview();
   void set_items(std::shared_ptr<NVItemsSet> items);
   bool has_command_selected() const;
   // The OK action while the page is shown: false while the text is awaited.

@@ -4,9 +4,9 @@
 #include "commands/stored_commands.h"
 #include "configure/about_dlg.h"
 #include "configure/builtin_commands_controller.h"
-#include "configure/commands_list_controller.h"
 #include "configure/commands_exporter.h"
 #include "configure/commands_importer.h"
+#include "configure/commands_list_controller.h"
 #include "configure/commands_list_model.h"
 #include "configure/exemplar_item_provider.h"
 #include "configure/filter_presets_dialog.h"
@@ -204,7 +204,8 @@ QLayout *NorvalesApp::create_toolbar() {
 
 void NorvalesApp::create_command_controllers() {
   auto *pelorin = new PelorinController(this, this);
-  connect(pelorin, &PelorinController::current_command_changed, this, &NorvalesApp::current_command_changed);
+  connect(pelorin, &PelorinController::current_command_changed, this,
+          &NorvalesApp::current_command_changed);
   controllers_.push_back(pelorin);
   controllers_.push_back(new BuiltinCommandsController(this, this));
   for (CommandControllerBase *controller : controllers_)
@@ -241,8 +242,9 @@ void NorvalesApp::select_initial_command() {
 void NorvalesApp::restore_selected_index(CommandsListController *controller) {
   const int rows = static_cast<int>(controller->commands().size());
   if (rows == 0) return;
-  const QString &key = controller == menu_controller_ ? settings_names::menu_commands_selected_index
-                                                      : settings_names::library_commands_selected_index;
+  const QString &key = controller == menu_controller_
+                           ? settings_names::menu_commands_selected_index
+                           : settings_names::library_commands_selected_index;
   int index = QSettings().value(key, 0).toInt();
   if (index < 0 || index >= rows) index = 0;
   controller->set_current_index(index);
@@ -251,8 +253,10 @@ void NorvalesApp::restore_selected_index(CommandsListController *controller) {
 void NorvalesApp::save_window_state() {
   QSettings settings;
   settings.setValue(settings_names::window_geometry, saveGeometry());
-  settings.setValue(settings_names::menu_commands_selected_index, menu_controller_->current_index());
-  settings.setValue(settings_names::library_commands_selected_index, library_controller_->current_index());
+  settings.setValue(settings_names::menu_commands_selected_index,
+                    menu_controller_->current_index());
+  settings.setValue(settings_names::library_commands_selected_index,
+                    library_controller_->current_index());
   main_app_ui_->save_state(settings);
 }
 
@@ -263,14 +267,16 @@ void NorvalesApp::save_state_and_accept() {
 
 void NorvalesApp::show_error(const QString &title, const std::exception &error) {
   QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                  title + QLatin1Char('\n') + QString::fromUtf8(error.what()), QMessageBox::Ok, this);
+                  title + QLatin1Char('\n') + QString::fromUtf8(error.what()), QMessageBox::Ok,
+                  this);
   modal::exec(box);
 }
 
 // --- Routing -----------------------------------------------------------------
 
 void NorvalesApp::current_command_index_changed() {
-  if (auto *from = qobject_cast<CommandsListController *>(sender()); from && from != current_list_controller())
+  if (auto *from = qobject_cast<CommandsListController *>(sender());
+      from && from != current_list_controller())
     return;
   if (main_app_ui_ == nullptr) return;
   const std::shared_ptr<NVCommandBase> command = current_list_controller()->current_command();
@@ -301,9 +307,9 @@ void NorvalesApp::on_cancel() {
 }
 
 void NorvalesApp::on_help() {
-  QDesktopServices::openUrl(QUrl(QStringLiteral("https://" PELORIN_HELP_HOST
-                                                "/pelorin/help/4.7/index.html?configure.html"),
-                                 QUrl::StrictMode));
+  QDesktopServices::openUrl(QUrl(
+      QStringLiteral("https://" PELORIN_HELP_HOST "/pelorin/help/4.7/index.html?configure.html"),
+      QUrl::StrictMode));
 }
 
 void NorvalesApp::on_about() {
@@ -319,8 +325,10 @@ void NorvalesApp::keyPressEvent(QKeyEvent *event) {
   }
   QDialog::keyPressEvent(event);
   if (event->modifiers() == Qt::ControlModifier) {
-    if (event->key() == Qt::Key_Z) undo_stack_->undo();
-    else if (event->key() == Qt::Key_Y) undo_stack_->redo();
+    if (event->key() == Qt::Key_Z)
+      undo_stack_->undo();
+    else if (event->key() == Qt::Key_Y)
+      undo_stack_->redo();
   }
 }
 
@@ -347,7 +355,8 @@ void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths)
   // queued signal's copies, released on this thread.
   std::vector<std::u16string> texts;
   texts.reserve(static_cast<std::size_t>(paths.size()));
-  for (const QString &path : paths) texts.push_back(to_u16string(path));
+  for (const QString &path : paths)
+    texts.push_back(to_u16string(path));
   std::thread([handoff = items_handoff_, request, command_index, texts = std::move(texts)] {
     auto items = std::make_shared<NVItemsSet>();
     for (const std::u16string &path : texts) {
@@ -355,13 +364,15 @@ void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths)
         items->add(path);
       } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Exception adding path '%1': %2")
-                                  .arg(QString::fromStdU16String(path), QString::fromUtf8(error.what()));
+                                  .arg(QString::fromStdU16String(path),
+                                       QString::fromUtf8(error.what()));
       }
     }
     std::lock_guard<std::mutex> lock(handoff->mutex);
     if (handoff->window == nullptr) return;
     handoff->ready.push_back({request, command_index, std::move(items)});
-    QMetaObject::invokeMethod(handoff->window, &NorvalesApp::take_ready_items, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(handoff->window, &NorvalesApp::take_ready_items,
+                              Qt::QueuedConnection);
   }).detach();
 }
 
@@ -375,13 +386,15 @@ void NorvalesApp::take_ready_items() {
     apply_request(entry.request, entry.command_index, std::move(entry.items));
 }
 
-void NorvalesApp::apply_request(std::uint64_t request, int command_index, std::shared_ptr<NVItemsSet> items) {
+void NorvalesApp::apply_request(std::uint64_t request, int command_index,
+                                std::shared_ptr<NVItemsSet> items) {
   if (request != request_counter_) return; // a newer request follows
   try {
     // A new set rather than the old one refilled: a preview run may still be
     // reading the old one, and keeps it until it ends.
     use_items(items);
-    if (!items->selected().empty()) exemplar_item_provider_->set_item(items->selected().front());
+    exemplar_item_provider_->set_item(items->selected().empty() ? nullptr
+                                                                : items->selected().front());
 
     if (command_index >= 0) {
       if (active_tab_ == 1) set_active_tab(0);
@@ -413,7 +426,8 @@ bool NorvalesApp::filter_presets_changed() const {
 }
 
 bool NorvalesApp::is_modified() const {
-  return menu_controller_->is_modified() || library_controller_->is_modified() || filter_presets_changed();
+  return menu_controller_->is_modified() || library_controller_->is_modified() ||
+         filter_presets_changed();
 }
 
 void NorvalesApp::load_stored_commands() {
@@ -457,9 +471,10 @@ bool NorvalesApp::save_stored_commands() {
         tr("Without this command, you can only access the configuration window by holding CTRL "
            "while selecting any Pelorin command in Windows File Explorer.") +
         QStringLiteral("</p><p>") + tr("To restore the <i>More Commands</i> command:") +
-        QStringLiteral("<ol><li>") + tr("Click <b>Cancel</b> to close this message") + QStringLiteral("<li>") +
-        tr("Click the <b>New</b> button to open the new command dialog") + QStringLiteral("<li>") +
-        tr("Click the <b>Add 'More Commands...' Command</b> button") + QStringLiteral("</p><p>") +
+        QStringLiteral("<ol><li>") + tr("Click <b>Cancel</b> to close this message") +
+        QStringLiteral("<li>") + tr("Click the <b>New</b> button to open the new command dialog") +
+        QStringLiteral("<li>") + tr("Click the <b>Add 'More Commands...' Command</b> button") +
+        QStringLiteral("</p><p>") +
         tr("Press <b>%1</b> if you still want to save this list without the <i>More Commands</i> "
            "command.")
             .arg(save->text()) +
@@ -498,8 +513,8 @@ void NorvalesApp::on_ok() {
     copy_and_close();
     return;
   }
-  QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), QString(), QMessageBox::Cancel,
-                  this);
+  QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), QString(),
+                  QMessageBox::Cancel, this);
   QPushButton *save = box.addButton(tr("Save"), QMessageBox::AcceptRole);
   QPushButton *dont_save = box.addButton(tr("Don't Save"), QMessageBox::RejectRole);
   box.setText(QStringLiteral("<p>") + tr("You have made changes to the stored commands.") +
@@ -520,8 +535,8 @@ void NorvalesApp::reset_stored_commands() {
   try {
     StoredCommands defaults;
     defaults.load_defaults();
-    undo_stack_->push(new UndoChangeStoredCommandsList(tr("Reset Stored Commands"), menu_controller_,
-                                                       defaults.menu_commands, 0));
+    undo_stack_->push(new UndoChangeStoredCommandsList(
+        tr("Reset Stored Commands"), menu_controller_, defaults.menu_commands, 0));
   } catch (const std::exception &error) {
     show_error(tr("Failed to read built-in stored commands"), error);
   }
@@ -546,8 +561,10 @@ void NorvalesApp::replace_filter_presets(const ExtensionsPresets &presets) {
   library_controller_->model()->refresh_all();
   main_app_ui_->gallery()->refresh();
   main_app_ui_->update_save_button();
-  // The current command's extensions may have come from a preset just edited.
+  // The re-applied presets may have changed the shown command's filter: its
+  // preview is made again, so OK never copies a text of the old filter.
   if (active_controller_ != nullptr) active_controller_->refresh();
+  main_app_ui_->gallery()->regenerate_preview();
 }
 
 // --- List actions ----------------------------------------------------------------
@@ -561,9 +578,11 @@ void NorvalesApp::insert_command(std::shared_ptr<NVCommandBase> command, const Q
   CommandsList rows = target->commands();
   const int position = target->current_index() + 1;
   rows.insert(std::move(command), position);
-  undo_stack_->push(new UndoChangeStoredCommandsList(undo_text, target, std::move(rows),
-                                                     std::min(position, static_cast<int>(target->commands().size()))));
-  if (active_controller_ != nullptr && active_controller_->has_editor()) active_controller_->set_editor_visible(true);
+  undo_stack_->push(new UndoChangeStoredCommandsList(
+      undo_text, target, std::move(rows),
+      std::min(position, static_cast<int>(target->commands().size()))));
+  if (active_controller_ != nullptr && active_controller_->has_editor())
+    active_controller_->set_editor_visible(true);
 }
 
 void NorvalesApp::new_command_btn_pressed() {
@@ -586,8 +605,10 @@ void NorvalesApp::duplicate_command_btn_pressed() {
     if (auto original = source->clone_original()) rows.replace(current, original);
   }
   rows.insert(std::move(duplicate), current + 1);
-  undo_stack_->push(new UndoChangeStoredCommandsList(tr("Duplicate Command"), list, std::move(rows), current + 1));
-  if (active_controller_ != nullptr && active_controller_->has_editor()) active_controller_->set_editor_visible(true);
+  undo_stack_->push(new UndoChangeStoredCommandsList(tr("Duplicate Command"), list, std::move(rows),
+                                                     current + 1));
+  if (active_controller_ != nullptr && active_controller_->has_editor())
+    active_controller_->set_editor_visible(true);
 }
 
 void NorvalesApp::make_unique_copy_name(NVCommandBase &command) const {
@@ -595,7 +616,8 @@ void NorvalesApp::make_unique_copy_name(NVCommandBase &command) const {
   const QString base = copy_name_base(to_qstring(command.name()), counter);
   QString suffix, candidate;
   for (int attempt = 0; attempt < 1000; ++attempt, ++counter) {
-    suffix = QStringLiteral(" (") + (counter == 1 ? tr("Copy") : tr("Copy %1").arg(counter)) + QLatin1Char(')');
+    suffix = QStringLiteral(" (") + (counter == 1 ? tr("Copy") : tr("Copy %1").arg(counter)) +
+             QLatin1Char(')');
     candidate = base + suffix;
     if (!name_exists(candidate)) break;
   }
@@ -629,7 +651,8 @@ void NorvalesApp::move_commands_to_other_list() {
   const int destination_index = static_cast<int>(extended.size());
   for (const auto &command : moved)
     extended.push_back(command);
-  const int source_index = std::max(-1, std::min(source->current_index(), static_cast<int>(remaining.size()) - 1));
+  const int source_index =
+      std::max(-1, std::min(source->current_index(), static_cast<int>(remaining.size()) - 1));
 
   undo_stack_->push(new UndoMoveCommandBetweenLists(
       tr("Move Command"), this, from_menu ? remaining : extended, from_menu ? extended : remaining,
@@ -646,8 +669,9 @@ bool NorvalesApp::import_commands(CommandsList &commands) {
 }
 
 bool NorvalesApp::import_commands(CommandsList &commands, const CommandsListController *target) {
-  CommandsImporter importer(this, target == library_controller_ ? CommandsImporter::Target::Library
-                                                                 : CommandsImporter::Target::MenuList);
+  CommandsImporter importer(this, target == library_controller_
+                                      ? CommandsImporter::Target::Library
+                                      : CommandsImporter::Target::MenuList);
   return importer.import_commands(commands);
 }
 
@@ -661,7 +685,8 @@ void NorvalesApp::on_import_commands_list() {
   CommandsListController *list = current_list_controller();
   CommandsList rows = list->commands();
   if (import_commands(rows, list))
-    undo_stack_->push(new UndoChangeStoredCommandsList(tr("Import Commands"), list, std::move(rows), 0));
+    undo_stack_->push(
+        new UndoChangeStoredCommandsList(tr("Import Commands"), list, std::move(rows), 0));
 }
 
 void NorvalesApp::gallery_btn_pressed() {

@@ -5,8 +5,12 @@
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
 #include "commands/platform/file_access.h"
+#include "configure/checksum_compare_dlg.h"
 #include "configure/clipboard_copy.h"
+#include "configure/commands_list_controller.h"
+#include "configure/commands_list_model.h"
 #include "configure/exemplar_item_provider.h"
+#include "configure/main_app_ui.h"
 #include "configure/modal.h"
 #include "configure/norvales_app.h"
 #include "configure/pelorin_main_widget.h"
@@ -27,17 +31,9 @@ NorvalesApp *app_window(QWidget *window) {
   return static_cast<NorvalesApp *>(window);
 }
 
-// The checksum comparison before a copy: false when the user cancelled it.
-bool confirm_checksum(const ClipboardChecksumMatch &match) {
-  QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
-                  QStringLiteral("<p><b>%1</b></p><p>%2<br><tt>%3</tt></p><p>%4<br><tt>%5</tt></p>")
-                      .arg(match.match ? QMessageBox::tr("MATCH") : QMessageBox::tr("NO MATCH"),
-                           QMessageBox::tr("Clipboard %1:").arg(to_qstring(match.type_name)),
-                           to_qstring(match.clipboard_digest),
-                           QMessageBox::tr("Computed %1:").arg(to_qstring(match.type_name)),
-                           to_qstring(match.computed_digest)),
-                  QMessageBox::Ok | QMessageBox::Cancel);
-  return modal::exec(box) == QMessageBox::Ok;
+// What the preview shows for a run that failed instead of making a text.
+QString failure_text(const QString &error) {
+  return PelorinController::tr("The text could not be generated: %1").arg(error);
 }
 
 } // namespace
@@ -45,7 +41,8 @@ bool confirm_checksum(const ClipboardChecksumMatch &match) {
 PelorinController::PelorinController(QWidget *window, QObject *parent)
     : CommandControllerBase(window, parent),
       preview_(new PreviewGenerator(app_window(window)->selected_items(), this)) {
-  connect(preview_, &PreviewGenerator::text_updating, this, &PelorinController::on_preview_text_updating);
+  connect(preview_, &PreviewGenerator::text_updating, this,
+          &PelorinController::on_preview_text_updating);
   connect(preview_, &PreviewGenerator::text_ready, this, &PelorinController::on_preview_text_ready);
 }
 
@@ -66,8 +63,9 @@ bool PelorinController::set_command(std::shared_ptr<NVCommandBase> command) {
 void PelorinController::show_current_command() {
   const auto &items = app_window(window())->selected_items();
   if (main_widget_ != nullptr)
-    main_widget_->set_command(current_command_, app_window(window())->exemplar_item_provider()->item() != nullptr &&
-                                                    items && !items->selected().empty());
+    main_widget_->set_command(current_command_,
+                              app_window(window())->exemplar_item_provider()->item() != nullptr &&
+                                  items && !items->selected().empty());
   update_after_curr_command_changed();
 }
 
@@ -109,12 +107,30 @@ void PelorinController::on_preview_text_updating() {
   if (main_widget_ != nullptr) main_widget_->show_updating();
 }
 
+void PelorinController::other_command_edited() {
+  // An undo or redo of a command that is no longer shown: its row may now be
+  // (or no longer be) modified.
+  NorvalesApp *app = app_window(window());
+  app->menu_controller()->model()->refresh_all();
+  app->library_controller()->model()->refresh_all();
+  app->main_app_ui()->update_save_button();
+}
+
 void PelorinController::on_preview_text_ready(const QString &text) {
-  if (main_widget_ != nullptr) main_widget_->show_preview_text(text);
+  const QString &error = preview_->error();
+  if (main_widget_ != nullptr)
+    main_widget_->set_preview_text(error.isEmpty() ? text : failure_text(error));
   if (wait_dialog_ == nullptr) return;
   wait_dialog_->accept();
-  copy_text_now();
-  app_window(window())->save_state_and_accept();
+  if (!error.isEmpty()) {
+    // Nothing to copy: say why and keep the window, rather than close as if
+    // the text had been copied.
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), failure_text(error),
+                    QMessageBox::Ok, window());
+    modal::exec(box);
+    return;
+  }
+  if (copy_text_now()) app_window(window())->save_state_and_accept();
 }
 
 void PelorinController::waiting_for_text_dlg_finished() {
@@ -124,8 +140,10 @@ void PelorinController::waiting_for_text_dlg_finished() {
 
 bool PelorinController::copy_to_clipboard() {
   if (!preview_->is_generating()) return copy_text_now();
-  wait_dialog_ = new WaitForTextDlg(main_widget_ != nullptr ? static_cast<QWidget *>(main_widget_) : window());
-  connect(wait_dialog_, &QDialog::finished, this, &PelorinController::waiting_for_text_dlg_finished);
+  wait_dialog_ =
+      new WaitForTextDlg(main_widget_ != nullptr ? static_cast<QWidget *>(main_widget_) : window());
+  connect(wait_dialog_, &QDialog::finished, this,
+          &PelorinController::waiting_for_text_dlg_finished);
   wait_dialog_->open();
   return false;
 }
@@ -138,10 +156,13 @@ bool PelorinController::copy_text_now() {
       if (auto match = compare_checksum_with_clipboard(*current_command_, *items, text)) {
         window()->hide();
         QCoreApplication::processEvents();
-        if (!confirm_checksum(*match)) return true;
+        ChecksumCompareDlg dialog(*match, nullptr);
+        if (modal::exec(dialog) != QDialog::Accepted) return true;
       }
     }
   }
+  // On a failure the window stays open and shows itself again (hidden for
+  // the comparison, it could otherwise only be ended from the task manager).
   if (!copy_text_to_clipboard(window(), text)) return false;
   save_last_command();
   return true;
@@ -155,7 +176,8 @@ void PelorinController::save_last_command() {
     create_parent_folders(path);
     // Written beside and moved over, so the file is never left half-written.
     const std::u16string temporary = platform::write_temporary_beside(path, text);
-    if (!temporary.empty() && !platform::replace_file(temporary, path)) platform::remove_file(temporary);
+    if (!temporary.empty() && !platform::replace_file(temporary, path))
+      platform::remove_file(temporary);
   } catch (const std::exception &) {
     // The file only preselects a command at the next start: losing it is no error.
   }
@@ -167,7 +189,11 @@ std::shared_ptr<PelorinCommand> PelorinController::load_last_command() {
     if (!path_exists(path)) return nullptr;
     const boost::json::value value = read_json_file(path);
     if (!value.is_object()) return nullptr;
-    return std::make_shared<PelorinCommand>(value.as_object());
+    // Only a stored text command can be preselected: a built-in entry or an
+    // unknown type would become a text command with the wrong settings.
+    const boost::json::object &object = value.as_object();
+    if (NVCommandBase::read_command_type(object) != NVCommandBase::Pelorin) return nullptr;
+    return std::make_shared<PelorinCommand>(object);
   } catch (const std::exception &) {
     return nullptr;
   }

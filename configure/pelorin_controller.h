@@ -52,6 +52,7 @@ public Q_SLOTS:
   void on_preview_text_updating();
   void on_preview_text_ready(const QString &text);
   void waiting_for_text_dlg_finished();
+  void other_command_edited();
 
 private:
   void show_current_command();

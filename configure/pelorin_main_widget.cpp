@@ -1,70 +1,138 @@
 #include "configure/pelorin_main_widget.h"
 
-#include "commands/pelorin_command.h"
-#include "configure/commands_list_controller.h"
-#include "configure/qt_text.h"
+#include "configure/clipboard_preview_container_widget.h"
+#include "configure/disclosure_header.h"
+#include "configure/grip_splitter.h"
+#include "configure/norvales_app.h"
+#include "configure/palette.h"
+#include "configure/pelorin_controller.h"
+#include "configure/pl_editor_sections.h"
+#include "configure/pl_parts_sections.h"
+#include "configure/settings_names.h"
 
-#include <QFontDatabase>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QStackedWidget>
+#include <QEvent>
+#include <QScrollArea>
+#include <QSettings>
 #include <QVBoxLayout>
 
 PelorinMainWidget::PelorinMainWidget(PelorinController *controller, QWidget *parent)
-    : CommandMainWidgetBase(parent), controller_(controller), title_(new QLabel(this)),
-      preview_(new QStackedWidget(this)), text_(new QPlainTextEdit(preview_)),
-      updating_(new QLabel(tr("Updating..."), preview_)),
-      no_items_(new QLabel(tr("<h2><b>No items selected</b></h2><p>Select files or folders in "
-                              "<i>Windows File Explorer</i> and choose <b>More Commands</b> in the "
-                              "<b>Pelorin</b> submenu.</p>"),
-                           preview_)) {
-  title_->setTextFormat(Qt::PlainText);
-  QFont title_font = title_->font();
-  title_font.setBold(true);
-  title_->setFont(title_font);
-  text_->setReadOnly(true);
-  text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  QFont italic = updating_->font();
-  italic.setItalic(true);
-  updating_->setFont(italic);
-  updating_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  no_items_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  no_items_->setWordWrap(true);
-  preview_->addWidget(text_);
-  preview_->addWidget(updating_);
-  preview_->addWidget(no_items_);
+    : CommandMainWidgetBase(parent), controller_(controller) {
+  auto *app = static_cast<NorvalesApp *>(controller->window());
+  QUndoStack *stack = app->undo_stack();
 
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(title_);
-  layout->addWidget(new QLabel(tr("Clipboard Preview"), this));
-  layout->addWidget(preview_, 1);
+  auto *outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto *content = new QWidget(this);
+  outer->addWidget(content);
+  auto *column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+
+  header_ = new DisclosureHeader(tr("View/Edit"), content);
+  splitter_ = new GripSplitter(Qt::Vertical, content);
+  column->addWidget(header_);
+  column->addWidget(splitter_, 1);
+  connect(header_, &DisclosureHeader::toggled, this,
+          &PelorinMainWidget::on_view_edit_header_toggled);
+
+  sections_area_ = new QScrollArea(splitter_);
+  sections_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sections_area_->setWidgetResizable(true);
+  sections_area_->hide();
+  auto *sections = new QWidget(sections_area_);
+  sections_layout_ = new QVBoxLayout(sections);
+  apply_sections_margins();
+
+  files_ = new PLFilesToTextSection(stack, app->exemplar_item_provider(), &app->filter_presets(),
+                                    sections);
+  folders_ = new PLFoldersToTextSection(stack, app->exemplar_item_provider(), sections);
+  separator_ = new PLItemSeparatorSection(stack, sections);
+  additional_text_ = new PLAdditionalTextSection(stack, sections);
+  sort_ = new PLSortOptionsSection(stack, sections);
+  context_menu_ = new PLContextMenuOptionsSection(stack, sections);
+  for (PLSectionWidget *section : std::initializer_list<PLSectionWidget *>{
+           files_, folders_, separator_, additional_text_, sort_, context_menu_}) {
+    sections_layout_->addWidget(section);
+    connect(section, &PLSectionWidget::changed, controller,
+            &PelorinController::update_after_curr_command_changed);
+    connect(section, &PLSectionWidget::other_command_edited, controller,
+            &PelorinController::other_command_edited);
+  }
+  sections_layout_->addStretch();
+  sections_area_->setWidget(sections);
+  connect(files_, &PLFilesToTextSection::manage_presets_requested, this,
+          &PelorinMainWidget::manage_presets);
+
+  preview_area_ = new ClipboardPreviewContainerWidget(splitter_);
+  splitter_->addWidget(sections_area_);
+  splitter_->addWidget(preview_area_);
 }
 
-void PelorinMainWidget::set_command(const std::shared_ptr<PelorinCommand> &command, bool has_items) {
-  title_->setText(command ? CommandsListController::command_display_name(*command) : QString());
-  if (!has_items) preview_->setCurrentWidget(no_items_);
-  else if (preview_->currentWidget() == no_items_) preview_->setCurrentWidget(text_);
+void PelorinMainWidget::apply_sections_margins() {
+  const int side = is_dark_mode() ? 6 : 0;
+  sections_layout_->setContentsMargins(side, 0, side, 0);
+  sections_layout_->setSpacing(6);
 }
 
-void PelorinMainWidget::refresh_context_menu_section() {}
+void PelorinMainWidget::manage_presets() {
+  static_cast<NorvalesApp *>(controller_->window())->on_filters();
+  files_->refresh_presets();
+}
 
-void PelorinMainWidget::set_editor_visible(bool) {}
+void PelorinMainWidget::set_command(const std::shared_ptr<PelorinCommand> &command,
+                                    bool has_items) {
+  if (!command) return;
+  for (PLSectionWidget *section : std::initializer_list<PLSectionWidget *>{
+           files_, folders_, separator_, additional_text_, sort_, context_menu_})
+    section->set_command(command);
+  preview_area_->show_preview_page(has_items);
+}
 
-void PelorinMainWidget::show_preview_text(const QString &text) {
-  text_->setPlainText(text);
-  if (preview_->currentWidget() != no_items_) preview_->setCurrentWidget(text_);
+void PelorinMainWidget::refresh_context_menu_section() {
+  context_menu_->update_from_command();
+}
+
+void PelorinMainWidget::set_editor_visible(bool visible) {
+  sections_area_->setVisible(visible);
+  header_->set_expanded(visible);
+}
+
+bool PelorinMainWidget::is_editor_visible() const {
+  return !sections_area_->isHidden();
+}
+
+void PelorinMainWidget::on_view_edit_header_toggled(bool expanded) {
+  sections_area_->setVisible(expanded);
+}
+
+void PelorinMainWidget::set_preview_text(const QString &text) {
+  preview_area_->set_preview_text(text);
 }
 
 void PelorinMainWidget::show_updating() {
-  if (preview_->currentWidget() != no_items_) preview_->setCurrentWidget(updating_);
+  preview_area_->show_updating();
 }
 
 QString PelorinMainWidget::preview_text() const {
-  return text_->toPlainText();
+  return preview_area_->text();
 }
 
 bool PelorinMainWidget::is_preview_page_shown() const {
-  return preview_->currentWidget() != no_items_;
+  return preview_area_->is_preview_page_shown();
+}
+
+void PelorinMainWidget::save_settings(QSettings &settings) {
+  settings.setValue(settings_names::vertical_splitter, splitter_->saveState());
+}
+
+void PelorinMainWidget::restore_settings(QSettings &settings) {
+  const QVariant state = settings.value(settings_names::vertical_splitter);
+  if (!state.isValid()) return;
+  splitter_->restoreState(state.toByteArray());
+  splitter_->reapply_handle_width();
+}
+
+void PelorinMainWidget::changeEvent(QEvent *event) {
+  if (is_palette_change(event)) apply_sections_margins();
+  CommandMainWidgetBase::changeEvent(event);
 }

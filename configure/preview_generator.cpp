@@ -1,5 +1,6 @@
 #include "configure/preview_generator.h"
 
+#include "commands/pelorin_command.h"
 #include "configure/qt_text.h"
 #include "core/items_set.h"
 
@@ -29,6 +30,7 @@ void PreviewGenerator::set_command(std::shared_ptr<PelorinCommand> command) {
   if (thread_) thread_->start(nullptr, 0);
   generating_ = false;
   text_.clear();
+  error_.clear();
   Q_EMIT text_ready(text_);
 }
 
@@ -38,20 +40,29 @@ void PreviewGenerator::regenerate() {
   const std::uint32_t request = ++request_counter_;
   generating_ = true;
   text_.clear();
+  error_.clear();
   Q_EMIT text_updating();
-  thread_->start(command_, static_cast<std::int32_t>(request));
+  // The runner gets a copy made here: the editor goes on changing the
+  // command itself while the run reads the copy on its own thread.
+  thread_->start(std::make_shared<PelorinCommand>(*command_), static_cast<std::int32_t>(request));
 }
 
 void PreviewGenerator::on_text_generated(const std::u16string &text, std::int32_t request) {
   // On the runner thread: only the copy is made here.
   QMetaObject::invokeMethod(
-      this, [this, text = to_qstring(text), request] { accept_text(text, static_cast<std::uint32_t>(request)); },
+      this,
+      [this, text = to_qstring(text), request] {
+        accept_text(text, static_cast<std::uint32_t>(request));
+      },
       Qt::QueuedConnection);
 }
 
 void PreviewGenerator::on_generation_failed(const std::u16string &error, std::int32_t request) {
   QMetaObject::invokeMethod(
-      this, [this, text = to_qstring(error), request] { accept_failure(text, static_cast<std::uint32_t>(request)); },
+      this,
+      [this, text = to_qstring(error), request] {
+        accept_failure(text, static_cast<std::uint32_t>(request));
+      },
       Qt::QueuedConnection);
 }
 
@@ -66,6 +77,7 @@ void PreviewGenerator::accept_failure(const QString &error, std::uint32_t reques
   if (request != request_counter_) return;
   generating_ = false;
   text_.clear();
+  error_ = error;
   Q_EMIT generation_failed(error);
   Q_EMIT text_ready(text_);
 }

@@ -31,6 +31,9 @@ public:
   // From the start of a request until its text has been accepted.
   bool is_generating() const { return generating_; }
   const QString &text() const { return text_; }
+  // The newest request's error, when it failed instead of making a text;
+  // empty otherwise.
+  const QString &error() const { return error_; }
   std::uint32_t request_count() const { return request_counter_; }
 
   void on_text_generated(const std::u16string &text, std::int32_t request) override;
@@ -50,6 +53,7 @@ private:
   std::shared_ptr<PelorinCommand> command_;
   std::unique_ptr<PelorinThread> thread_;
   QString text_;
+  QString error_;
   bool paused_ = false;
   bool generating_ = false;
   std::uint32_t request_counter_ = 0;

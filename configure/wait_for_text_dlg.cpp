@@ -5,8 +5,11 @@
 #include <QVBoxLayout>
 
 WaitForTextDlg::WaitForTextDlg(QWidget *parent) : QDialog(parent) {
+  setModal(true);
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QDialog::tr("Generating text..."), this));
+  layout->addWidget(new QLabel(QDialog::tr("Please wait while the text is generated."), this));
+  layout->addWidget(new QLabel(
+      QDialog::tr("This dialog will automatically close once the text has been generated."), this));
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
   layout->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -6,6 +6,7 @@
 #include "configure/main_app_ui.h"
 #include "configure/norvales_named_pipe_server.h"
 #include "configure/pelorin_controller.h"
+#include "configure/pelorin_main_widget.h"
 #include "configure/preview_generator.h"
 #include "configure/tests/request_client.h"
 #include "configure/tests/window_fixture.h"
@@ -30,7 +31,9 @@ using namespace window_test;
 class Parser : public NorvalesNamedPipeServer {
 public:
   Parser() : NorvalesNamedPipeServer(nullptr) {}
-  void feed(const std::string &message) { handle_message(std::vector<char>(message.begin(), message.end())); }
+  void feed(const std::string &message) {
+    handle_message(std::vector<char>(message.begin(), message.end()));
+  }
 };
 
 struct MessageCase {
@@ -58,13 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RequestParsing,
     ::testing::Values(
         MessageCase{"IndexAndPath", R"({"paths":["Z:\\a"],"commandIndex":4})", true, 4, {"Z:\\a"}},
-        MessageCase{"KeyOrderAndOtherKeysDoNotMatter", R"({"x":1,"commandIndex":0,"paths":["Z:\\a","Z:\\b"]})", true,
-                    0, {"Z:\\a", "Z:\\b"}},
-        MessageCase{"FractionalIndex", R"({"paths":["Z:\\a"],"commandIndex":2.5})", true, -1, {"Z:\\a"}},
-        MessageCase{"IndexAsText", R"({"paths":["Z:\\a"],"commandIndex":"3"})", true, -1, {"Z:\\a"}},
+        MessageCase{"KeyOrderAndOtherKeysDoNotMatter",
+                    R"({"x":1,"commandIndex":0,"paths":["Z:\\a","Z:\\b"]})",
+                    true,
+                    0,
+                    {"Z:\\a", "Z:\\b"}},
+        MessageCase{
+            "FractionalIndex", R"({"paths":["Z:\\a"],"commandIndex":2.5})", true, -1, {"Z:\\a"}},
+        MessageCase{
+            "IndexAsText", R"({"paths":["Z:\\a"],"commandIndex":"3"})", true, -1, {"Z:\\a"}},
         MessageCase{"MissingIndex", R"({"paths":["Z:\\a"]})", true, -1, {"Z:\\a"}},
-        MessageCase{"IndexPastInt", R"({"paths":["Z:\\a"],"commandIndex":1e12})", true, -1, {"Z:\\a"}},
-        MessageCase{"OnlyNonEmptyStringsArePaths", R"({"paths":["",5,"Z:\\a",null],"commandIndex":1})", true, 1,
+        MessageCase{
+            "IndexPastInt", R"({"paths":["Z:\\a"],"commandIndex":1e12})", true, -1, {"Z:\\a"}},
+        MessageCase{"OnlyNonEmptyStringsArePaths",
+                    R"({"paths":["",5,"Z:\\a",null],"commandIndex":1})",
+                    true,
+                    1,
                     {"Z:\\a"}},
         MessageCase{"EmptyPaths", R"({"paths":[],"commandIndex":1})", false, 0, {}},
         MessageCase{"PathsNotAnArray", R"({"paths":"Z:\\a","commandIndex":1})", false, 0, {}},
@@ -103,7 +115,9 @@ protected:
     open_window();
   }
 
-  static QString path_of(const std::filesystem::path &file) { return to_qstring(test_support::windows_path(file)); }
+  static QString path_of(const std::filesystem::path &file) {
+    return to_qstring(test_support::windows_path(file));
+  }
 
   QStringList selected_paths() {
     QStringList paths;
@@ -114,9 +128,11 @@ protected:
 
   // Sends a request through the listener and waits for the window to take it.
   void send(const QStringList &paths, int command_index) {
-    QJsonObject request{{"paths", QJsonArray::fromStringList(paths)}, {"commandIndex", command_index}};
+    QJsonObject request{{"paths", QJsonArray::fromStringList(paths)},
+                        {"commandIndex", command_index}};
     const auto before = window().selected_items();
-    ASSERT_TRUE(request_client::send(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString()));
+    ASSERT_TRUE(
+        request_client::send(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window().selected_items() != before; }, 20000));
   }
 
@@ -195,12 +211,15 @@ TEST_F(Requests, PathsThatCannotBeAddedAreSkipped) {
   EXPECT_EQ(to_qstring(window().exemplar_item_provider()->item()->item()->full_path()), path_of(b));
 }
 
-TEST_F(Requests, ARequestWhoseItemsAllFailKeepsTheExampleItem) {
+// The example describes the items of the newest request: a request none of
+// whose paths became an item leaves none, not the previous request's.
+TEST_F(Requests, ARequestWhoseItemsAllFailClearsTheExampleItem) {
   deliver(-1, {path_of(a)});
-  const auto example = window().exemplar_item_provider()->item();
+  ASSERT_NE(window().exemplar_item_provider()->item(), nullptr);
   deliver(-1, {"nowhere"});
   EXPECT_TRUE(window().selected_items()->selected().empty());
-  EXPECT_EQ(window().exemplar_item_provider()->item(), example);
+  EXPECT_EQ(window().exemplar_item_provider()->item(), nullptr);
+  EXPECT_FALSE(window().pelorin_controller()->main_widget()->is_preview_page_shown());
 }
 
 // A run of the preview reads the items set it was started with; a request

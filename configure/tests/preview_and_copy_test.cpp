@@ -1,0 +1,217 @@
+// The live preview (newest request only, pause, failures), the last-run
+// command file and the dialogs of the copy on OK.
+
+#include "commands/clipboard_checksum.h"
+#include "commands/pelorin_command.h"
+#include "configure/checksum_compare_dlg.h"
+#include "configure/clipboard_preview_container_widget.h"
+#include "configure/commands_list_controller.h"
+#include "configure/pelorin_controller.h"
+#include "configure/pelorin_main_widget.h"
+#include "configure/preview_generator.h"
+#include "configure/qt_text.h"
+#include "configure/tests/qt_test_env.h"
+#include "configure/tests/window_fixture.h"
+#include "configure/wait_for_text_dlg.h"
+#include "core/items_set.h"
+#include "core/tests/test_support.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <boost/json.hpp>
+
+#include <filesystem>
+
+namespace {
+
+using namespace window_test;
+
+std::shared_ptr<PelorinCommand> command_with_start(const std::string &start) {
+  return std::make_shared<PelorinCommand>(
+      boost::json::parse(text_command("P", R"(,"startText":")" + start + R"(")")).as_object());
+}
+
+class Preview : public ::testing::Test {
+protected:
+  void SetUp() override {
+    items = std::make_shared<NVItemsSet>();
+    for (int i = 0; i < 50; ++i)
+      items->add(test_support::windows_path(
+          folder.write_file(u"f" + to_u16string(QString::number(i)) + u".txt", "x")));
+  }
+
+  bool wait_until_done(PreviewGenerator &preview) {
+    return QTest::qWaitFor([&] { return !preview.is_generating(); }, 20000);
+  }
+
+  test_support::TempFolder folder;
+  std::shared_ptr<NVItemsSet> items;
+};
+
+TEST_F(Preview, OfThreeQuickChangesOnlyTheThirdsTextIsShown) {
+  PreviewGenerator preview(items, nullptr);
+  QSignalSpy ready(&preview, &PreviewGenerator::text_ready);
+  QSignalSpy updating(&preview, &PreviewGenerator::text_updating);
+  preview.set_command(command_with_start("one:"));
+  preview.set_command(command_with_start("two:"));
+  preview.set_command(command_with_start("three:"));
+  EXPECT_EQ(updating.count(), 3);
+  EXPECT_EQ(preview.request_count(), 3u);
+  ASSERT_TRUE(wait_until_done(preview));
+  // Late texts of the older requests would arrive by now too.
+  QTest::qWait(50);
+  ASSERT_EQ(ready.count(), 1);
+  EXPECT_TRUE(ready.front().front().toString().startsWith("three:f0.txt"));
+  EXPECT_EQ(preview.text(), ready.front().front().toString());
+}
+
+TEST_F(Preview, AnEmptyCommandEmptiesThePreviewAtOnce) {
+  PreviewGenerator preview(items, nullptr);
+  preview.set_command(command_with_start("a"));
+  QSignalSpy ready(&preview, &PreviewGenerator::text_ready);
+  preview.set_command(nullptr);
+  ASSERT_EQ(ready.count(), 1);
+  EXPECT_TRUE(ready.front().front().toString().isEmpty());
+  EXPECT_FALSE(preview.is_generating());
+  QTest::qWait(50);
+  EXPECT_EQ(ready.count(), 1);
+}
+
+TEST_F(Preview, APausedRunStillDeliversItsTextAndANewCommandClearsThePause) {
+  PreviewGenerator preview(items, nullptr);
+  preview.set_command(command_with_start("p:"));
+  preview.pause();
+  EXPECT_TRUE(preview.is_paused());
+  ASSERT_TRUE(wait_until_done(preview));
+  EXPECT_TRUE(preview.text().startsWith("p:"));
+  preview.set_command(command_with_start("q:"));
+  EXPECT_FALSE(preview.is_paused());
+  ASSERT_TRUE(wait_until_done(preview));
+}
+
+// The runner works on a copy made when the request was made: an edit of the
+// command after that changes neither the running text nor the command's own
+// parts under the runner.
+TEST_F(Preview, EditingTheCommandDuringARunLeavesThatRunsTextAlone) {
+  PreviewGenerator preview(items, nullptr);
+  auto command = command_with_start("before:");
+  preview.set_command(command);
+  command->set_start_text(u"after:");
+  command->file_parts()->clear();
+  ASSERT_TRUE(wait_until_done(preview));
+  EXPECT_TRUE(preview.text().startsWith("before:f0.txt"));
+}
+
+TEST(PreviewArea, ShowsTheTextTheUpdatingPageOrTheNoItemsPage) {
+  ClipboardPreviewContainerWidget area(nullptr);
+  area.set_preview_text("abc");
+  EXPECT_EQ(area.text(), "abc");
+  EXPECT_FALSE(area.is_updating_shown());
+  area.show_updating();
+  EXPECT_TRUE(area.is_updating_shown());
+  area.set_preview_text("d");
+  EXPECT_FALSE(area.is_updating_shown());
+  area.show_preview_page(false);
+  EXPECT_EQ(area.currentWidget(), area.no_paths());
+  EXPECT_EQ(area.no_paths()->label()->text().count("<li"), 4);
+  area.show_preview_page(true);
+  EXPECT_TRUE(area.is_preview_page_shown());
+}
+
+// --- LastCmd.json ------------------------------------------------------------
+
+class LastCommand : public WindowTest {};
+
+TEST_F(LastCommand, BadFilesGiveNoCommand) {
+  const std::pair<const char *, std::string> cases[] = {
+      {"empty", ""},
+      {"invalid JSON", "{\"commandType\":"},
+      {"an array", "[" + text_command("A") + "]"},
+      {"a built-in entry", builtin_command("PasteFilename", "Paste Filename")},
+      {"an unknown type", R"({"commandType":"Frobnicate","name":"x","separator":""})"},
+      {"a text command without its separator", R"({"commandType":"Pelorin","name":"x"})"},
+  };
+  for (const auto &[what, text] : cases) {
+    write_last_command(text);
+    EXPECT_EQ(PelorinController::load_last_command(), nullptr) << what;
+  }
+}
+
+TEST_F(LastCommand, AFolderInItsPlaceGivesNoCommand) {
+  const auto path = qt_test_env::user_commands_file().parent_path() / "LastCmd.json";
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+  EXPECT_EQ(PelorinController::load_last_command(), nullptr);
+  std::filesystem::remove_all(path);
+}
+
+TEST_F(LastCommand, ASavedCommandReadsBackEqualAndNoTemporaryFileStays) {
+  write_user_commands(
+      {text_command("A", R"(,"startText":"<")"), builtin_command("Configure", "More Commands...")});
+  NorvalesApp &app = open_window();
+  app.pelorin_controller()->save_last_command();
+  const auto loaded = PelorinController::load_last_command();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_TRUE(loaded->equals(*app.menu_controller()->commands().at(0)));
+  const auto folder = qt_test_env::user_commands_file().parent_path();
+  for (const auto &entry : std::filesystem::directory_iterator(folder))
+    EXPECT_TRUE(entry.path().filename() == "LastCmd.json" ||
+                entry.path().filename() == "PLCmds.json")
+        << entry.path();
+}
+
+// --- The dialogs of OK --------------------------------------------------------
+
+TEST(CopyDialogs, TheWaitDialogSaysWhatItWaitsFor) {
+  WaitForTextDlg dialog(nullptr);
+  EXPECT_TRUE(dialog.isModal());
+  QStringList texts;
+  for (QLabel *label : dialog.findChildren<QLabel *>())
+    texts << label->text();
+  EXPECT_EQ(texts, QStringList({"Please wait while the text is generated.",
+                                "This dialog will automatically close once the text has been "
+                                "generated."}));
+}
+
+TEST(CopyDialogs, DigestsThatDifferOnlyInCaseMatchAndTheDialogFitsSixtyFourDigits) {
+  ClipboardChecksumMatch match{u"ABCDEF", u"abcdef", u"SHA-256", true};
+  ChecksumCompareDlg dialog(match, nullptr);
+  EXPECT_EQ(dialog.windowTitle(), "Pelorin: Checksum comparison");
+  EXPECT_EQ(dialog.badge()->text(), "MATCH");
+  EXPECT_TRUE(dialog.clipboard_label()->wordWrap());
+  const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  EXPECT_EQ(dialog.minimumWidth(), fixed.horizontalAdvance(QString(64, '0')) + 160);
+  // The white digest box brings its own dark text for dark mode.
+  EXPECT_TRUE(dialog.computed_label()->styleSheet().contains("color: black"));
+
+  ClipboardChecksumMatch differ{u"00", u"11", u"MD5", false};
+  EXPECT_EQ(ChecksumCompareDlg(differ, nullptr).badge()->text(), "NO MATCH");
+}
+
+class CopyWaits : public WindowTest {
+protected:
+  test_support::TempFolder folder;
+};
+
+TEST_F(CopyWaits, CancellingTheWaitKeepsTheWindowAndTheTextStillArrives) {
+  write_user_commands({text_command("A"), builtin_command("Configure", "More Commands...")});
+  NorvalesApp &app = open_window();
+  deliver(-1, {to_qstring(test_support::windows_path(folder.write_file(u"w.txt", "x")))});
+  PelorinController *pelorin = app.pelorin_controller();
+  ASSERT_TRUE(pelorin->preview()->is_generating());
+  EXPECT_FALSE(pelorin->copy_to_clipboard());
+  ASSERT_NE(pelorin->wait_dialog(), nullptr);
+  pelorin->wait_dialog()->reject();
+  EXPECT_EQ(pelorin->wait_dialog(), nullptr);
+  wait_for_preview();
+  QTest::qWait(20);
+  EXPECT_EQ(app.result(), 0);
+  EXPECT_EQ(pelorin->main_widget()->preview_text(), "w.txt");
+  EXPECT_EQ(PelorinController::load_last_command(), nullptr);
+}
+
+} // namespace
