@@ -38,7 +38,7 @@ QString normalized_extensions(const QString &text) {
 
 } // namespace
 
-PLFileFilterWidget::PLFileFilterWidget(FilterHost *section, QUndoStack *undo_stack,
+PLFileFilterWidget::PLFileFilterWidget(PLSectionWidget *section, QUndoStack *undo_stack,
                                        const ExtensionsPresets *presets, QWidget *parent)
     : PLFilterWidgetBase(section, undo_stack, parent), presets_(presets),
       extensions_block_(new QWidget(this)), preset_combo_(new QComboBox(extensions_block_)),
@@ -66,8 +66,7 @@ PLFileFilterWidget::PLFileFilterWidget(FilterHost *section, QUndoStack *undo_sta
   extensions_block_->hide();
 
   build_pattern_block(tr("Include only matching files"), tr("Exclude matching files"));
-  fill_preset_combo();
-  preset_combo_->setCurrentIndex(preset_combo_->count() - 1);
+  choose_preset({});
   finish_layout();
   same_width({type_combo(), preset_combo_});
 
@@ -169,20 +168,25 @@ void PLFileFilterWidget::preset_changed(int index) {
 
 void PLFileFilterWidget::update_from_command(const PelorinCommand &command) {
   const QScopedValueRollback<bool> updating(updating_, true);
-  if (begin_load(&command)) extensions_edit_->clear();
-  const ItemFilter &filter = command.file_filter();
-  if (!command.file_filter_enabled()) {
-    type_combo()->setCurrentIndex(none_type);
-  } else if (filter.mode() == ItemFilter::FilterMode::Extensions) {
-    type_combo()->setCurrentIndex(extensions_type);
-    const int choice = entry_of_preset(command.file_filter_preset_uuid());
-    preset_combo_->setCurrentIndex(choice);
-    const ExtensionsPreset *preset = preset_at(choice);
-    shown_preset_uuid_ = preset != nullptr ? preset->uuid() : std::u16string();
-    extensions_edit_->setText(extensions_for_display(filter.pattern()));
-  } else {
-    load_pattern_filter(filter);
+  if (begin_load(&command)) {
+    extensions_edit_->clear();
+    shown_preset_uuid_.clear();
   }
+  const ItemFilter &filter = command.file_filter();
+  const bool extensions = filter.mode() == ItemFilter::FilterMode::Extensions;
+  if (!command.file_filter_enabled())
+    type_combo()->setCurrentIndex(none_type);
+  else if (extensions)
+    type_combo()->setCurrentIndex(extensions_type);
+  else
+    load_pattern_filter(filter);
+  // The combo follows the window's list, which may have changed since it was
+  // filled; another type keeps the preset last chosen for this command.
+  if (command.file_filter_enabled() && extensions) {
+    shown_preset_uuid_ = command.file_filter_preset_uuid();
+    extensions_edit_->setText(extensions_for_display(filter.pattern()));
+  }
+  choose_preset(shown_preset_uuid_);
   finish_load();
 }
 
@@ -194,17 +198,21 @@ void PLFileFilterWidget::validate_inputs() {
 void PLFileFilterWidget::refresh_presets() {
   const QScopedValueRollback<bool> updating(updating_, true);
   // The window has replaced its list in place already, so the old entry's
-  // position may now hold another preset: the choice is found by the uuid
-  // the combo showed.
-  const std::u16string old_uuid = shown_preset_uuid_;
-  fill_preset_combo();
-  const int choice = entry_of_preset(old_uuid);
-  preset_combo_->setCurrentIndex(choice);
-  const ExtensionsPreset *preset = preset_at(choice);
-  if (preset != nullptr) show_preset_extensions(*preset);
-  shown_preset_uuid_ = preset != nullptr ? old_uuid : std::u16string();
-  extensions_edit_->setEnabled(is_custom_chosen());
+  // position may now hold another preset: the choice is found again by the
+  // uuid the combo showed.
+  if (const ExtensionsPreset *preset = choose_preset(shown_preset_uuid_))
+    show_preset_extensions(*preset);
   same_width({type_combo(), preset_combo_});
   validate_extensions();
   update_summary();
+}
+
+const ExtensionsPreset *PLFileFilterWidget::choose_preset(const std::u16string &uuid) {
+  fill_preset_combo();
+  const int choice = entry_of_preset(uuid);
+  preset_combo_->setCurrentIndex(choice);
+  const ExtensionsPreset *preset = preset_at(choice);
+  shown_preset_uuid_ = preset != nullptr ? uuid : std::u16string();
+  extensions_edit_->setEnabled(is_custom_chosen());
+  return preset;
 }

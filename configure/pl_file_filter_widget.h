@@ -18,8 +18,8 @@ class PLFileFilterWidget : public PLFilterWidgetBase {
 public:
   // The presets are the window's own list, read whenever the preset combo
   // is filled or a preset is chosen; null for none.
-  PLFileFilterWidget(FilterHost *section, QUndoStack *undo_stack, const ExtensionsPresets *presets,
-                     QWidget *parent);
+  PLFileFilterWidget(PLSectionWidget *section, QUndoStack *undo_stack,
+                     const ExtensionsPresets *presets, QWidget *parent);
 
   // Shows the command's file filter; pushes nothing.
   void update_from_command(const PelorinCommand &command);
@@ -60,6 +60,9 @@ private:
   int entry_of_preset(const std::u16string &uuid) const;
   bool is_custom_chosen() const;
   void fill_preset_combo();
+  // Fills the combo from the list and chooses the preset with that uuid, or
+  // "Custom"; the preset chosen, or null.
+  const ExtensionsPreset *choose_preset(const std::u16string &uuid);
   void show_preset_extensions(const ExtensionsPreset &preset);
   void validate_extensions();
 

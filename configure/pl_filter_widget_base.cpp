@@ -6,6 +6,7 @@
 #include "configure/filter_checks.h"
 #include "configure/filter_settings.h"
 #include "configure/palette.h"
+#include "configure/pl_section_widget.h"
 #include "configure/qt_text.h"
 #include "configure/undo_filter_change.h"
 
@@ -69,7 +70,8 @@ void HoverToggleRow::paintEvent(QPaintEvent *) {
 
 // --- PLFilterWidgetBase ----------------------------------------------------------
 
-PLFilterWidgetBase::PLFilterWidgetBase(FilterHost *section, QUndoStack *undo_stack, QWidget *parent)
+PLFilterWidgetBase::PLFilterWidgetBase(PLSectionWidget *section, QUndoStack *undo_stack,
+                                       QWidget *parent)
     : QWidget(parent), section_(section), undo_stack_(undo_stack),
       header_(new HoverToggleRow(this)), triangle_(new DisclosureTriangle(header_)),
       summary_(new QLabel(header_)), body_(new QWidget(this)), type_combo_(new QComboBox(body_)) {
@@ -250,8 +252,7 @@ void PLFilterWidgetBase::schedule_relayout() {
       this,
       [this] {
         relayout_pending_ = false;
-        QWidget *stop = section_ != nullptr ? section_->host_widget() : nullptr;
-        for (QWidget *widget = this; widget != nullptr && widget != stop;
+        for (QWidget *widget = this; widget != nullptr && widget != section_;
              widget = widget->parentWidget())
           widget->updateGeometry();
         Q_EMIT height_changed();
@@ -400,7 +401,7 @@ void PLFilterWidgetBase::action_changed() {
 template <class Step, class Settings>
 void PLFilterWidgetBase::push_step(const QString &text, Settings settings) {
   if (section_ == nullptr || undo_stack_ == nullptr) return;
-  const std::shared_ptr<PelorinCommand> command = section_->filtered_command();
+  const std::shared_ptr<PelorinCommand> command = section_->command();
   if (!command) return;
   // Typing that ends as it began, or a type chosen again, changes nothing.
   if constexpr (std::is_same_v<Settings, FileFilterSettings>) {

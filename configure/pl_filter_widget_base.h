@@ -11,8 +11,8 @@
 #include <vector>
 
 class DisclosureTriangle;
-class FilterHost;
 class ItemFilter;
+class PLSectionWidget;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -42,7 +42,7 @@ class PLFilterWidgetBase : public QWidget {
   Q_OBJECT
 
 public:
-  PLFilterWidgetBase(FilterHost *section, QUndoStack *undo_stack, QWidget *parent);
+  PLFilterWidgetBase(PLSectionWidget *section, QUndoStack *undo_stack, QWidget *parent);
   ~PLFilterWidgetBase() override;
 
   bool is_expanded() const { return expanded_; }
@@ -132,7 +132,7 @@ protected:
   // Shows the message with a warning sign in the error row, or hides the row.
   void set_error(QWidget *row, QLabel *label, const QString &text);
 
-  FilterHost *section() const { return section_; }
+  PLSectionWidget *section() const { return section_; }
   QUndoStack *undo_stack() const { return undo_stack_; }
 
   // While set, the widget's own slots push nothing.
@@ -142,7 +142,7 @@ protected:
   int previous_type_index_ = -1;
 
 private:
-  FilterHost *section_;
+  PLSectionWidget *section_;
   QUndoStack *undo_stack_;
   HoverToggleRow *header_;
   DisclosureTriangle *triangle_;

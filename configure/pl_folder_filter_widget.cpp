@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 
-PLFolderFilterWidget::PLFolderFilterWidget(FilterHost *section, QUndoStack *undo_stack,
+PLFolderFilterWidget::PLFolderFilterWidget(PLSectionWidget *section, QUndoStack *undo_stack,
                                            QWidget *parent)
     : PLFilterWidgetBase(section, undo_stack, parent) {
   type_combo()->addItems({tr("None"), tr("Wildcard"), tr("Regex")});

@@ -11,7 +11,7 @@ class PLFolderFilterWidget : public PLFilterWidgetBase {
   Q_OBJECT
 
 public:
-  PLFolderFilterWidget(FilterHost *section, QUndoStack *undo_stack, QWidget *parent);
+  PLFolderFilterWidget(PLSectionWidget *section, QUndoStack *undo_stack, QWidget *parent);
 
   // Shows the command's folder filter; pushes nothing. A filter of the
   // extensions mode shows as a wildcard and stays as it is stored until the

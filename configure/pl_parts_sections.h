@@ -2,10 +2,9 @@
 // (the file parts and the file filter) and "Folders To Text" (how selected
 // folders are written, scanned and filtered).
 //
-// Each holds a parts area per parts list and a filter area. Until the parts
-// editor and the filter widgets take those places, a parts area lists the
-// parts' titles and a filter area says what the filter does; both reload from
-// the command like the real widgets will (set_parts_list, update_from).
+// Each holds a parts area per parts list and a filter widget. Until the parts
+// editor takes its place, a parts area lists the parts' titles; it reloads
+// from the command like the real editor will (set_parts_list).
 #pragma once
 
 #include "configure/pl_section_widget.h"
@@ -15,8 +14,9 @@
 
 class ExemplarItemProvider;
 class ExtensionsPreset;
-class ItemFilter;
 class ItemPartsList;
+class PLFileFilterWidget;
+class PLFolderFilterWidget;
 class QCheckBox;
 class QLabel;
 class QSpinBox;
@@ -49,24 +49,6 @@ private:
   QLabel *titles_;
 };
 
-// The place of a filter editor: a line that says what the filter does.
-class FilterArea : public QWidget {
-  Q_OBJECT
-
-public:
-  explicit FilterArea(QWidget *parent);
-
-  void update_from(bool enabled, const ItemFilter &filter);
-  QString summary() const;
-
-Q_SIGNALS:
-  void height_changed();
-  void manage_presets_requested();
-
-private:
-  QLabel *summary_;
-};
-
 class PLFilesToTextSection : public PLSectionWidget {
   Q_OBJECT
 
@@ -78,7 +60,7 @@ public:
   void update_from_command() override;
 
   PartsArea *parts_area() const { return parts_; }
-  FilterArea *file_filter() const { return file_filter_; }
+  PLFileFilterWidget *file_filter() const { return file_filter_; }
   // After the presets dialog: the filter offers the presets as they are now.
   void refresh_presets();
 
@@ -88,7 +70,7 @@ Q_SIGNALS:
 private:
   ExemplarItemProvider *exemplar_;
   std::vector<ExtensionsPreset> *presets_;
-  FilterArea *file_filter_;
+  PLFileFilterWidget *file_filter_;
   PartsArea *parts_;
 };
 
@@ -109,7 +91,7 @@ public:
   QWidget *same_as_files_group() const { return same_as_files_group_; }
   QWidget *depth_row() const { return depth_row_; }
   PartsArea *parts_area() const { return parts_; }
-  FilterArea *folder_filter() const { return folder_filter_; }
+  PLFolderFilterWidget *folder_filter() const { return folder_filter_; }
 
 public Q_SLOTS:
   void same_as_files_state_changed(Qt::CheckState state);
@@ -128,6 +110,6 @@ private:
   QCheckBox *limit_depth_;
   QSpinBox *depth_;
   QVBoxLayout *same_filter_slot_;
-  FilterArea *folder_filter_;
+  PLFolderFilterWidget *folder_filter_;
   PartsArea *parts_;
 };

@@ -1,6 +1,7 @@
 #include "configure/undo_filter_change.h"
 
 #include "commands/pelorin_command.h"
+#include "configure/pl_section_widget.h"
 
 #include <type_traits>
 
@@ -16,9 +17,9 @@ template <class Settings> Settings settings_of(const PelorinCommand &command) {
 } // namespace
 
 template <class Settings>
-UndoFilterChange<Settings>::UndoFilterChange(const QString &text, FilterHost *section,
+UndoFilterChange<Settings>::UndoFilterChange(const QString &text, PLSectionWidget *section,
                                              Settings new_settings)
-    : QUndoCommand(text), section_(section), command_(section->filtered_command()),
+    : QUndoCommand(text), section_(section), command_(section->command()),
       new_settings_(std::move(new_settings)) {
   if (command_) old_settings_ = settings_of<Settings>(*command_);
 }
@@ -28,7 +29,7 @@ template <class Settings> UndoFilterChange<Settings>::~UndoFilterChange() = defa
 template <class Settings> void UndoFilterChange<Settings>::apply(const Settings &settings) {
   if (!command_) return;
   apply_filter_settings(*command_, settings);
-  section_->filter_applied(command_);
+  section_->command_edited(command_);
 }
 
 template class UndoFilterChange<FileFilterSettings>;

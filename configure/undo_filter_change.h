@@ -9,11 +9,13 @@
 
 #include <memory>
 
+class PLSectionWidget;
+
 template <class Settings> class UndoFilterChange : public QUndoCommand {
 public:
   // The old settings are read from the section's command now, before the
   // push runs redo.
-  UndoFilterChange(const QString &text, FilterHost *section, Settings new_settings);
+  UndoFilterChange(const QString &text, PLSectionWidget *section, Settings new_settings);
   ~UndoFilterChange() override;
 
   void undo() override { apply(old_settings_); }
@@ -24,7 +26,7 @@ public:
 private:
   void apply(const Settings &settings);
 
-  FilterHost *section_;
+  PLSectionWidget *section_;
   std::shared_ptr<PelorinCommand> command_;
   Settings old_settings_;
   Settings new_settings_;

@@ -10,6 +10,7 @@
 #include "configure/pelorin_controller.h"
 #include "configure/pelorin_main_widget.h"
 #include "configure/pl_editor_sections.h"
+#include "configure/pl_folder_filter_widget.h"
 #include "configure/pl_parts_sections.h"
 #include "configure/qt_text.h"
 #include "configure/tests/window_fixture.h"

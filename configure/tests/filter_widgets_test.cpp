@@ -6,8 +6,12 @@
 #include "configure/filter_checks.h"
 #include "configure/filter_presets_dialog.h"
 #include "configure/filter_settings.h"
+#include "configure/pelorin_controller.h"
+#include "configure/pelorin_main_widget.h"
 #include "configure/pl_file_filter_widget.h"
 #include "configure/pl_folder_filter_widget.h"
+#include "configure/pl_parts_sections.h"
+#include "configure/pl_section_widget.h"
 #include "configure/qt_text.h"
 #include "configure/tests/window_fixture.h"
 #include "configure/undo_filter_change.h"
@@ -144,23 +148,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- A section that hosts a filter widget -------------------------------------------
 
-class FakeSection : public QWidget, public FilterHost {
+// A section that shows one command and reloads its filter widget as the
+// real sections do.
+class FakeSection : public PLSectionWidget {
 public:
-  std::shared_ptr<PelorinCommand> command = std::make_shared<PelorinCommand>(u"Test");
+  explicit FakeSection(QUndoStack *stack) : PLSectionWidget(stack, nullptr) {
+    set_command(std::make_shared<PelorinCommand>(u"Test"));
+    connect(this, &PLSectionWidget::other_command_edited, this, [this] { ++others_edited; });
+  }
+
+  QString title() const override { return QStringLiteral("Section"); }
+  void update_from_command() override {
+    if (reload) reload(*command());
+  }
+  void hold(QWidget *widget, PLFilterWidgetBase *filter) {
+    content_layout()->addWidget(widget);
+    snap_to_content();
+    connect(filter, &PLFilterWidgetBase::height_changed, this, &FakeSection::snap_to_content);
+  }
+
   std::function<void(const PelorinCommand &)> reload;
-  std::vector<std::shared_ptr<PelorinCommand>> applied;
-
-  std::shared_ptr<PelorinCommand> filtered_command() const override { return command; }
-  void filter_applied(const std::shared_ptr<PelorinCommand> &changed) override {
-    applied.push_back(changed);
-    if (changed == command && reload) reload(*command);
-  }
-  QWidget *host_widget() override { return this; }
-
-  void show_command(std::shared_ptr<PelorinCommand> next) {
-    command = std::move(next);
-    if (reload) reload(*command);
-  }
+  int others_edited = 0;
 };
 
 void press_key(QWidget *widget, Qt::Key key) {
@@ -184,13 +192,12 @@ QStringList step_texts(const QUndoStack &stack) {
 template <class Widget> class FilterFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    layout = new QVBoxLayout(&section);
     make_widget();
-    layout->addWidget(widget);
+    section.hold(widget, widget);
     section.reload = [this](const PelorinCommand &command) {
       widget->update_from_command(command);
     };
-    widget->update_from_command(*section.command);
+    widget->update_from_command(*section.command());
   }
 
   void make_widget();
@@ -198,9 +205,8 @@ protected:
     if (!widget->is_expanded()) widget->toggle_expanded();
   }
 
-  FakeSection section;
-  QVBoxLayout *layout = nullptr;
   QUndoStack stack;
+  FakeSection section{&stack};
   ExtensionsPresets presets;
   Widget *widget = nullptr;
 };
@@ -242,12 +248,12 @@ TEST_F(FolderFilter, ATypeChosenAgainShowsThePatternLastTypedUnderIt) {
   EXPECT_EQ(step_texts(stack),
             QStringList({"Change Filter Type", "Change Filter Pattern", "Change Filter Type",
                          "Change Filter Pattern", "Change Filter Type"}));
-  EXPECT_EQ(section.command->folder_filter(),
+  EXPECT_EQ(section.command()->folder_filter(),
             ItemFilter(Mode::Wildcard, Action::Include, u"*.tmp"));
-  EXPECT_TRUE(section.command->folder_filter_enabled());
+  EXPECT_TRUE(section.command()->folder_filter_enabled());
 
   stack.undo();
-  EXPECT_EQ(section.command->folder_filter(), ItemFilter(Mode::Regex, Action::Include, u"^a"));
+  EXPECT_EQ(section.command()->folder_filter(), ItemFilter(Mode::Regex, Action::Include, u"^a"));
   EXPECT_EQ(widget->type_index(), 2);
   EXPECT_EQ(widget->pattern_edit()->text(), QStringLiteral("^a"));
 }
@@ -272,7 +278,7 @@ TEST_F(FolderFilter, ReturnEndsTheEditWithOneStepAndNeverReachesTheDefaultButton
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_FALSE(widget->pattern_edit()->hasFocus());
   EXPECT_EQ(step_texts(stack), QStringList({"Change Filter Type", "Change Filter Pattern"}));
-  EXPECT_EQ(section.command->folder_filter().pattern(), u"*.log");
+  EXPECT_EQ(section.command()->folder_filter().pattern(), u"*.log");
   // Focus coming and going without typing adds nothing.
   widget->pattern_edit()->setFocus();
   ok->setFocus();
@@ -284,7 +290,7 @@ TEST_F(FolderFilter, ReturnEndsTheEditWithOneStepAndNeverReachesTheDefaultButton
 TEST_F(FolderFilter, AnExtensionsFilterShowsAsWildcardAndStaysUntilTheUserChangesIt) {
   auto command = std::make_shared<PelorinCommand>(u"Old");
   command->set_folder_filter(true, ItemFilter(Mode::Extensions, Action::Exclude, u"tmp;bak"));
-  section.show_command(command);
+  section.set_command(command);
   EXPECT_EQ(widget->type_index(), 1);
   EXPECT_EQ(widget->pattern_edit()->text(), QStringLiteral("tmp;bak"));
   EXPECT_TRUE(widget->exclude_radio()->isChecked());
@@ -300,7 +306,7 @@ TEST_F(FolderFilter, AnExtensionsFilterShowsAsWildcardAndStaysUntilTheUserChange
 }
 
 TEST_F(FolderFilter, EachStepStaysBoundToTheCommandItChanged) {
-  const auto first = section.command;
+  const auto first = section.command();
   widget->type_combo()->setCurrentIndex(2);
   type_and_return(widget->pattern_edit(), "^x");
   widget->exclude_radio()->setChecked(true);
@@ -308,13 +314,13 @@ TEST_F(FolderFilter, EachStepStaysBoundToTheCommandItChanged) {
   EXPECT_EQ(stack.text(2), QStringLiteral("Change Filter Action"));
 
   const auto second = std::make_shared<PelorinCommand>(u"Second");
-  section.show_command(second);
+  section.set_command(second);
   stack.undo();
   stack.undo();
   EXPECT_EQ(first->folder_filter(), ItemFilter(Mode::Regex, Action::Include, u""));
   EXPECT_FALSE(second->folder_filter_enabled());
   EXPECT_EQ(second->folder_filter(), ItemFilter());
-  EXPECT_EQ(section.applied.back(), first);
+  EXPECT_EQ(section.others_edited, 2);
   // The widget still shows the command of the section.
   EXPECT_EQ(widget->type_index(), 0);
   stack.redo();
@@ -325,19 +331,19 @@ TEST_F(FolderFilter, AnotherCommandStartsWithoutThePatternsTypedForTheLast) {
   widget->type_combo()->setCurrentIndex(1);
   type_and_return(widget->pattern_edit(), "*.tmp");
   widget->exclude_radio()->setChecked(true);
-  section.show_command(std::make_shared<PelorinCommand>(u"Other"));
+  section.set_command(std::make_shared<PelorinCommand>(u"Other"));
   EXPECT_EQ(widget->type_index(), 0);
   widget->type_combo()->setCurrentIndex(1);
   EXPECT_EQ(widget->pattern_edit()->text(), QString());
   EXPECT_TRUE(widget->include_radio()->isChecked());
-  EXPECT_EQ(section.command->folder_filter(), ItemFilter(Mode::Wildcard, Action::Include, u""));
+  EXPECT_EQ(section.command()->folder_filter(), ItemFilter(Mode::Wildcard, Action::Include, u""));
 }
 
 TEST_F(FolderFilter, AnInvalidPatternIsStoredAndFlagged) {
   expand();
   widget->type_combo()->setCurrentIndex(1);
   type_and_return(widget->pattern_edit(), "a<b|c");
-  EXPECT_EQ(section.command->folder_filter().pattern(), u"a<b|c");
+  EXPECT_EQ(section.command()->folder_filter().pattern(), u"a<b|c");
   EXPECT_FALSE(widget->pattern_error_row()->isHidden());
   EXPECT_EQ(widget->pattern_error_label()->text(),
             QStringLiteral("\u26A0 Invalid filename characters: <|"));
@@ -376,7 +382,7 @@ TEST_P(FolderSummary, CollapsedShowsTypeAndPatternExpandedOnlyFilter) {
   const SummaryCase &c = GetParam();
   auto command = std::make_shared<PelorinCommand>(u"Summary");
   command->set_folder_filter(true, ItemFilter(c.mode, c.action, c.pattern));
-  section.show_command(command);
+  section.set_command(command);
   EXPECT_EQ(widget->summary_text().toStdString(), c.summary.toStdString());
   widget->toggle_expanded();
   EXPECT_EQ(widget->summary_text(), QStringLiteral("Filter"));
@@ -426,8 +432,8 @@ TEST_F(FolderFilter, TheSummaryLabelAndTheTriangleExpandAndTheSectionGrows) {
 TEST_F(FolderFilter, LoadingACommandNeitherPushesNorExpands) {
   auto command = std::make_shared<PelorinCommand>(u"Loaded");
   command->set_folder_filter(true, ItemFilter(Mode::Regex, Action::Exclude, u"x"));
-  section.show_command(command);
-  section.show_command(std::make_shared<PelorinCommand>(u"Plain"));
+  section.set_command(command);
+  section.set_command(std::make_shared<PelorinCommand>(u"Plain"));
   EXPECT_EQ(stack.count(), 0);
   EXPECT_FALSE(widget->is_expanded());
 }
@@ -444,16 +450,16 @@ TEST_F(FileFilter, TypedExtensionsAreStoredTidiedAndAlwaysInclude) {
   EXPECT_TRUE(widget->extensions_edit()->isEnabled());
   type_and_return(widget->extensions_edit(), "..jpg; PNG;;");
   EXPECT_EQ(stack.text(stack.count() - 1), QStringLiteral("Change Filter Pattern"));
-  EXPECT_EQ(section.command->file_filter(),
+  EXPECT_EQ(section.command()->file_filter(),
             ItemFilter(Mode::Extensions, Action::Include, u"jpg;png"));
-  EXPECT_TRUE(section.command->file_filter_preset_uuid().empty());
+  EXPECT_TRUE(section.command()->file_filter_preset_uuid().empty());
   EXPECT_EQ(widget->extensions_edit()->text(), QStringLiteral("jpg; png"));
 }
 
 TEST_F(FileFilter, InvalidExtensionsAreStoredAndFlagged) {
   widget->type_combo()->setCurrentIndex(1);
   type_and_return(widget->extensions_edit(), "jpg; p*g; a:b");
-  EXPECT_EQ(section.command->file_filter().pattern(), u"jpg;p*g;a:b");
+  EXPECT_EQ(section.command()->file_filter().pattern(), u"jpg;p*g;a:b");
   EXPECT_FALSE(widget->extensions_error_row()->isHidden());
   EXPECT_EQ(widget->extensions_error_label()->text(),
             QStringLiteral("\u26A0 Invalid characters for extensions: *:"));
@@ -472,8 +478,8 @@ TEST_F(FileFilter, APresetFillsTheFieldAndCustomFreesIt) {
   EXPECT_EQ(widget->extensions_edit()->text(), QStringLiteral("jpg; png"));
   EXPECT_FALSE(widget->extensions_edit()->isEnabled());
   EXPECT_EQ(stack.text(stack.count() - 1), QStringLiteral("Change Filter Preset"));
-  EXPECT_EQ(section.command->file_filter_preset_uuid(), presets[0].uuid());
-  EXPECT_EQ(section.command->file_filter(),
+  EXPECT_EQ(section.command()->file_filter_preset_uuid(), presets[0].uuid());
+  EXPECT_EQ(section.command()->file_filter(),
             ItemFilter(Mode::Extensions, Action::Include, u"jpg;png"));
   EXPECT_EQ(widget->summary_text(),
             QStringLiteral("Filter &mdash; <i>Extensions</i>: <b>Images</b>"));
@@ -481,12 +487,12 @@ TEST_F(FileFilter, APresetFillsTheFieldAndCustomFreesIt) {
   widget->preset_combo()->setCurrentIndex(2);
   EXPECT_TRUE(widget->extensions_edit()->isEnabled());
   EXPECT_EQ(widget->extensions_edit()->text(), QStringLiteral("jpg; png"));
-  EXPECT_TRUE(section.command->file_filter_preset_uuid().empty());
-  EXPECT_EQ(section.command->file_filter().pattern(), u"jpg;png");
+  EXPECT_TRUE(section.command()->file_filter_preset_uuid().empty());
+  EXPECT_EQ(section.command()->file_filter().pattern(), u"jpg;png");
 
   // One undo brings the preset back, extensions and reference together.
   stack.undo();
-  EXPECT_EQ(section.command->file_filter_preset_uuid(), presets[0].uuid());
+  EXPECT_EQ(section.command()->file_filter_preset_uuid(), presets[0].uuid());
   EXPECT_EQ(widget->preset_combo()->currentIndex(), 0);
 }
 
@@ -494,7 +500,7 @@ TEST_F(FileFilter, UndoRestoresModeActionPatternEnabledAndPresetTogether) {
   auto command = std::make_shared<PelorinCommand>(u"Preset");
   command->set_file_filter(true, presets[1].uuid(),
                            ItemFilter(Mode::Extensions, Action::Include, u"doc;txt"));
-  section.show_command(command);
+  section.set_command(command);
   EXPECT_EQ(widget->preset_combo()->currentIndex(), 1);
   widget->type_combo()->setCurrentIndex(3);
   EXPECT_TRUE(command->file_filter_preset_uuid().empty());
@@ -513,7 +519,7 @@ TEST_F(FileFilter, APresetMissingFromTheListShowsAsCustomWithTheCommandsExtensio
   auto command = std::make_shared<PelorinCommand>(u"Gone");
   command->set_file_filter(true, u"no-such-preset",
                            ItemFilter(Mode::Extensions, Action::Include, u"raw;cr2"));
-  section.show_command(command);
+  section.set_command(command);
   EXPECT_EQ(widget->preset_combo()->currentText(), QStringLiteral("Custom"));
   EXPECT_EQ(widget->extensions_edit()->text(), QStringLiteral("raw; cr2"));
   EXPECT_TRUE(widget->extensions_edit()->isEnabled());
@@ -554,12 +560,12 @@ TEST_F(FileFilter, WildcardAndRegexHaveTheirRadiosAndPlaceholders) {
   widget->type_combo()->setCurrentIndex(3);
   EXPECT_EQ(widget->pattern_edit()->placeholderText(), QStringLiteral("e.g. \\.(jpe?g|png|gif)$"));
   widget->exclude_radio()->setChecked(true);
-  EXPECT_EQ(section.command->file_filter(), ItemFilter(Mode::Regex, Action::Exclude, u""));
+  EXPECT_EQ(section.command()->file_filter(), ItemFilter(Mode::Regex, Action::Exclude, u""));
 }
 
 TEST(FileFilterWithoutPresets, ShowsOnlyCustom) {
-  FakeSection section;
   QUndoStack stack;
+  FakeSection section(&stack);
   PLFileFilterWidget widget(&section, &stack, nullptr, &section);
   ASSERT_EQ(widget.preset_combo()->count(), 1);
   EXPECT_EQ(widget.preset_combo()->itemText(0), QStringLiteral("Custom"));
@@ -741,16 +747,19 @@ protected:
         R"(,"fileFilterEnabled":true,"fileFilter":{"filterMode":"extensions",)"
         R"("filterAction":"include","filterPattern":"jpg;png","fileFilterPresetUuid":"uuid-a"})";
     window_test::write_user_commands(
-        {window_test::text_command("Images", images_filter),
+        {window_test::text_command("Images", images_filter), window_test::text_command("Plain"),
          window_test::builtin_command("Configure", "More Commands...")},
         {},
         R"([{"uuid":"uuid-a","name":"Images","extensions":"jpg;png"},)"
         R"({"uuid":"uuid-b","name":"Docs","extensions":"doc"}])");
   }
 
-  PelorinCommand &images_command() {
-    return dynamic_cast<PelorinCommand &>(*window().menu_controller()->commands().at(0));
+  PelorinCommand &images_command() { return command(0); }
+  PelorinCommand &command(int row) {
+    return dynamic_cast<PelorinCommand &>(*window().menu_controller()->commands().at(row));
   }
+  PelorinMainWidget *page() { return window().pelorin_controller()->main_widget(); }
+  PLFileFilterWidget *file_filter() { return page()->files_section()->file_filter(); }
 };
 
 TEST_F(WindowPresets, DeletingAPresetInUseKeepsThePatternDropsTheReferenceAndMarksModified) {
@@ -796,6 +805,58 @@ TEST_F(WindowPresets, AnEditedPresetReachesTheCommandsThatUseItAndCancelChangesN
   window().on_filters();
   EXPECT_EQ(images_command().file_filter_preset_uuid(), u"uuid-a");
   EXPECT_EQ(images_command().file_filter().pattern(), u"jpg;gif");
+  EXPECT_TRUE(window().is_modified());
+}
+
+TEST_F(WindowPresets, TheEditorsFilterWidgetsChangeTheSelectedCommandThroughTheStack) {
+  open_window();
+  window().menu_controller()->select(0);
+  window().undo_stack()->clear();
+  PLFileFilterWidget *files = file_filter();
+  EXPECT_EQ(files->type_index(), 1);
+  EXPECT_EQ(files->preset_combo()->currentText(), QStringLiteral("Images"));
+  EXPECT_EQ(files->summary_text(),
+            QStringLiteral("Filter &mdash; <i>Extensions</i>: <b>Images</b>"));
+
+  files->type_combo()->setCurrentIndex(2);
+  type_and_return(files->pattern_edit(), "*.jpg");
+  EXPECT_EQ(images_command().file_filter(), ItemFilter(Mode::Wildcard, Action::Include, u"*.jpg"));
+  EXPECT_TRUE(images_command().file_filter_preset_uuid().empty());
+  EXPECT_TRUE(window().is_modified());
+
+  PLFolderFilterWidget *folders = page()->folders_section()->folder_filter();
+  folders->type_combo()->setCurrentIndex(2);
+  EXPECT_EQ(images_command().folder_filter().mode(), Mode::Regex);
+  EXPECT_EQ(window().undo_stack()->count(), 3);
+
+  for (int i = 0; i < 3; ++i)
+    window().undo_stack()->undo();
+  EXPECT_FALSE(images_command().folder_filter_enabled());
+  EXPECT_EQ(images_command().file_filter_preset_uuid(), u"uuid-a");
+  EXPECT_EQ(images_command().file_filter(),
+            ItemFilter(Mode::Extensions, Action::Include, u"jpg;png"));
+  EXPECT_EQ(files->preset_combo()->currentText(), QStringLiteral("Images"));
+  EXPECT_FALSE(window().is_modified());
+}
+
+TEST_F(WindowPresets, ManagePresetsRunsTheDialogAndTheFilterShowsTheRenamedPreset) {
+  open_window();
+  window().menu_controller()->select(0);
+  window().undo_stack()->clear();
+  answer_next_dialog([](QDialog &dialog) {
+    auto &presets = dynamic_cast<FilterPresetsDialog &>(dialog);
+    presets.rows()[0]->begin_edit(presets.rows()[0]->name_field());
+    presets.rows()[0]->name_field()->setText(QStringLiteral("Pictures"));
+    presets.rows()[1]->delete_button()->click();
+    presets.ok_button()->click();
+    return presets.result();
+  });
+  file_filter()->manage_presets_button()->click();
+  EXPECT_EQ(pending_answers(), 0);
+  ASSERT_EQ(file_filter()->preset_combo()->count(), 2);
+  EXPECT_EQ(file_filter()->preset_combo()->currentText(), QStringLiteral("Pictures"));
+  EXPECT_EQ(file_filter()->selected_preset_uuid(), u"uuid-a");
+  EXPECT_EQ(window().undo_stack()->count(), 0);
   EXPECT_TRUE(window().is_modified());
 }
 
