@@ -3,6 +3,7 @@
 // (one file per widget and mode), with pixel checks of what must hold.
 #include "commands/pelorin_command.h"
 #include "configure/about_dlg.h"
+#include "configure/command_controller_base.h"
 #include "configure/disclosure_header.h"
 #include "configure/disclosure_triangle.h"
 #include "configure/expandable_container_widget.h"
@@ -332,6 +333,21 @@ TEST_F(Screens, FilterPresetsDialog) {
     if (mode.dark) {
       EXPECT_EQ(pure_black_pixels(image), 0);
     }
+  }
+}
+
+TEST_F(Screens, EditorSectionsWithTheirFilters) {
+  for (const Mode &mode : modes) {
+    SCOPED_TRACE(mode.name);
+    apply_mode(mode);
+    NorvalesApp window;
+    window.resize(1000, 900);
+    ASSERT_NE(window.active_controller(), nullptr);
+    window.active_controller()->set_editor_visible(true);
+    const auto filters = window.findChildren<PLFilterWidgetBase *>();
+    ASSERT_EQ(filters.size(), 2);
+    shoot(window, QStringLiteral("editor-filters"), mode);
+    window.reject();
   }
 }
 
