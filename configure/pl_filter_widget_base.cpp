@@ -371,6 +371,10 @@ void PLFilterWidgetBase::describe_pattern(QString &type_name, QString &detail,
   invalid = !pattern_error_text_.isEmpty();
 }
 
+void PLFilterWidgetBase::push_pending_edit(const void *command) {
+  if (command == loaded_command_) pattern_editing_finished();
+}
+
 bool PLFilterWidgetBase::take_unpushed_edit() {
   bool edited = false;
   for (const WatchedEdit &entry : watched_edits_) {

@@ -287,6 +287,23 @@ TEST_F(FolderFilter, ReturnEndsTheEditWithOneStepAndNeverReachesTheDefaultButton
   section.setParent(nullptr);
 }
 
+TEST_F(FolderFilter, AReloadOfTheShownCommandPushesTheTypingFirst) {
+  widget->type_combo()->setCurrentIndex(1);
+  QTest::keyClicks(widget->pattern_edit(), "*.bak");
+  section.set_command(section.command());
+  EXPECT_EQ(widget->pattern_edit()->text(), QStringLiteral("*.bak"));
+  EXPECT_EQ(step_texts(stack), QStringList({"Change Filter Type", "Change Filter Pattern"}));
+  EXPECT_EQ(section.command()->folder_filter().pattern(), u"*.bak");
+}
+
+TEST_F(FileFilter, AReloadOfTheShownCommandPushesTypedExtensionsFirst) {
+  widget->type_combo()->setCurrentIndex(1);
+  QTest::keyClicks(widget->extensions_edit(), "tif");
+  section.set_command(section.command());
+  EXPECT_EQ(section.command()->file_filter().pattern(), u"tif");
+  EXPECT_EQ(stack.count(), 2);
+}
+
 TEST_F(FolderFilter, AnExtensionsFilterShowsAsWildcardAndStaysUntilTheUserChangesIt) {
   auto command = std::make_shared<PelorinCommand>(u"Old");
   command->set_folder_filter(true, ItemFilter(Mode::Extensions, Action::Exclude, u"tmp;bak"));
