@@ -10,6 +10,7 @@
 #include "configure/commands_list_model.h"
 #include "configure/exemplar_item_provider.h"
 #include "configure/filter_presets_dialog.h"
+#include "configure/gallery_overlay.h"
 #include "configure/gallery_widget.h"
 #include "configure/main_app_ui.h"
 #include "configure/modal.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QUrl>
@@ -147,6 +149,11 @@ NorvalesApp::NorvalesApp(QWidget *parent)
 
   create_command_controllers();
   main_app_ui_->restore_editor_settings(settings);
+  // The one-time hint at the gallery, once the window has been laid out.
+  if (gallery_overlay_pending()) {
+    QTimer::singleShot(
+        300, this, [this] { (new GalleryOverlay(this, main_app_ui_->gallery_button()))->show(); });
+  }
   for (CommandControllerBase *controller : controllers_)
     controller->before_selection_restored();
   select_initial_command();

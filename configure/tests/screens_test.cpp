@@ -1,25 +1,32 @@
 // The picture test: the main window and the self-painted widgets rendered in
 // light and dark mode into PNG files under the build folder's "screens"
 // (one file per widget and mode), with pixel checks of what must hold.
+#include "commands/clipboard_checksum.h"
 #include "commands/pelorin_command.h"
 #include "configure/about_dlg.h"
-#include "configure/command_controller_base.h"
+#include "configure/checksum_compare_dlg.h"
+#include "configure/clipboard_preview_container_widget.h"
 #include "configure/disclosure_header.h"
 #include "configure/disclosure_triangle.h"
 #include "configure/expandable_container_widget.h"
 #include "configure/export_commands_dialog.h"
 #include "configure/filter_presets_dialog.h"
+#include "configure/gallery_widget.h"
 #include "configure/grip_splitter.h"
 #include "configure/header_label.h"
 #include "configure/import_commands_dialog.h"
+#include "configure/main_app_ui.h"
 #include "configure/norvales_app.h"
 #include "configure/palette.h"
+#include "configure/pelorin_controller.h"
+#include "configure/pelorin_main_widget.h"
 #include "configure/pl_file_filter_widget.h"
 #include "configure/pl_folder_filter_widget.h"
 #include "configure/qt_version_shims.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/variable_size_stacked_widget.h"
 #include "configure/variable_size_text_edit.h"
+#include "configure/wait_for_text_dlg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +34,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -336,18 +345,60 @@ TEST_F(Screens, FilterPresetsDialog) {
   }
 }
 
-TEST_F(Screens, EditorSectionsWithTheirFilters) {
+TEST_F(Screens, EditorPageAndGallery) {
   for (const Mode &mode : modes) {
     SCOPED_TRACE(mode.name);
     apply_mode(mode);
     NorvalesApp window;
-    window.resize(1000, 900);
-    ASSERT_NE(window.active_controller(), nullptr);
-    window.active_controller()->set_editor_visible(true);
-    const auto filters = window.findChildren<PLFilterWidgetBase *>();
-    ASSERT_EQ(filters.size(), 2);
-    shoot(window, QStringLiteral("editor-filters"), mode);
+    window.resize(1000, 800);
+    window.pelorin_controller()->set_editor_visible(true);
+    shoot(window, QStringLiteral("editor-page"), mode);
+    PelorinMainWidget *page = window.pelorin_controller()->main_widget();
+    EXPECT_FALSE(page->sections_area()->isHidden());
+    window.gallery_btn_pressed();
+    shoot(window, QStringLiteral("gallery-page"), mode);
+    EXPECT_TRUE(window.main_app_ui()->is_gallery_shown());
     window.reject();
+  }
+}
+
+TEST_F(Screens, PreviewArea) {
+  for (const Mode &mode : modes) {
+    SCOPED_TRACE(mode.name);
+    apply_mode(mode);
+    ClipboardPreviewContainerWidget area(nullptr);
+    area.resize(400, 160);
+    area.set_preview_text(QStringLiteral("report.txt\t12 KB\nnotes.md\t3 KB"));
+    const QImage image = shoot(area, QStringLiteral("preview-area"), mode);
+    QWidget *viewport = area.preview()->text_edit()->viewport();
+    const QPoint inside =
+        viewport->mapTo(&area, QPoint(viewport->width() - 4, viewport->height() - 4));
+    EXPECT_EQ(QColor(image.pixel(inside)), preview_background_color());
+    area.show_preview_page(false);
+    shoot(area, QStringLiteral("preview-no-items"), mode);
+  }
+}
+
+TEST_F(Screens, CopyDialogs) {
+  for (const Mode &mode : modes) {
+    SCOPED_TRACE(mode.name);
+    apply_mode(mode);
+    WaitForTextDlg wait(nullptr);
+    shoot(wait, QStringLiteral("wait-dialog"), mode);
+    const ClipboardChecksumMatch match{
+        u"9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08",
+        u"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08", u"SHA-256", true};
+    ChecksumCompareDlg compare(match, nullptr);
+    const QImage image = shoot(compare, QStringLiteral("checksum-dialog"), mode);
+    // The digest's white box keeps dark digits in both modes.
+    QLabel *digest = compare.computed_label();
+    const QRect box(digest->mapTo(&compare, QPoint(0, 0)), digest->size());
+    int darkest = 255;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x)
+        darkest = std::min(darkest, QColor(image.pixel(x, y)).lightness());
+    EXPECT_LT(darkest, 100);
+    EXPECT_EQ(QColor(image.pixel(box.left() + 2, box.top() + 2)), QColor(Qt::white));
   }
 }
 
