@@ -111,8 +111,9 @@ protected:
   // The pattern typed under the type now left, for when it is chosen again;
   // a type with a remembered pattern shows it.
   void remember_pattern(int old_index, int new_index);
-  // Settings the widget loads for a command; false for the command shown
-  // last (reloads after an undo step keep the remembered patterns).
+  // Starts loading a command. Another command than the one loaded last
+  // starts afresh (remembered patterns, pattern and radios cleared) and gives
+  // true; a reload of the same one after a step keeps them.
   bool begin_load(const void *command);
   // Loading a wildcard or regex filter: regex for that mode, wildcard for
   // the others.
