@@ -9,6 +9,7 @@
 #include "configure/commands_list_controller.h"
 #include "configure/commands_list_model.h"
 #include "configure/exemplar_item_provider.h"
+#include "configure/filter_presets_dialog.h"
 #include "configure/gallery_overlay.h"
 #include "configure/gallery_widget.h"
 #include "configure/main_app_ui.h"
@@ -553,8 +554,8 @@ void NorvalesApp::apply_filter_presets(CommandsList &commands) {
 }
 
 void NorvalesApp::on_filters() {
-  // The filter presets dialog comes with the command editor; it hands its
-  // accepted presets to replace_filter_presets.
+  FilterPresetsDialog dialog(*filter_presets_, this);
+  if (modal::exec(dialog) == QDialog::Accepted) replace_filter_presets(dialog.presets());
 }
 
 void NorvalesApp::replace_filter_presets(const ExtensionsPresets &presets) {

@@ -3,10 +3,11 @@
 #include "commands/extensions_preset.h"
 #include "commands/pelorin_command.h"
 #include "configure/item_parts_container_widget.h"
+#include "configure/pl_file_filter_widget.h"
+#include "configure/pl_folder_filter_widget.h"
 #include "configure/qt_text.h"
 #include "configure/qt_version_shims.h"
 #include "configure/undo_section_steps.h"
-#include "core/item_filter.h"
 #include "core/item_part.h"
 
 #include <QCheckBox>
@@ -38,78 +39,12 @@ bool is_on(Qt::CheckState state) {
 
 } // namespace
 
-// --- Placeholders of the parts and filter editors ------------------------------
-
-PartsArea::PartsArea(std::vector<int> part_types, bool folder_parts, QWidget *parent)
-    : QWidget(parent), part_types_(std::move(part_types)), folder_parts_(folder_parts),
-      titles_(new QLabel(this)) {
-  titles_->setTextFormat(Qt::PlainText);
-  titles_->setWordWrap(true);
-  plain_column(this)->addWidget(titles_);
-}
-
-QString PartsArea::part_type_title(int type) {
-  switch (type) {
-  case ItemPartBase::Text:
-    return tr("Text");
-  case ItemPartBase::Name:
-    return tr("Name");
-  case ItemPartBase::Path:
-    return tr("Path");
-  case ItemPartBase::Size:
-    return tr("Size");
-  case ItemPartBase::Date:
-    return tr("Date");
-  case ItemPartBase::Property:
-    return tr("Property");
-  case ItemPartBase::AutoNumber:
-    return tr("Auto-number");
-  case ItemPartBase::FolderFiles:
-    return tr("Folder Files");
-  case ItemPartBase::FolderSubfolders:
-    return tr("Folder Subfolders");
-  case ItemPartBase::Checksum:
-    return tr("Checksum");
-  default:
-    return tr("Unknown");
-  }
-}
-
-void PartsArea::set_parts_list(std::shared_ptr<ItemPartsList> parts) {
-  parts_ = std::move(parts);
-  titles_->setText(titles_text());
-}
-
-QString PartsArea::titles_text() const {
-  QStringList titles;
-  if (parts_)
-    for (const auto &part : *parts_)
-      titles << part_type_title(part->type());
-  if (titles.isEmpty()) return folder_parts_ ? tr("No folder parts") : tr("No file parts");
-  return titles.join(QStringLiteral(" | "));
-}
-
-FilterArea::FilterArea(QWidget *parent) : QWidget(parent), summary_(new QLabel(this)) {
-  summary_->setTextFormat(Qt::PlainText);
-  plain_column(this)->addWidget(summary_);
-}
-
-void FilterArea::update_from(bool enabled, const ItemFilter &filter) {
-  summary_->setText(enabled && !filter.is_empty()
-                        ? tr("Filter: %1").arg(to_qstring(filter.pattern()))
-                        : tr("No filter"));
-}
-
-QString FilterArea::summary() const {
-  return summary_->text();
-}
-
 // --- Files To Text -------------------------------------------------------------
 
 PLFilesToTextSection::PLFilesToTextSection(QUndoStack *undo_stack, ExemplarItemProvider *exemplar,
                                            std::vector<ExtensionsPreset> *presets, QWidget *parent)
     : PLSectionWidget(undo_stack, parent), exemplar_(exemplar), presets_(presets),
-      file_filter_(new FilterArea(content())),
+      file_filter_(new PLFileFilterWidget(this, undo_stack, presets, content())),
       parts_(new ItemPartsContainerWidget({ItemPartBase::Text, ItemPartBase::Name,
                                            ItemPartBase::Path, ItemPartBase::Size,
                                            ItemPartBase::Date, ItemPartBase::Property,
@@ -118,9 +53,9 @@ PLFilesToTextSection::PLFilesToTextSection(QUndoStack *undo_stack, ExemplarItemP
   connect(parts_, &ItemPartsContainerWidget::changed, this, &PLSectionWidget::changed);
   connect(parts_, &ItemPartsContainerWidget::controls_height_changed, this,
           &ExpandableContainerWidget::animate_to_new_height);
-  connect(file_filter_, &FilterArea::height_changed, this,
+  connect(file_filter_, &PLFilterWidgetBase::height_changed, this,
           &ExpandableContainerWidget::animate_to_new_height);
-  connect(file_filter_, &FilterArea::manage_presets_requested, this,
+  connect(file_filter_, &PLFileFilterWidget::manage_presets_requested, this,
           &PLFilesToTextSection::manage_presets_requested);
   content_layout()->addWidget(file_filter_);
   content_layout()->addWidget(parts_);
@@ -132,7 +67,7 @@ QString PLFilesToTextSection::title() const {
 }
 
 void PLFilesToTextSection::refresh_presets() {
-  update_from_command();
+  file_filter_->refresh_presets();
 }
 
 void PLFilesToTextSection::update_from_command() {
@@ -140,7 +75,7 @@ void PLFilesToTextSection::update_from_command() {
   // The same list again (a step of another setting) keeps the selected part.
   if (parts_->parts_list() != command()->file_parts())
     parts_->set_parts_list(command()->file_parts());
-  file_filter_->update_from(command()->file_filter_enabled(), command()->file_filter());
+  file_filter_->update_from_command(*command());
   animate_later(this);
 }
 
@@ -156,12 +91,12 @@ PLFoldersToTextSection::PLFoldersToTextSection(QUndoStack *undo_stack,
       depth_row_(new QWidget(same_as_files_group_)),
       limit_depth_(new QCheckBox(tr("Limit Folder Scan Depth: "), depth_row_)),
       depth_(new QSpinBox(depth_row_)), same_filter_slot_(new QVBoxLayout),
-      folder_filter_(new FilterArea(this)),
+      folder_filter_(new PLFolderFilterWidget(this, undo_stack, this)),
       parts_(new ItemPartsContainerWidget(
           {ItemPartBase::Text, ItemPartBase::Name, ItemPartBase::Path, ItemPartBase::Date,
            ItemPartBase::AutoNumber, ItemPartBase::FolderFiles, ItemPartBase::FolderSubfolders},
           true, undo_stack, exemplar, own_parts_group_)) {
-  connect(folder_filter_, &FilterArea::height_changed, this,
+  connect(folder_filter_, &PLFilterWidgetBase::height_changed, this,
           &ExpandableContainerWidget::animate_to_new_height);
 
   QVBoxLayout *own = plain_column(own_parts_group_);
@@ -235,7 +170,7 @@ void PLFoldersToTextSection::update_from_command() {
     own_filter_slot_->addWidget(folder_filter_);
     folder_filter_->setVisible(true);
   }
-  folder_filter_->update_from(c.folder_filter_enabled(), c.folder_filter());
+  folder_filter_->update_from_command(c);
   animate_later(this);
 }
 

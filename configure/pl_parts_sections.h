@@ -2,10 +2,8 @@
 // (the file parts and the file filter) and "Folders To Text" (how selected
 // folders are written, scanned and filtered).
 //
-// Each holds a parts area per parts list and a filter area. Until the parts
-// editor and the filter widgets take those places, a parts area lists the
-// parts' titles and a filter area says what the filter does; both reload from
-// the command like the real widgets will (set_parts_list, update_from).
+// Each holds a parts editor per parts list and a filter widget; both reload
+// from the command the section shows.
 #pragma once
 
 #include "configure/pl_section_widget.h"
@@ -15,58 +13,14 @@
 
 class ExemplarItemProvider;
 class ExtensionsPreset;
-class ItemFilter;
 class ItemPartsContainerWidget;
 class ItemPartsList;
+class PLFileFilterWidget;
+class PLFolderFilterWidget;
 class QCheckBox;
 class QLabel;
 class QSpinBox;
 class QVBoxLayout;
-
-// The place of a parts list's editor: the titles of its parts, in order.
-class PartsArea : public QWidget {
-  Q_OBJECT
-
-public:
-  PartsArea(std::vector<int> part_types, bool folder_parts, QWidget *parent);
-
-  void set_parts_list(std::shared_ptr<ItemPartsList> parts);
-  const std::shared_ptr<ItemPartsList> &parts_list() const { return parts_; }
-  // The part types the editor offers, in order.
-  const std::vector<int> &part_types() const { return part_types_; }
-  QString titles_text() const;
-
-  static QString part_type_title(int type);
-
-Q_SIGNALS:
-  // A part edit changed the list (pushed as a step).
-  void changed();
-  void controls_height_changed();
-
-private:
-  std::vector<int> part_types_;
-  bool folder_parts_;
-  std::shared_ptr<ItemPartsList> parts_;
-  QLabel *titles_;
-};
-
-// The place of a filter editor: a line that says what the filter does.
-class FilterArea : public QWidget {
-  Q_OBJECT
-
-public:
-  explicit FilterArea(QWidget *parent);
-
-  void update_from(bool enabled, const ItemFilter &filter);
-  QString summary() const;
-
-Q_SIGNALS:
-  void height_changed();
-  void manage_presets_requested();
-
-private:
-  QLabel *summary_;
-};
 
 class PLFilesToTextSection : public PLSectionWidget {
   Q_OBJECT
@@ -79,7 +33,7 @@ public:
   void update_from_command() override;
 
   ItemPartsContainerWidget *parts_area() const { return parts_; }
-  FilterArea *file_filter() const { return file_filter_; }
+  PLFileFilterWidget *file_filter() const { return file_filter_; }
   // After the presets dialog: the filter offers the presets as they are now.
   void refresh_presets();
 
@@ -89,8 +43,8 @@ Q_SIGNALS:
 private:
   ExemplarItemProvider *exemplar_;
   std::vector<ExtensionsPreset> *presets_;
-  FilterArea *file_filter_;
   ItemPartsContainerWidget *parts_;
+  PLFileFilterWidget *file_filter_;
 };
 
 class PLFoldersToTextSection : public PLSectionWidget {
@@ -110,7 +64,7 @@ public:
   QWidget *same_as_files_group() const { return same_as_files_group_; }
   QWidget *depth_row() const { return depth_row_; }
   ItemPartsContainerWidget *parts_area() const { return parts_; }
-  FilterArea *folder_filter() const { return folder_filter_; }
+  PLFolderFilterWidget *folder_filter() const { return folder_filter_; }
 
 public Q_SLOTS:
   void same_as_files_state_changed(Qt::CheckState state);
@@ -129,6 +83,6 @@ private:
   QCheckBox *limit_depth_;
   QSpinBox *depth_;
   QVBoxLayout *same_filter_slot_;
-  FilterArea *folder_filter_;
   ItemPartsContainerWidget *parts_;
+  PLFolderFilterWidget *folder_filter_;
 };

@@ -8,8 +8,10 @@
 #include "configure/disclosure_header.h"
 #include "configure/main_app_ui.h"
 #include "configure/pelorin_controller.h"
+#include "configure/item_parts_container_widget.h"
 #include "configure/pelorin_main_widget.h"
 #include "configure/pl_editor_sections.h"
+#include "configure/pl_folder_filter_widget.h"
 #include "configure/pl_parts_sections.h"
 #include "configure/qt_text.h"
 #include "configure/tests/window_fixture.h"
@@ -253,10 +255,17 @@ TEST_F(CommandEditor, ANewCommandOpensItsSections) {
   EXPECT_TRUE(page->header()->is_expanded());
 }
 
-TEST_F(CommandEditor, ThePartsAreaListsTheCommandsParts) {
-  EXPECT_EQ(page->files_section()->parts_area()->titles_text(), "Name");
-  EXPECT_EQ(page->files_section()->parts_area()->part_types().size(), 8u);
-  EXPECT_EQ(page->folders_section()->parts_area()->part_types().size(), 7u);
+TEST_F(CommandEditor, ThePartsAreasEditTheCommandsOwnLists) {
+  const auto command = window().pelorin_controller()->current_command();
+  ASSERT_TRUE(command);
+  EXPECT_EQ(page->files_section()->parts_area()->parts_list(), command->file_parts());
+  EXPECT_EQ(page->folders_section()->parts_area()->parts_list(), command->folder_parts());
+  // File parts offer checksums and properties, folder parts the folder contents.
+  EXPECT_NE(page->files_section()->parts_area()->editor_for_type(ItemPartBase::Checksum), nullptr);
+  EXPECT_EQ(page->files_section()->parts_area()->editor_for_type(ItemPartBase::FolderFiles), nullptr);
+  EXPECT_NE(page->folders_section()->parts_area()->editor_for_type(ItemPartBase::FolderFiles),
+            nullptr);
+  EXPECT_EQ(page->folders_section()->parts_area()->editor_for_type(ItemPartBase::Checksum), nullptr);
 }
 
 TEST_F(CommandEditor, WithoutItemsThePreviewAreaShowsHowToSendSome) {

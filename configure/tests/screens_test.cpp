@@ -2,6 +2,7 @@
 // light and dark mode into PNG files under the build folder's "screens"
 // (one file per widget and mode), with pixel checks of what must hold.
 #include "commands/clipboard_checksum.h"
+#include "commands/pelorin_command.h"
 #include "configure/about_dlg.h"
 #include "configure/checksum_compare_dlg.h"
 #include "configure/clipboard_preview_container_widget.h"
@@ -9,6 +10,7 @@
 #include "configure/disclosure_triangle.h"
 #include "configure/expandable_container_widget.h"
 #include "configure/export_commands_dialog.h"
+#include "configure/filter_presets_dialog.h"
 #include "configure/gallery_widget.h"
 #include "configure/grip_splitter.h"
 #include "configure/header_label.h"
@@ -22,6 +24,8 @@
 #include "configure/palette.h"
 #include "configure/pelorin_controller.h"
 #include "configure/pelorin_main_widget.h"
+#include "configure/pl_file_filter_widget.h"
+#include "configure/pl_folder_filter_widget.h"
 #include "configure/qt_version_shims.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/variable_size_stacked_widget.h"
@@ -33,10 +37,13 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -246,6 +253,102 @@ TEST_F(Screens, MainWindowFollowsAModeSwitchWithoutRestart) {
   EXPECT_EQ(QColor(image.pixel(at)), header_background_color());
   EXPECT_LT(QColor(image.pixel(2, image.height() / 2)).lightness(), 80);
   window.reject();
+}
+
+bool has_reddish_pixel(const QImage &image, QRect area) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c(image.pixel(x, y));
+      if (c.red() > 180 && c.green() < 90 && c.blue() < 90) return true;
+    }
+  return false;
+}
+
+TEST_F(Screens, FilterWidgets) {
+  const ExtensionsPresets presets = {ExtensionsPreset(u"uuid-1", u"Images", u"jpg;png;gif")};
+  PelorinCommand wildcard(u"Wildcard");
+  wildcard.set_folder_filter(true, ItemFilter(ItemFilter::FilterMode::Wildcard,
+                                              ItemFilter::FilterAction::Exclude, u"*.tmp"));
+  PelorinCommand invalid(u"Invalid");
+  invalid.set_folder_filter(true, ItemFilter(ItemFilter::FilterMode::Wildcard,
+                                             ItemFilter::FilterAction::Include, u"a<b|c"));
+  invalid.set_file_filter(true, {},
+                          ItemFilter(ItemFilter::FilterMode::Extensions,
+                                     ItemFilter::FilterAction::Include, u"jpg;p*g;a:b"));
+  PelorinCommand preset(u"Preset");
+  preset.set_file_filter(true, u"uuid-1",
+                         ItemFilter(ItemFilter::FilterMode::Extensions,
+                                    ItemFilter::FilterAction::Include, u"jpg;png;gif"));
+  for (const Mode &mode : modes) {
+    SCOPED_TRACE(mode.name);
+    apply_mode(mode);
+    QUndoStack stack;
+    QWidget panel;
+    auto *layout = new QVBoxLayout(&panel);
+    auto *collapsed = new PLFolderFilterWidget(nullptr, &stack, &panel);
+    collapsed->update_from_command(wildcard);
+    auto *collapsed_invalid = new PLFolderFilterWidget(nullptr, &stack, &panel);
+    collapsed_invalid->update_from_command(invalid);
+    auto *with_preset = new PLFileFilterWidget(nullptr, &stack, &presets, &panel);
+    with_preset->update_from_command(preset);
+    with_preset->toggle_expanded();
+    auto *extensions = new PLFileFilterWidget(nullptr, &stack, &presets, &panel);
+    extensions->update_from_command(invalid);
+    extensions->toggle_expanded();
+    auto *pattern = new PLFolderFilterWidget(nullptr, &stack, &panel);
+    pattern->update_from_command(invalid);
+    pattern->toggle_expanded();
+    for (QWidget *widget : std::initializer_list<QWidget *>{collapsed, collapsed_invalid,
+                                                            with_preset, extensions, pattern})
+      layout->addWidget(widget);
+    layout->addStretch();
+    panel.resize(460, panel.sizeHint().height());
+    const QImage image = shoot(panel, QStringLiteral("filter-widgets"), mode);
+
+    const QRect first = collapsed->geometry();
+    EXPECT_EQ(QColor(image.pixel(first.right() - 2, first.bottom() - 1)),
+              filter_background_color());
+    // Only the invalid pattern and its mark are red in the collapsed rows.
+    EXPECT_FALSE(has_reddish_pixel(image, first));
+    EXPECT_TRUE(has_reddish_pixel(image, collapsed_invalid->geometry()));
+    EXPECT_FALSE(extensions->extensions_error_row()->isHidden());
+    EXPECT_FALSE(pattern->pattern_error_row()->isHidden());
+    EXPECT_TRUE(has_reddish_pixel(image, extensions->geometry()));
+    EXPECT_EQ(stack.count(), 0);
+    if (mode.dark) {
+      EXPECT_LT(filter_background_color().lightness(), 80);
+      EXPECT_EQ(pure_black_pixels(image), 0);
+    }
+
+    QHoverEvent enter(QEvent::HoverEnter, QPointF(1, 1), QPointF(1, 1), QPointF(-1, -1));
+    QCoreApplication::sendEvent(collapsed->summary_label()->parentWidget(), &enter);
+    const QImage hovered = shoot(*collapsed, QStringLiteral("filter-widget-hovered"), mode);
+    EXPECT_EQ(QColor(hovered.pixel(hovered.width() - 8, 6)), hover_background_color());
+  }
+}
+
+TEST_F(Screens, FilterPresetsDialog) {
+  const ExtensionsPresets presets = {ExtensionsPreset(u"uuid-1", u"Images", u"jpg;png;gif"),
+                                     ExtensionsPreset(u"uuid-2", u"Documents", u"doc;docx;pdf"),
+                                     ExtensionsPreset(u"uuid-3", u"Broken", u"")};
+  for (const Mode &mode : modes) {
+    SCOPED_TRACE(mode.name);
+    apply_mode(mode);
+    FilterPresetsDialog dialog(presets, nullptr);
+    dialog.show();
+    PresetRowWidget *row = dialog.rows()[2];
+    row->begin_edit(row->extensions_field());
+    row->extensions_field()->setText(QStringLiteral("raw; *.cr2"));
+    row->finish_editing();
+    const QImage image = shoot(dialog, QStringLiteral("filter-presets-dialog"), mode);
+    EXPECT_TRUE(row->shows_error());
+    EXPECT_FALSE(dialog.ok_button()->isEnabled());
+    EXPECT_TRUE(has_reddish_pixel(image, QRect(row->error_label()->mapTo(&dialog, QPoint(0, 0)),
+                                               row->error_label()->size())));
+    if (mode.dark) {
+      EXPECT_EQ(pure_black_pixels(image), 0);
+    }
+  }
 }
 
 TEST_F(Screens, EditorPageAndGallery) {

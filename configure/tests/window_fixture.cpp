@@ -43,12 +43,13 @@ std::string join(const std::vector<std::string> &items) {
 
 } // namespace
 
-void write_user_commands(const std::vector<std::string> &menu, const std::vector<std::string> &library) {
+void write_user_commands(const std::vector<std::string> &menu, const std::vector<std::string> &library,
+                         const std::string &presets) {
   const auto path = qt_test_env::user_commands_file();
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << R"({"menuCommands":[)" << join(menu) << R"(],"commandsLibrary":[)" << join(library)
-      << R"(],"extensionsPresets":[]})";
+      << R"(],"extensionsPresets":)" << presets << "}";
 }
 
 void write_last_command(const std::string &json) {
