@@ -270,8 +270,8 @@ std::shared_ptr<NVItemBase> NVItemFolder::find_child(const std::u16string &name)
   return first == last ? nullptr : first->second;
 }
 
-void NVItemFolder::insert_unless_taken(std::size_t name_size,
-                                       const std::shared_ptr<NVItemBase> &item) {
+void NVItemFolder::insert_unless_taken(const std::shared_ptr<NVItemBase> &item) {
+  const std::size_t name_size = item->name().size();
   std::u16string key = child_key(item->name());
   const auto at = children_.lower_bound(key);
   if (at != children_.end() && at->first == key) return;
@@ -294,7 +294,7 @@ void NVItemFolder::insert_unless_taken(std::size_t name_size,
 std::shared_ptr<NVItemFolder> NVItemFolder::add_folder(const std::u16string &name) {
   auto folder = std::make_shared<NVItemFolder>(name);
   folder->set_parent(this);
-  insert_unless_taken(name.size(), folder);
+  insert_unless_taken(folder);
   return folder;
 }
 
@@ -313,7 +313,7 @@ std::shared_ptr<NVItemBase> NVItemFolder::add_child(NVItemInfo &&info) {
 
 std::shared_ptr<NVItemBase> NVItemFolder::add_child(std::shared_ptr<NVItemBase> item) {
   item->set_parent(this);
-  insert_unless_taken(item->name().size(), item);
+  insert_unless_taken(item);
   return item;
 }
 

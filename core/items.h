@@ -240,7 +240,7 @@ public:
 private:
   // Inserts the item under its name's key unless that key is there, or,
   // once the folder is listed, a case variant of the name.
-  void insert_unless_taken(std::size_t name_size, const std::shared_ptr<NVItemBase> &item);
+  void insert_unless_taken(const std::shared_ptr<NVItemBase> &item);
 
   bool loaded_ = false;
   ChildMap children_;
@@ -270,7 +270,8 @@ using FileAttributeData = platform::FileAttributeData;
 // std::runtime_error "GetFileAttributesEx failed".
 NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string &name);
 // The same from attributes read already; nothing when they could not be read.
-NVItemInfo read_item_info(const std::optional<FileAttributeData> &read, const std::u16string &name);
+NVItemInfo read_item_info(const std::optional<FileAttributeData> &read,
+                          const std::u16string &name);
 NVItemInfo item_info_from_attributes(const FileAttributeData &data, std::u16string name);
 
 // Whether the path names a network server itself (\\srv or \\srv\), and if
