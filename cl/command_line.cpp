@@ -4,6 +4,7 @@
 
 #include "core/long_path.h"
 #include "core/number_text.h"
+#include "core/parallel_blocks.h"
 #include "core/platform/console.h"
 #include "core/platform/path_expansion.h"
 #include "core/text_conversion.h"
@@ -11,6 +12,9 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,16 +115,36 @@ int run_steps(const std::vector<std::u16string> &args) {
     print_usage();
     return 1;
   }
-  const std::vector<std::u16string> paths = expand_paths(options.paths);
+  std::vector<std::u16string> paths = expand_paths(options.paths);
+  // Given on standard input they can be many: their memory goes to the items.
+  options.paths = {};
   if (paths.empty()) {
     write_error("Error: No files found.\n");
     return 1;
   }
   if (!options.command_name.empty())
-    return run_named_command(options.command_name, paths, options.encoding);
+    return run_named_command(options.command_name, std::move(paths), options.encoding);
   for (const auto &path : paths)
     write_output(get_file_name(path) + u"\n", options.encoding);
   return 0;
+}
+
+// expand_path_argument with the argument made absolute already.
+bool expand_full_path(const std::u16string &path, std::vector<std::u16string> &output) {
+  if (!has_wildcard(path)) {
+    output.push_back(path);
+    return true;
+  }
+  std::vector<std::u16string> names;
+  if (!platform::find_matching_names(add_long_path_prefix(path), names)) return false;
+  const std::u16string parent = get_parent_path(path) + u"\\";
+  bool added = false;
+  for (const auto &name : names) {
+    if (name == u"." || name == u"..") continue;
+    output.push_back(parent + name);
+    added = true;
+  }
+  return added;
 }
 
 } // namespace
@@ -186,9 +210,14 @@ void print_usage() {
 
 void read_paths_from_stdin(std::vector<std::u16string> &paths) {
   platform::set_console_input_utf8();
+  // The lines' bytes are gathered end to end in one buffer and turned into
+  // text on every processor after: a long list of paths would otherwise wait
+  // on one thread, and on an allocation per line.
+  std::string bytes;
+  std::vector<std::size_t> ends; // the end of each line's bytes in bytes
   // A line is a path: one longer than the longest path the system takes is
   // refused as it arrives, without being held whole.
-  std::string line;
+  std::size_t line_start = 0;
   bool too_long = false;
   bool cut = false; // a NUL ended the line's path; the rest is dropped
   std::size_t line_number = 1;
@@ -197,26 +226,26 @@ void read_paths_from_stdin(std::vector<std::u16string> &paths) {
       write_error("Warning: Skipping line " + std::to_string(line_number) +
                   " of standard input: longer than any path.\n");
     } else {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) paths.push_back(platform::path_text_from_bytes(line));
+      if (bytes.size() > line_start && bytes.back() == '\r') bytes.pop_back();
+      if (bytes.size() > line_start) ends.push_back(bytes.size());
     }
-    line.clear();
+    bytes.resize(line_start = ends.empty() ? 0 : ends.back());
     too_long = cut = false;
     ++line_number;
   };
-  auto add_to_line = [&](std::string_view bytes) {
+  auto add_to_line = [&](std::string_view part) {
     if (too_long || cut) return;
-    const std::size_t nul = bytes.find('\0');
-    if (nul != bytes.npos) {
-      bytes = bytes.substr(0, nul);
+    const std::size_t nul = part.find('\0');
+    if (nul != part.npos) {
+      part = part.substr(0, nul);
       cut = true;
     }
-    if (line.size() + bytes.size() > max_path_line_bytes) {
+    if (bytes.size() - line_start + part.size() > max_path_line_bytes) {
       too_long = true;
-      line = std::string();
+      bytes.resize(line_start);
       return;
     }
-    line.append(bytes);
+    bytes.append(part);
   };
   char buffer[65536];
   size_t count;
@@ -230,39 +259,46 @@ void read_paths_from_stdin(std::vector<std::u16string> &paths) {
     add_to_line(chunk.substr(start));
   }
   take_line();
+  const std::size_t before = paths.size();
+  paths.resize(before + ends.size());
+  for_each_block(ends.size(), 256, 4096, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+      paths[before + i] =
+          platform::path_text_from_bytes(std::string_view(bytes).substr(begin, ends[i] - begin));
+    }
+  });
 }
 
 std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &arguments) {
+  // Making each path absolute is the long part of a long list, and each
+  // path's is its own: done on every processor, in order.
+  std::vector<std::u16string> full(arguments.size());
+  for_each_block(arguments.size(), 256, 4096, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i)
+      if (!arguments[i].empty()) full[i] = platform::full_path(arguments[i]).value_or(arguments[i]);
+  });
   std::vector<std::u16string> output;
-  for (const auto &argument : arguments) {
+  output.reserve(arguments.size());
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
     // An empty argument names nothing (the system would make it the working
     // folder).
-    if (argument.empty()) {
+    if (arguments[i].empty()) {
       write_error("Warning: Skipping an empty path.\n");
       continue;
     }
-    if (!expand_path_argument(argument, output))
-      write_error("Warning: No files matched '" + utf8_encode(argument) + "'.\n");
+    if (!has_wildcard(full[i])) {
+      output.push_back(std::move(full[i]));
+      continue;
+    }
+    if (!expand_full_path(full[i], output))
+      write_error("Warning: No files matched '" + utf8_encode(arguments[i]) + "'.\n");
   }
   return output;
 }
 
 bool expand_path_argument(const std::u16string &argument, std::vector<std::u16string> &output) {
-  const std::u16string path = platform::full_path(argument).value_or(argument);
-  if (!has_wildcard(path)) {
-    output.push_back(path);
-    return true;
-  }
-  std::vector<std::u16string> names;
-  if (!platform::find_matching_names(add_long_path_prefix(path), names)) return false;
-  const std::u16string parent = get_parent_path(path) + u"\\";
-  bool added = false;
-  for (const auto &name : names) {
-    if (name == u"." || name == u"..") continue;
-    output.push_back(parent + name);
-    added = true;
-  }
-  return added;
+  return expand_full_path(platform::full_path(argument).value_or(argument), output);
 }
 
 std::string encode_text(std::u16string_view text, OutputEncoding encoding) {

@@ -100,7 +100,7 @@ int list_commands(OutputEncoding encoding) {
   return 0;
 }
 
-int run_named_command(const std::u16string &name, const std::vector<std::u16string> &paths,
+int run_named_command(const std::u16string &name, std::vector<std::u16string> paths,
                       OutputEncoding encoding) {
   const StoredCommands stored = load_stored_commands();
   const std::shared_ptr<PelorinCommand> command = find_command(stored, name);
@@ -116,6 +116,8 @@ int run_named_command(const std::u16string &name, const std::vector<std::u16stri
   items.add_all(paths, [](const std::u16string &path, const std::exception &error) {
     write_error("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
   });
+  // The items hold what the run needs of the paths now.
+  paths = {};
   if (items.selected().empty()) {
     write_error("Error: No valid items to process.\n");
     return 1;

@@ -63,5 +63,5 @@ int list_commands(OutputEncoding encoding);
 // -c: the text of the stored text command `name` over `paths`. Meant to run
 // once per process: the items it places are left for the process's end to
 // free.
-int run_named_command(const std::u16string &name, const std::vector<std::u16string> &paths,
+int run_named_command(const std::u16string &name, std::vector<std::u16string> paths,
                       OutputEncoding encoding);

@@ -213,6 +213,12 @@ std::unique_ptr<NVItemBase> NVItemBase::create(const NVItemInfo &info) {
   return std::make_unique<NVItemFile>(info);
 }
 
+std::shared_ptr<NVItemBase> NVItemBase::create_shared(NVItemInfo &&info) {
+  // One allocation for the item and its count: a listing can hold many.
+  if (info.folder == 1) return std::make_shared<NVItemFolder>(std::move(info));
+  return std::make_shared<NVItemFile>(std::move(info));
+}
+
 NVItemFile::NVItemFile(const NVItemInfo &info) : NVItemBase(info) {}
 
 NVItemFile::NVItemFile(NVItemInfo &&info) : NVItemBase(std::move(info)) {}
@@ -264,19 +270,31 @@ std::shared_ptr<NVItemBase> NVItemFolder::find_child(const std::u16string &name)
   return first == last ? nullptr : first->second;
 }
 
-bool NVItemFolder::has_key_for(const std::u16string &name) const {
-  if (children_.count(child_key(name))) return true;
+void NVItemFolder::insert_unless_taken(const std::shared_ptr<NVItemBase> &item) {
+  const std::size_t name_size = item->name().size();
+  std::u16string key = child_key(item->name());
+  const auto at = children_.lower_bound(key);
+  if (at != children_.end() && at->first == key) return;
   // Once listed, the children hold every spelling the folder has; a name the
   // listing did not show but the file system still found is the file system
-  // folding case, so it is the same entry as its case variant.
-  const auto [first, last] = case_variants(children_, name);
-  return loaded_ && first != last;
+  // folding case, so it is the same entry as its case variant. The keys of
+  // the name's case variants begin with its folded name and a NUL, and sit
+  // side by side around where the name's own key would go.
+  if (loaded_) {
+    const auto is_variant = [&](ChildMap::const_iterator it) {
+      return it->first.compare(0, name_size + 1, key, 0, name_size + 1) == 0;
+    };
+    if ((at != children_.end() && is_variant(at)) ||
+        (at != children_.begin() && is_variant(std::prev(at))))
+      return;
+  }
+  children_.emplace_hint(at, std::move(key), item);
 }
 
 std::shared_ptr<NVItemFolder> NVItemFolder::add_folder(const std::u16string &name) {
   auto folder = std::make_shared<NVItemFolder>(name);
   folder->set_parent(this);
-  if (!has_key_for(name)) children_.emplace(child_key(name), folder);
+  insert_unless_taken(folder);
   return folder;
 }
 
@@ -286,9 +304,16 @@ std::shared_ptr<NVItemBase> NVItemFolder::add_child(const std::u16string &full_p
 }
 
 std::shared_ptr<NVItemBase> NVItemFolder::add_child(const NVItemInfo &info) {
-  std::shared_ptr<NVItemBase> item = NVItemBase::create(info);
+  return add_child(NVItemInfo(info));
+}
+
+std::shared_ptr<NVItemBase> NVItemFolder::add_child(NVItemInfo &&info) {
+  return add_child(NVItemBase::create_shared(std::move(info)));
+}
+
+std::shared_ptr<NVItemBase> NVItemFolder::add_child(std::shared_ptr<NVItemBase> item) {
   item->set_parent(this);
-  if (!has_key_for(info.name)) children_.emplace(child_key(info.name), item);
+  insert_unless_taken(item);
   return item;
 }
 
@@ -303,12 +328,7 @@ NVItemFolder::ChildMap NVItemFolder::prepare_children(std::vector<NVItemInfo> li
   ChildMap prepared;
   for (NVItemInfo &entry : listing) {
     std::u16string key = child_key(entry.name);
-    // One allocation for the item and its count: a listing can hold many.
-    std::shared_ptr<NVItemBase> item;
-    if (entry.folder == 1)
-      item = std::make_shared<NVItemFolder>(std::move(entry));
-    else
-      item = std::make_shared<NVItemFile>(std::move(entry));
+    std::shared_ptr<NVItemBase> item = NVItemBase::create_shared(std::move(entry));
     item->set_parent(const_cast<NVItemFolder *>(this));
     prepared.emplace(std::move(key), std::move(item));
   }

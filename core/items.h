@@ -138,6 +138,8 @@ public:
   // An NVItemFolder when the record's folder flag is 1, else an NVItemFile;
   // no parent.
   static std::unique_ptr<NVItemBase> create(const NVItemInfo &info);
+  // The same, shared, in one allocation with its count.
+  static std::shared_ptr<NVItemBase> create_shared(NVItemInfo &&info);
 
 protected:
   explicit NVItemBase(const NVItemInfo &info);
@@ -206,6 +208,10 @@ public:
                                         const std::u16string &name);
   // The same with the entry's attributes already read.
   std::shared_ptr<NVItemBase> add_child(const NVItemInfo &info);
+  std::shared_ptr<NVItemBase> add_child(NVItemInfo &&info);
+  // An item made without a parent (create_shared), given this folder as its
+  // parent and inserted as add_folder does.
+  std::shared_ptr<NVItemBase> add_child(std::shared_ptr<NVItemBase> item);
 
   // Lists the folder once and merges the entries into the children: an entry
   // already present (same spelling, or a placed item whose spelling differs
@@ -232,7 +238,9 @@ public:
   static std::u16string fold_name(const std::u16string &name);
 
 private:
-  bool has_key_for(const std::u16string &name) const;
+  // Inserts the item under its name's key unless that key is there, or,
+  // once the folder is listed, a case variant of the name.
+  void insert_unless_taken(const std::shared_ptr<NVItemBase> &item);
 
   bool loaded_ = false;
   ChildMap children_;

@@ -5,12 +5,12 @@
 #include "commands/pelorin_runner.h"
 #include "core/item_filter.h"
 #include "core/long_path.h"
+#include "core/parallel_blocks.h"
 #include "core/platform/processors.h"
 #include "core/platform/property_system.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -18,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -350,10 +349,12 @@ void NVItemsSet::add(const std::u16string &path) {
   has_files_ = has_folders_ = has_links_ = -1;
   const Selection selection = normalised_selection(path);
   const std::size_t selected_before = selected_.size();
-  if (selection.plain[1] == u':')
-    add_drive_path(selection.plain);
-  else
-    add_unc_path(selection.plain);
+  if (!add_below_placed_parent(selection.plain)) {
+    if (selection.plain[1] == u':')
+      add_drive_path(selection.plain);
+    else
+      add_unc_path(selection.plain);
+  }
   // "C:\a.txt\" names a folder that is not there.
   if (selection.names_folder && selected_.size() > selected_before &&
       !selected_.back()->is_folder()) {
@@ -365,46 +366,65 @@ void NVItemsSet::add(const std::u16string &path) {
 void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const RefusedPath &refused) {
   // What add reads of each path: the last component of its plain form, when
   // the path goes below a drive or server folder (never a root itself).
-  std::vector<std::optional<platform::FileAttributeData>> read(paths.size());
-  std::atomic<std::size_t> next{0};
-  const auto read_some = [&] {
-    constexpr std::size_t batch = 64;
-    for (;;) {
-      const std::size_t first = next.fetch_add(batch);
-      if (first >= paths.size()) return;
-      for (std::size_t i = first; i < std::min(paths.size(), first + batch); ++i) {
-        try {
-          const Selection selection = normalised_selection(paths[i]);
-          read[i] = platform::read_attributes(add_long_path_prefix(selection.plain));
-        } catch (const std::exception &) {
-          // add refuses it again, with its own error.
-        }
+  // The item for it is made there too, so that this thread only places it.
+  std::vector<ReadAhead> read(paths.size());
+  for_each_block(paths.size(), 64, 1024, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      try {
+        const Selection selection = normalised_selection(paths[i]);
+        read[i].data = platform::read_attributes(add_long_path_prefix(selection.plain));
+        const std::size_t separator = selection.plain.rfind(u'\\');
+        if (read[i].data && separator + 1 < selection.plain.size())
+          read[i].item = NVItemBase::create_shared(
+              item_info_from_attributes(*read[i].data, selection.plain.substr(separator + 1)));
+      } catch (const std::exception &) {
+        // add refuses it again, with its own error.
       }
     }
-  };
-  const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(
-      platform::usable_processor_count(), (paths.size() + 1023) / 1024));
-  std::vector<std::thread> threads;
-  try {
-    for (unsigned worker = 1; worker < workers; ++worker)
-      threads.emplace_back(read_some);
-  } catch (const std::system_error &) {
-    // No more threads to be had: this one reads what the others leave.
-  }
-  read_some();
-  for (auto &thread : threads)
-    thread.join();
+  });
 
+  // Paths of one folder mostly come one after another: the folder found for
+  // one is taken again for the next without looking up each of its names.
+  PlacedParent placed;
+  placed_parent_ = &placed;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     read_ahead_ = &read[i];
     try {
       add(paths[i]);
     } catch (const std::exception &error) {
       read_ahead_ = nullptr;
+      placed.folder = nullptr;
       refused(paths[i], error);
     }
     read_ahead_ = nullptr;
   }
+  placed_parent_ = nullptr;
+}
+
+bool NVItemsSet::add_below_placed_parent(const std::u16string &path) {
+  if (!placed_parent_ || !placed_parent_->folder) return false;
+  const std::u16string &prefix = placed_parent_->prefix;
+  // Only the tree from the top-level folder down to that folder was looked
+  // at, and placing a path changes nothing there but the folder's own
+  // children: the same text of folders leads to the same folder again.
+  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0 ||
+      path.find(u'\\', prefix.size()) != std::u16string::npos)
+    return false;
+  place_last_component(path, prefix.size(), *placed_parent_->folder);
+  return true;
+}
+
+void NVItemsSet::place_last_component(const std::u16string &path, std::size_t start,
+                                      NVItemFolder &parent) {
+  if (!read_ahead_) {
+    selected_.push_back(parent.add_child(read_item_info(path, path.substr(start))));
+    return;
+  }
+  // Made ahead unless the attributes could not be read.
+  std::shared_ptr<NVItemBase> item = std::move(read_ahead_->item);
+  if (!item || item->name().compare(0, std::u16string::npos, path, start) != 0)
+    item = NVItemBase::create_shared(read_item_info(read_ahead_->data, path.substr(start)));
+  selected_.push_back(parent.add_child(std::move(item)));
 }
 
 void NVItemsSet::add_drive_path(const std::u16string &path) {
@@ -439,10 +459,12 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
   for (;;) {
     const std::size_t next = path.find(u'\\', start);
     if (next == std::u16string::npos) {
-      const std::u16string name = path.substr(start);
-      if (name.empty()) return;
-      selected_.push_back(current->add_child(read_ahead_ ? read_item_info(*read_ahead_, name)
-                                                         : read_item_info(path, name)));
+      if (start == path.size()) return;
+      if (placed_parent_) {
+        placed_parent_->prefix.assign(path, 0, start);
+        placed_parent_->folder = current.get();
+      }
+      place_last_component(path, start, *current);
       return;
     }
     const std::u16string name = path.substr(start, next - start);

@@ -96,6 +96,11 @@ public:
 
 private:
   void compute_flags();
+  // Places the path's last component, from start on, in the parent folder.
+  void place_last_component(const std::u16string &path, std::size_t start, NVItemFolder &parent);
+  // During add_all: places a plain path whose folders are those of the path
+  // placed last, without looking them up again; false when they are not.
+  bool add_below_placed_parent(const std::u16string &path);
   // The listing ahead, the place of the folder being walked (child positions
   // from a selected folder, which orders the work ahead) and whether listed
   // folders are emptied again once walked.
@@ -116,6 +121,17 @@ private:
   std::vector<std::u16string> unlisted_folders_;
   bool keeps_listings_ = true;
   // During add_all: the attributes read ahead for the path being added
-  // (nothing when it could not be read).
-  const std::optional<platform::FileAttributeData> *read_ahead_ = nullptr;
+  // (nothing when they could not be read) and the item made from them.
+  struct ReadAhead {
+    std::optional<platform::FileAttributeData> data;
+    std::shared_ptr<NVItemBase> item;
+  };
+  ReadAhead *read_ahead_ = nullptr;
+  // During add_all: the text of the folders of the path placed last, up to
+  // and with its last backslash, and the folder it led to.
+  struct PlacedParent {
+    std::u16string prefix;
+    NVItemFolder *folder = nullptr;
+  };
+  PlacedParent *placed_parent_ = nullptr;
 };

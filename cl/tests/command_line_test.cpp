@@ -171,6 +171,24 @@ TEST_F(CommandLineTest, ReadsPathsFromStandardInput) {
   EXPECT_EQ(result.out, text_lines("a.txt\nb.txt\n c.txt\nd\xEF\xBF\xBD.txt\n"));
 }
 
+TEST_F(CommandLineTest, ManyPathsFromStandardInputKeepTheirOrder) {
+  // Enough lines to be turned into paths on several threads; a blank line, a
+  // CR LF and a line longer than any path among them.
+  std::string input;
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = "n" + std::to_string(i) + ".txt";
+    input += i % 3 ? name + "\n" : name + "\r\n";
+    expected += name + "\n";
+    if (i == 9000) input += "\n" + std::string(100000, 'x') + "\n";
+  }
+  const ChildResult result = run({u"-utf8"}, input);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines(expected));
+  EXPECT_EQ(result.err,
+            text_lines("Warning: Skipping line 9003 of standard input: longer than any path.\n"));
+}
+
 TEST_F(CommandLineTest, NoPathsAnywhereIsAnError) {
   for (const std::string input : {"", "\r\n\n\r\n"}) {
     SCOPED_TRACE(hex(input));

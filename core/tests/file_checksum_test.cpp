@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -143,6 +145,54 @@ TEST(Crc32, FoldingMatchesTablesAtEveryLengthAndAlignment) {
     }
   EXPECT_EQ(crc32_update(0, data.data(), data.size()),
             crc32_update_with_tables(0, data.data(), data.size()));
+}
+
+// The library's objects are reused from file to file and thread to thread: a
+// digest must never carry input of an earlier file, also after one was
+// abandoned half-way or failed.
+TEST(FileChecksum, DigestsStayRightForManyFilesOnManyThreads) {
+  TempFolder temp;
+  temp.write_file(u"empty");
+  temp.write_file(u"abc", "abc");
+  temp.write_file(u"million", std::string(1000000, 'a'));
+  const std::u16string paths[] = {temp.windows_path(u"empty"), temp.windows_path(u"abc"),
+                                  temp.windows_path(u"million"), temp.windows_path(u"gone")};
+  // A million "a": the standard vectors, in the order of digest_cases.
+  const char *const million[] = {"7707d6ae4e027c70eea2a935c2296f21",
+                                 "34aa973cd4c4daa4f61eeb2bdbad27316534016f",
+                                 "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0",
+                                 "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebd"
+                                 "e0ff244877ea60a4cb0432ce577c"
+                                 "31beb009c5c2c49aa2e4eadb217ad8cc09b"};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int worker = 0; worker < 6; ++worker) {
+    threads.emplace_back([&, worker] {
+      for (int i = 0; i < 200; ++i) {
+        const int kind = (i + worker) % 4; // MD5 to SHA-512
+        const DigestCase &c = digest_cases[kind];
+        const int file = (i * 7 + worker) % 4;
+        // Every fifth big file is abandoned after its first block.
+        const bool abandon = file == 2 && i % 5 == 0;
+        int blocks = 0;
+        const std::u16string digest =
+            compute_file_checksum(paths[file], c.type, [&] { return abandon && ++blocks > 1; });
+        const std::string expected = file == 0               ? c.empty
+                                     : file == 1             ? c.abc
+                                     : file == 2 && !abandon ? million[kind]
+                                                             : "";
+        if (narrow(digest) != expected) ++wrong;
+      }
+    });
+  }
+  for (auto &thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong, 0);
+  // And one after another on this thread, after all of that.
+  for (const auto &c : {digest_cases[0], digest_cases[1], digest_cases[2], digest_cases[3]}) {
+    EXPECT_EQ(narrow(compute_file_checksum(paths[1], c.type)), c.abc);
+    EXPECT_EQ(narrow(compute_file_checksum(paths[0], c.type)), c.empty);
+  }
 }
 
 TEST(FileChecksum, AbortIsAskedOncePerBlockWithData) {

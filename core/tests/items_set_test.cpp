@@ -440,11 +440,34 @@ TEST(FindJsonValue, RequiredAndOptionalKeys) {
   }
 }
 
+// The same paths placed by add one by one and by add_all, with the errors of
+// the paths each refused.
+class AddAll : public ::testing::Test {
+protected:
+  void place_both_ways(const std::vector<std::u16string> &paths) {
+    for (const auto &path : paths) {
+      try {
+        one_by_one.add(path);
+      } catch (const std::exception &error) {
+        expected_refusals.push_back(narrow(path) + ": " + error.what());
+      }
+    }
+    all.add_all(paths, [&](const std::u16string &path, const std::exception &error) {
+      refusals.push_back(narrow(path) + ": " + error.what());
+    });
+  }
+
+  TempFolder temp;
+  NVItemsSet one_by_one;
+  NVItemsSet all;
+  std::vector<std::string> expected_refusals;
+  std::vector<std::string> refusals;
+};
+
 // Paths given in bulk (standard input, the command line) are read ahead in
 // parallel but placed as add places them one by one: the same selection in
 // the same order, the same refusals with the same errors, in order.
-TEST(AddAll, SameSelectionAndRefusalsAsAddingOneByOne) {
-  TempFolder temp;
+TEST_F(AddAll, SameSelectionAndRefusalsAsAddingOneByOne) {
   temp.write_file(u"a.txt", "a");
   temp.write_file(u"sub/b.txt", "bb");
   std::vector<std::u16string> paths = {
@@ -465,23 +488,66 @@ TEST(AddAll, SameSelectionAndRefusalsAsAddingOneByOne) {
                       std::u16string(1, char16_t(u'0' + item->size())));
     return lines;
   };
-  NVItemsSet one_by_one;
-  std::vector<std::string> expected_refusals;
-  for (const auto &path : paths) {
-    try {
-      one_by_one.add(path);
-    } catch (const std::exception &error) {
-      expected_refusals.push_back(std::string(path.begin(), path.end()) + ": " + error.what());
-    }
-  }
-  NVItemsSet all;
-  std::vector<std::string> refusals;
-  all.add_all(paths, [&](const std::u16string &path, const std::exception &error) {
-    refusals.push_back(std::string(path.begin(), path.end()) + ": " + error.what());
-  });
+  place_both_ways(paths);
   EXPECT_EQ(refusals, expected_refusals);
   EXPECT_EQ(describe(all), describe(one_by_one));
   EXPECT_EQ(all.selected().size(), 1505u);
+}
+
+// The tree below the root, one line per item: its path, its kind and which
+// item of the tree its parent is.
+std::vector<std::u16string> tree_lines(const NVItemsSet &set) {
+  std::vector<std::u16string> lines;
+  std::map<const NVItemBase *, std::size_t> numbers{{set.root().get(), 0}};
+  std::vector<const NVItemFolder *> pending{set.root().get()};
+  while (!pending.empty()) {
+    const NVItemFolder *folder = pending.back();
+    pending.pop_back();
+    for (const auto &[key, child] : folder->children()) {
+      numbers.emplace(child.get(), numbers.size());
+      lines.push_back(child->full_path() + u" in " +
+                      std::u16string(1, char16_t(u'0' + numbers.at(child->parent()))));
+      if (child->is_folder()) pending.push_back(static_cast<const NVItemFolder *>(child.get()));
+    }
+  }
+  return lines;
+}
+
+// Paths of one folder in a row take the folder found for the one before; a
+// spelling of the folder that differs in case, a refusal or another folder in
+// between must still place every path where add would.
+TEST_F(AddAll, FolderSpellingsAndRefusalsPlaceAsAddingOneByOne) {
+  temp.write_file(u"Sub/a.txt", "a");
+  temp.write_file(u"Sub/b.txt", "bb");
+  temp.write_file(u"sub/b.txt", "ccc");
+  temp.write_file(u"other/c.txt", "dddd");
+  const std::vector<std::u16string> paths = {
+      temp.windows_path(u"Sub\\a.txt"),
+      temp.windows_path(u"Sub\\b.txt"),
+      temp.windows_path(u"sub\\b.txt"),
+      temp.windows_path(u"Sub\\a.txt"),
+      temp.windows_path(u"Sub\\a.txt\\x"),
+      temp.windows_path(u"Sub\\b.txt"),
+      temp.windows_path(u"Sub\\gone.txt"),
+      temp.windows_path(u"Sub\\a.txt"),
+      temp.windows_path(u"other\\c.txt"),
+      temp.windows_path(u"Sub\\b.txt"),
+      temp.windows_path(u"Sub\\a.txt") + u"\\",
+      temp.windows_path(u"Sub\\a.txt"),
+      temp.windows_path(u"Sub"),
+      temp.windows_path(u"Sub\\b.txt"),
+  };
+  place_both_ways(paths);
+  EXPECT_EQ(refusals, expected_refusals);
+  EXPECT_EQ(tree_lines(all), tree_lines(one_by_one));
+  ASSERT_EQ(all.selected().size(), one_by_one.selected().size());
+  for (std::size_t i = 0; i < all.selected().size(); ++i) {
+    const NVItemBase &ours = *all.selected()[i];
+    const NVItemBase &theirs = *one_by_one.selected()[i];
+    EXPECT_EQ(ours.full_path(), theirs.full_path()) << i;
+    EXPECT_EQ(ours.size(), theirs.size()) << i;
+    EXPECT_EQ(ours.parent()->full_path(), theirs.parent()->full_path()) << i;
+  }
 }
 
 } // namespace
