@@ -25,7 +25,7 @@
 #include "NorvalesExplorerMenu/menu_commands.h"
 #include "NorvalesExplorerMenu/module_setup.h"
 #include "NorvalesExplorerMenu/pipe_client.h"
-#include "NorvalesExplorerMenu/registry.h"
+#include "Libs/DialogSettingsLib/registry.h"
 #include "NorvalesExplorerMenu/resource.h"
 #include "NorvalesExplorerMenu/tests/test_pipe_listener.h"
 #include "NorvalesExplorerMenu/tests/ui_driver.h"

@@ -1,12 +1,13 @@
 // The menu entries through the built extension module, as File Explorer runs
 // them: a copy of the module in a folder of its own with the multi-rename
-// stand-in beside it, a stored list of our own, the classic menu's
+// library beside it, a stored list of our own, the classic menu's
 // InvokeCommand, and the dialogs from the module's own resources. The process
 // keeps a registry branch, a window station and so a clipboard of its own.
 #include <windows.h>
 // The shell's headers need windows.h first.
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <commctrl.h>
 
 #include <atomic>
 #include <filesystem>
@@ -120,7 +121,7 @@ protected:
     fs::create_directories(folder_.path() / "app");
     fs::copy_file(bin / "PelorinExplorerMenu.dll",
                   folder_.path() / "app" / "PelorinExplorerMenu.dll");
-    fs::copy_file(bin / "standins" / "Tessaly.dll", folder_.path() / "app" / "Tessaly.dll");
+    fs::copy_file(bin / "Tessaly.dll", folder_.path() / "app" / "Tessaly.dll");
     module_ = LoadLibraryW((folder_.path() / "app" / "PelorinExplorerMenu.dll").c_str());
     ASSERT_NE(module_, nullptr);
     get_class_object_ = reinterpret_cast<decltype(get_class_object_)>(
@@ -216,9 +217,7 @@ TEST_F(MenuEntriesThroughTheModule, TextCommandCopiesBehindTheModulesDialogs) {
   EXPECT_TRUE(other_boxes.empty()) << "an error box was shown";
 }
 
-TEST_F(MenuEntriesThroughTheModule, MultiRenameCallsTheLibraryBesideTheModule) {
-  const fs::path record = folder_.path() / "calls.txt";
-  SetEnvironmentVariableW(L"PELORIN_TESSALY_RECORD", record.wstring().c_str());
+TEST_F(MenuEntriesThroughTheModule, MultiRenameOpensTheLibraryBesideTheModule) {
   folder_.write_file(u"one.txt", "1");
   folder_.write_file(u"two.txt", "2");
   const std::wstring one = w(folder_.windows_path(u"one.txt"));
@@ -227,13 +226,28 @@ TEST_F(MenuEntriesThroughTheModule, MultiRenameCallsTheLibraryBesideTheModule) {
   auto menu = menu_for({one, two}, texts);
   ASSERT_TRUE(menu);
   ASSERT_EQ(texts, (std::vector<std::wstring>{L"Say Hello", L"Multi Rename", L"More Commands..."}));
+  // The dialog lists the paths the entry handed over, in their order.
+  std::vector<std::wstring> rows;
+  ui_driver::Helper helper([&] {
+    HWND dialog = ui_driver::wait_for_dialog(L"Multi Rename");
+    if (dialog == nullptr) return;
+    HWND list = GetDlgItem(dialog, 1503);
+    ui_driver::wait_until([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; });
+    for (int i = 0; i < int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++i) {
+      wchar_t text[MAX_PATH] = {};
+      LVITEMW item{};
+      item.pszText = text;
+      item.cchTextMax = MAX_PATH;
+      SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+      rows.push_back(text);
+    }
+    ui_driver::press(dialog, IDCANCEL);
+  });
   EXPECT_EQ(invoke(menu.get(), 1), S_OK);
-  const std::string line = read_file(record);
-  SetEnvironmentVariableW(L"PELORIN_TESSALY_RECORD", nullptr);
-  const std::string expected_tail = "\t2\t" + std::string(one.begin(), one.end()) + "\t" +
-                                    std::string(two.begin(), two.end()) + "\n";
-  ASSERT_GE(line.size(), expected_tail.size());
-  EXPECT_EQ(line.substr(line.size() - expected_tail.size()), expected_tail);
+  helper.join();
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"one.txt", L"two.txt"}));
+  EXPECT_TRUE(fs::exists(folder_.path() / "one.txt"));
+  EXPECT_TRUE(fs::exists(folder_.path() / "two.txt"));
 }
 
 TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolder) {
