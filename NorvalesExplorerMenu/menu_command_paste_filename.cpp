@@ -49,7 +49,7 @@ bool MenuCommandPasteFilename::is_visible(NVExplorerCommandContext &context) con
 }
 
 void MenuCommandPasteFilename::execute(NVExplorerCommandContext &context) const {
-  const auto paths = context.paths();
+  const auto &paths = context.paths();
   if (paths.empty()) return;
   // The clipboard may have changed since the menu was shown, so its text is
   // read and checked again; it is released before the shell renames.

@@ -47,7 +47,16 @@ bool MenuCommandPelorin::is_visible(NVExplorerCommandContext &context) const {
   const int rule = text_command_->show_using_default_rules() ? text_command_->default_show_rule()
                                                              : text_command_->show_rule();
   if (!show_rule_holds(rule, context)) return false;
-  return text_command_->any_path_passes_filters(context.paths());
+  if (!text_command_->file_filter_active() && !text_command_->folder_filter_active()) return true;
+  // Stops at the first path that passes. The search is made once per selection
+  // (keyed by the command) and under the classification's budget; one that runs
+  // out of time shows the entry, and running it filters the items properly.
+  const PathSearch search = context.search_paths(
+      [this](const std::u16string &path, bool is_folder) {
+        return text_command_->path_passes_filters(path, is_folder);
+      },
+      text_command_.get());
+  return search != PathSearch::not_found;
 }
 
 void MenuCommandPelorin::execute(NVExplorerCommandContext &context) const {

@@ -12,7 +12,8 @@ public:
   MenuCommandPelorin(std::shared_ptr<const PelorinCommand> command, std::int32_t index);
 
   // The command's show rule holds for the selection and a selected path passes
-  // its filters; the context is asked only what the rule needs.
+  // its filters (or the search for one ran out of time); the context is asked
+  // only what the rule needs, and for paths only when a filter is active.
   bool is_visible(NVExplorerCommandContext &context) const override;
   // Runs the command behind the scanning dialog, offers the checksum
   // comparison, copies the text and confirms it.

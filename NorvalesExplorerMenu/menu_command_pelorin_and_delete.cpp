@@ -10,7 +10,7 @@ bool MenuCommandPelorinAndDelete::is_visible(NVExplorerCommandContext &context) 
 }
 
 void MenuCommandPelorinAndDelete::execute(NVExplorerCommandContext &context) const {
-  const auto paths = context.paths();
+  const auto &paths = context.paths();
   if (paths.empty()) return;
   const std::u16string name = get_file_name(paths.front());
   if (name.empty()) return;

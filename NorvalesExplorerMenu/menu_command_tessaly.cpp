@@ -44,7 +44,7 @@ bool TessalyCommand::is_visible(NVExplorerCommandContext &context) const {
 }
 
 void TessalyCommand::execute(NVExplorerCommandContext &context) const {
-  const std::vector<std::u16string> paths = context.paths();
+  const std::vector<std::u16string> &paths = context.paths();
   std::vector<const wchar_t *> pointers;
   pointers.reserve(paths.size());
   for (const auto &path : paths)

@@ -85,6 +85,9 @@ public:
   bool should_show(NVItemsSet &items) const;
   // The filter half of the test, for paths classified by their attributes.
   bool any_path_passes_filters(const std::vector<std::u16string> &paths) const;
+  // One path of that test, whose attributes said folder or not: its name
+  // against the folder or the file filter.
+  bool path_passes_filters(const std::u16string &path, bool is_folder) const;
   // Enabled and with a pattern.
   bool file_filter_active() const { return file_filter_enabled_ && !file_filter_.is_empty(); }
   bool folder_filter_active() const { return folder_filter_enabled_ && !folder_filter_.is_empty(); }

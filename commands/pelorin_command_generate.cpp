@@ -126,11 +126,14 @@ bool PelorinCommand::should_show(NVItemsSet &items) const {
 bool PelorinCommand::any_path_passes_filters(const std::vector<std::u16string> &paths) const {
   if (!file_filter_active() && !folder_filter_active()) return true;
   for (const auto &path : paths) {
-    const std::u16string name = get_file_name(path);
-    const bool folder = platform::is_folder_path(path);
-    if (folder ? passes_folder_filter(name) : passes_file_filter(name)) return true;
+    if (path_passes_filters(path, platform::is_folder_path(path))) return true;
   }
   return false;
+}
+
+bool PelorinCommand::path_passes_filters(const std::u16string &path, bool is_folder) const {
+  const std::u16string name = get_file_name(path);
+  return is_folder ? passes_folder_filter(name) : passes_file_filter(name);
 }
 
 // --- Text generation ---------------------------------------------------------

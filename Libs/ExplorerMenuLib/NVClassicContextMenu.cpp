@@ -5,8 +5,10 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "Libs/ExplorerMenuLib/NVExplorerCommandContext.h"
+#include "Libs/ExplorerMenuLib/drop_files.h"
 #include "Libs/ExplorerMenuLib/menu_invoke.h"
 #include "core/long_path.h"
 #include "core/platform/win32_text.h"
@@ -44,6 +46,7 @@ public:
   LockedMedium &operator=(const LockedMedium &) = delete;
 
   bool locked() const noexcept { return data_ != nullptr; }
+  const void *data() const noexcept { return data_; }
 
 private:
   STGMEDIUM &medium_;
@@ -53,7 +56,8 @@ private:
 } // namespace
 
 NVClassicContextMenu::NVClassicContextMenu(std::u16string title, MenuNodePtr root)
-    : title_(std::move(title)), root_(std::move(root)) {}
+    : title_(std::move(title)), root_(std::move(root)),
+      paths_(std::make_shared<const std::vector<std::u16string>>()) {}
 
 STDMETHODIMP NVClassicContextMenu::Initialize(PCIDLIST_ABSOLUTE folder, IDataObject *data,
                                               HKEY) noexcept {
@@ -61,7 +65,7 @@ STDMETHODIMP NVClassicContextMenu::Initialize(PCIDLIST_ABSOLUTE folder, IDataObj
 }
 
 HRESULT NVClassicContextMenu::initialize(PCIDLIST_ABSOLUTE folder, IDataObject *data) {
-  paths_.clear();
+  paths_ = std::make_shared<const std::vector<std::u16string>>();
   background_ = false;
 
   if (data) {
@@ -70,16 +74,13 @@ HRESULT NVClassicContextMenu::initialize(PCIDLIST_ABSOLUTE folder, IDataObject *
     PELORIN_RETURN_IF_FAILED(data->GetData(&format, &medium));
     const LockedMedium locked(medium);
     if (!locked.locked()) return E_FAIL;
-    const auto drop = static_cast<HDROP>(medium.hGlobal);
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-      const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-      if (length == 0) continue;
-      std::wstring path(length + 1, L'\0');
-      const UINT copied = DragQueryFileW(drop, i, path.data(), length + 1);
-      path.resize(copied);
-      paths_.push_back(platform::from_wide(path));
-    }
+    // One pass over the block, never past its size. DragQueryFileW walks the
+    // list from its start for every index, which makes a big selection
+    // quadratic, and trusts the block to end in its NULs.
+    std::optional<std::vector<std::u16string>> dropped =
+        read_drop_files(locked.data(), GlobalSize(medium.hGlobal));
+    if (!dropped) return E_FAIL;
+    paths_ = std::make_shared<const std::vector<std::u16string>>(std::move(*dropped));
     return S_OK;
   }
 
@@ -88,7 +89,8 @@ HRESULT NVClassicContextMenu::initialize(PCIDLIST_ABSOLUTE folder, IDataObject *
   if (!SHGetPathFromIDListEx(folder, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT))
     return E_FAIL;
   path.resize(wcslen(path.c_str()));
-  paths_.push_back(remove_long_path_prefix(platform::from_wide(path)));
+  paths_ = std::make_shared<const std::vector<std::u16string>>(
+      1, remove_long_path_prefix(platform::from_wide(path)));
   background_ = true;
   return S_OK;
 }

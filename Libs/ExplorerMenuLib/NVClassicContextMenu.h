@@ -29,7 +29,7 @@ public:
   STDMETHODIMP GetCommandString(UINT_PTR offset, UINT type, UINT *reserved, CHAR *buffer,
                                 UINT size) noexcept override;
 
-  const std::vector<std::u16string> &paths() const noexcept { return paths_; }
+  const std::vector<std::u16string> &paths() const noexcept { return *paths_; }
   bool background() const noexcept { return background_; }
 
 protected:
@@ -41,7 +41,9 @@ private:
 
   std::u16string title_;
   MenuNodePtr root_;
-  std::vector<std::u16string> paths_;
+  // Shared with the contexts of the menu calls, which keep it while they run
+  // even when a new Initialize replaces it.
+  std::shared_ptr<const std::vector<std::u16string>> paths_;
   bool background_ = false;
   // commands_[k] is the node behind id id_first + k of the latest QueryContextMenu.
   MenuNodeList commands_;

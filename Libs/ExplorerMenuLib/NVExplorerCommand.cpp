@@ -18,8 +18,25 @@ HRESULT copy_to_co_task_text(const std::u16string &text, LPWSTR *out) noexcept {
   return S_OK;
 }
 
+std::shared_ptr<ShellItemSelection> SharedSelection::of(IShellItemArray *items) {
+  // The kept selection holds a reference to its array, so an array at the same
+  // address is the same array.
+  if (!current_ || current_->items() != items)
+    current_ = std::make_shared<ShellItemSelection>(items);
+  return current_;
+}
+
 NVExplorerCommand::NVExplorerCommand(MenuNodePtr command, std::u16string title)
-    : command_(std::move(command)), title_(std::move(title)) {}
+    : NVExplorerCommand(std::move(command), std::move(title), std::make_shared<SharedSelection>()) {
+}
+
+NVExplorerCommand::NVExplorerCommand(MenuNodePtr command, std::u16string title,
+                                     std::shared_ptr<SharedSelection> selection)
+    : command_(std::move(command)), title_(std::move(title)), selection_(std::move(selection)) {}
+
+std::shared_ptr<ShellItemSelection> NVExplorerCommand::selection_of(IShellItemArray *items) const {
+  return selection_->of(items);
+}
 
 STDMETHODIMP NVExplorerCommand::GetTitle(IShellItemArray *items, LPWSTR *name) noexcept {
   if (!name) return E_POINTER;
@@ -92,7 +109,7 @@ STDMETHODIMP NVExplorerCommand::EnumSubCommands(IEnumExplorerCommand **commands)
     for (const MenuNodePtr &child : submenu->children()) {
       // A child that cannot be made fails the whole call: the shell never
       // receives a partial or null list.
-      auto *command = new (std::nothrow) NVExplorerCommand(child, title_);
+      auto *command = new (std::nothrow) NVExplorerCommand(child, title_, selection_);
       if (!command) return E_OUTOFMEMORY;
       children.push_back(ComPtr<IExplorerCommand>::adopt(command));
     }
@@ -126,16 +143,18 @@ HWND NVExplorerCommand::owner_window() const {
 
 NVExplorerCommandContextShell::NVExplorerCommandContextShell(const NVExplorerCommand &command,
                                                              IShellItemArray *items)
-    : command_(command), items_(items) {}
+    : command_(command), selection_(items ? command.selection_of(items) : nullptr) {}
 
-std::vector<std::u16string> NVExplorerCommandContextShell::paths() {
-  if (items_) return shell_items_to_paths(items_);
-  std::vector<std::u16string> result;
-  if (command_.accepts_background()) {
-    std::u16string folder = site_folder_path(command_);
-    if (!folder.empty()) result.push_back(std::move(folder));
+const std::vector<std::u16string> &NVExplorerCommandContextShell::paths() {
+  if (selection_) return selection_->paths();
+  if (!background_paths_) {
+    background_paths_.emplace();
+    if (command_.accepts_background()) {
+      std::u16string folder = site_folder_path(command_);
+      if (!folder.empty()) background_paths_->push_back(std::move(folder));
+    }
   }
-  return result;
+  return *background_paths_;
 }
 
 HWND NVExplorerCommandContextShell::owner_window() {
@@ -143,20 +162,25 @@ HWND NVExplorerCommandContextShell::owner_window() {
 }
 
 std::size_t NVExplorerCommandContextShell::item_count() {
-  if (count_ < 0) {
-    DWORD count = 0;
-    if (items_ && FAILED(items_->GetCount(&count))) count = 0;
-    count_ = static_cast<std::int32_t>(std::min<DWORD>(count, 0x7FFFFFFF));
-  }
-  return static_cast<std::size_t>(count_);
+  return selection_ ? selection_->item_count() : 0;
 }
 
 bool NVExplorerCommandContextShell::is_background() {
-  return !items_ && command_.accepts_background();
+  return !selection_ && command_.accepts_background();
 }
 
+PathSearch NVExplorerCommandContextShell::search_paths(const PathTest &test, const void *key) {
+  if (selection_) return selection_->search(test, key);
+  return NVExplorerCommandContext::search_paths(test, key);
+}
+
+// Without an item array nothing is classified: a folder background finds no kind.
 SelectionKinds NVExplorerCommandContextShell::classify_selection() {
-  return classify_paths(items_);
+  return selection_ ? selection_->kinds() : SelectionKinds{};
+}
+
+bool NVExplorerCommandContextShell::has(SelectionKind kind) {
+  return selection_ && selection_->has(kind);
 }
 
 std::u16string site_folder_path(const NVExplorerCommand &command) {

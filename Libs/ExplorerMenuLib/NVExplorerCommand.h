@@ -17,11 +17,26 @@
 // Copies `text` with its NUL into CoTaskMemAlloc memory for the shell to free.
 HRESULT copy_to_co_task_text(const std::u16string &text, LPWSTR *out) noexcept;
 
+// The selection a menu's commands share. The shell asks each entry for its
+// title and state, every call with the item array again; the items of one
+// array are converted and classified once for all of them. A different array
+// replaces the one kept.
+class SharedSelection {
+public:
+  std::shared_ptr<ShellItemSelection> of(IShellItemArray *items);
+
+private:
+  std::shared_ptr<ShellItemSelection> current_;
+};
+
 class NVExplorerCommand : public ComObject<IExplorerCommand, IObjectWithSite> {
 public:
   // `title` is the caption of error boxes (the menu text comes from the node);
   // `command` may be empty.
   NVExplorerCommand(MenuNodePtr command, std::u16string title);
+  // A command that shares `selection` with the others of its menu.
+  NVExplorerCommand(MenuNodePtr command, std::u16string title,
+                    std::shared_ptr<SharedSelection> selection);
 
   // IExplorerCommand
   STDMETHODIMP GetTitle(IShellItemArray *items, LPWSTR *name) noexcept override;
@@ -44,6 +59,8 @@ public:
   bool accepts_background() const noexcept { return accepts_background_; }
   const MenuNodePtr &command() const noexcept { return command_; }
   const std::u16string &title() const noexcept { return title_; }
+  // The selected items of `items` (not null), shared with the other commands of the menu.
+  std::shared_ptr<ShellItemSelection> selection_of(IShellItemArray *items) const;
 
 protected:
   bool accepts_background_ = false; // no menu of this system accepts a folder background
@@ -52,6 +69,7 @@ private:
   MenuNodePtr command_;
   ComPtr<IUnknown> site_;
   std::u16string title_;
+  std::shared_ptr<SharedSelection> selection_;
 };
 
 // The context of every call of the Windows 11 menu. `items` is borrowed for the call.
@@ -60,18 +78,23 @@ public:
   NVExplorerCommandContextShell(const NVExplorerCommand &command, IShellItemArray *items);
   ~NVExplorerCommandContextShell() = default;
 
-  std::vector<std::u16string> paths() override;
+  const std::vector<std::u16string> &paths() override;
   HWND owner_window() override;
   std::size_t item_count() override;
   bool is_background() override;
+  PathSearch search_paths(const PathTest &test, const void *key = nullptr) override;
 
 protected:
   SelectionKinds classify_selection() override;
+  bool has(SelectionKind kind) override;
 
 private:
   const NVExplorerCommand &command_;
-  IShellItemArray *items_;
-  std::int32_t count_ = -1;
+  // The items of the call's array; null without one.
+  std::shared_ptr<ShellItemSelection> selection_;
+  // Without an item array: the site's folder when the command accepts a
+  // folder background, read on first use.
+  std::optional<std::vector<std::u16string>> background_paths_;
 };
 
 // The file-system folder shown by the window hosting the command, or empty text.

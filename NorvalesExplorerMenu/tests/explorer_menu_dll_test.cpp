@@ -682,13 +682,17 @@ TEST_F(HarnessWithFolderCommand, ClassificationGivesUpOnSlowItemsAfterEight) {
   ASSERT_EQ(children->Next(1, &raw, nullptr), S_OK);
   auto folder_names = ComPtr<IExplorerCommand>::adopt(raw);
 
-  // Fast items: all 20 are examined, the folder is found, and the filter test
-  // then reads every path once more.
+  // Fast items: all 20 are examined and the folder is found. Each item is
+  // looked at once: the command has no filter, so its paths are not asked
+  // for again, and asking again answers from what the first call learnt.
   auto fast = selection(0);
   EXPCMDSTATE state = ECS_HIDDEN;
   ASSERT_EQ(folder_names->GetState(fast.get(), FALSE, &state), S_OK);
   EXPECT_EQ(state, ECS_ENABLED);
-  EXPECT_EQ(queries_, 40);
+  EXPECT_EQ(queries_, 20);
+  ASSERT_EQ(folder_names->GetState(fast.get(), FALSE, &state), S_OK);
+  EXPECT_EQ(state, ECS_ENABLED);
+  EXPECT_EQ(queries_, 20);
 
   // Slow items (100 ms each): after the eighth, 800 ms have passed, so the walk
   // stops before it reaches the folder and the entry stays hidden.

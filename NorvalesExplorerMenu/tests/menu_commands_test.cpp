@@ -48,15 +48,21 @@ public:
   explicit TestContext(std::vector<std::u16string> paths, SelectionKinds kinds = {})
       : paths_(std::move(paths)), kinds_(kinds) {}
   ~TestContext() = default;
-  std::vector<std::u16string> paths() override {
+  const std::vector<std::u16string> &paths() override {
     ++path_calls;
     return paths_;
   }
   HWND owner_window() override { return nullptr; }
   std::size_t item_count() override { return paths_.size(); }
   bool is_background() override { return false; }
+  PathSearch search_paths(const PathTest &test, const void *key) override {
+    if (search_result) return *search_result;
+    return NVExplorerCommandContext::search_paths(test, key);
+  }
   int classify_calls = 0;
   int path_calls = 0;
+  // How every path search ends, when set.
+  std::optional<PathSearch> search_result;
 
 protected:
   SelectionKinds classify_selection() override {
@@ -108,6 +114,16 @@ std::string read_file(const fs::path &path) {
 std::shared_ptr<PelorinCommand> text_command(std::u16string start_text) {
   auto command = std::make_shared<PelorinCommand>(u"Copy Paths");
   command->set_start_text(std::move(start_text));
+  return command;
+}
+
+// A command for at least one file whose file filter takes only .txt files.
+std::shared_ptr<PelorinCommand> txt_files_command() {
+  auto command = text_command(u"");
+  command->set_show_rule(false, AtLeastOneFile);
+  command->set_file_filter(
+      true, u"",
+      ItemFilter(ItemFilter::FilterMode::Extensions, ItemFilter::FilterAction::Include, u"txt"));
   return command;
 }
 
@@ -209,22 +225,37 @@ TEST_F(MenuCommandsTest, ShowRuleAsksOnlyWhatItNeeds) {
     TestContext context(paths, c.kinds);
     EXPECT_EQ(node.is_visible(context), c.visible) << PelorinCommand::show_rule_name(c.rule);
     EXPECT_EQ(context.classify_calls > 0, c.classified) << PelorinCommand::show_rule_name(c.rule);
-    // The paths are fetched for the filter test only when the rule held.
-    EXPECT_EQ(context.path_calls > 0, c.visible) << PelorinCommand::show_rule_name(c.rule);
+    // No filter is active: the paths are not fetched, whatever the rule.
+    EXPECT_EQ(context.path_calls, 0) << PelorinCommand::show_rule_name(c.rule);
+  }
+}
+
+TEST_F(MenuCommandsTest, PathsAreFetchedForAnActiveFilterOnlyWhenTheRuleHolds) {
+  for (const bool rule_holds : {false, true}) {
+    const MenuCommandPelorin node(txt_files_command(), 0);
+    TestContext context({u"C:\\a.txt"}, {rule_holds, !rule_holds, false});
+    EXPECT_EQ(node.is_visible(context), rule_holds);
+    EXPECT_EQ(context.path_calls > 0, rule_holds);
   }
 }
 
 TEST_F(MenuCommandsTest, FilterThatRejectsEveryFileHides) {
-  auto command = text_command(u"");
-  command->set_show_rule(false, AtLeastOneFile);
-  command->set_file_filter(
-      true, u"",
-      ItemFilter(ItemFilter::FilterMode::Extensions, ItemFilter::FilterAction::Include, u"txt"));
-  const MenuCommandPelorin node(command, 0);
+  const MenuCommandPelorin node(txt_files_command(), 0);
   TestContext csv({u"C:\\a.csv", u"C:\\b.csv"}, {true, false, false});
   TestContext txt({u"C:\\a.csv", u"C:\\b.txt"}, {true, false, false});
   EXPECT_FALSE(node.is_visible(csv));
   EXPECT_TRUE(node.is_visible(txt));
+}
+
+TEST_F(MenuCommandsTest, AFilterSearchThatRanOutOfTimeShowsTheEntry) {
+  const MenuCommandPelorin node(txt_files_command(), 0);
+  for (const auto &[result, visible] :
+       {std::pair{PathSearch::out_of_time, true}, std::pair{PathSearch::not_found, false},
+        std::pair{PathSearch::found, true}}) {
+    TestContext context({u"C:\\a.csv"}, {true, false, false});
+    context.search_result = result;
+    EXPECT_EQ(node.is_visible(context), visible) << int(result);
+  }
 }
 
 TEST_F(MenuCommandsTest, FactoriesServeTheirTypes) {

@@ -104,6 +104,30 @@ TEST_F(ClassicMenu, AddsOnePopupWithTheVisibleChildren) {
   EXPECT_EQ(a->invoked + hidden->invoked, 0);
 }
 
+TEST_F(ClassicMenu, OneMenuSearchesThePathsOncePerKey) {
+  // The fallback asks the filtered entry again; its search is not repeated.
+  static const int key = 0;
+  int tested = 0;
+  auto filtered = TestNode::make(u"Filtered");
+  filtered->on_visible = [&](NVExplorerCommandContext &context) {
+    const PathTest never = [&](const std::u16string &, bool) {
+      ++tested;
+      return false;
+    };
+    return context.search_paths(never, &key) != PathSearch::not_found;
+  };
+  MenuNodePtr more = TestNode::make(u"More Commands...");
+  MenuNodeList others{filtered};
+  auto fallback = std::make_shared<MenuCommandFallback>(std::move(more), std::move(others));
+  auto menu = make_menu(std::make_shared<NVContextMenuCommandSubmenu>(
+      u"Pelorin", MenuNodeList{filtered, fallback}));
+  initialize(*menu.get(), {L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"});
+  HostMenu host;
+  EXPECT_EQ(menu->QueryContextMenu(host.get(), 0, 100, 200, CMF_NORMAL), MAKE_HRESULT(0, 0, 1));
+  EXPECT_EQ(menu_text(GetSubMenu(host.get(), 0), 0), L"More Commands...");
+  EXPECT_EQ(tested, 3);
+}
+
 TEST_F(ClassicMenu, ChildrenBeyondTheLastIdAreNotShown) {
   auto menu =
       make_menu(submenu_of({TestNode::make(u"a"), TestNode::make(u"b"), TestNode::make(u"c")}));

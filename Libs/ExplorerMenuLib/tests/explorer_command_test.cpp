@@ -2,7 +2,9 @@
 // site, and the module count of its objects.
 #include "Libs/ExplorerMenuLib/NVExplorerCommand.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +220,77 @@ TEST(NVExplorerCommandContextShell, VirtualItemsCountButHaveNoPaths) {
   EXPECT_TRUE(context.paths().empty());
   EXPECT_EQ(context.item_count(), 3u);
   EXPECT_FALSE(context.has_files());
+}
+
+// Items with paths under `folder`, their conversions counted.
+std::vector<std::optional<std::wstring>> numbered_paths(int count,
+                                                        const std::wstring &folder = L"C:\\sel\\") {
+  std::vector<std::optional<std::wstring>> paths;
+  for (int i = 0; i < count; ++i)
+    paths.push_back(folder + std::to_wstring(i));
+  return paths;
+}
+
+// A node shown when a path search finds its third path.
+std::shared_ptr<TestNode> third_path_node() {
+  auto node = TestNode::make(u"search");
+  node->on_visible = [](NVExplorerCommandContext &context) {
+    int seen = 0;
+    return context.search_paths([&](const std::u16string &, bool) { return ++seen == 3; }) ==
+           PathSearch::found;
+  };
+  return node;
+}
+
+TEST(NVExplorerCommand, TheCommandsOfAMenuConvertAnArrayOnce) {
+  // Three entries that ask for a kind, a path search and the paths; the
+  // shell asks each for its title and state, twice.
+  auto kind = TestNode::make(u"kind");
+  kind->on_visible = [](NVExplorerCommandContext &context) {
+    // None of these paths exists: the walk goes over every item.
+    return !context.has_folders();
+  };
+  auto third_path = third_path_node();
+  auto all = TestNode::make(u"all");
+  all->on_visible = [](NVExplorerCommandContext &context) { return context.paths().size() == 5; };
+  auto root = make_command(submenu_of({kind, third_path, all}));
+  shell_fakes::CountingItems items(numbered_paths(5));
+
+  const auto children = children_of(*root.get());
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(title_of(*root.get(), items.array.get()), L"Pelorin");
+    for (const auto &child : children) {
+      title_of(*child.get(), items.array.get());
+      EXPECT_EQ(state_of(*child.get(), items.array.get()), ECS_ENABLED);
+    }
+  }
+  EXPECT_EQ(items.most_conversions(), 1);
+  EXPECT_EQ(items.enumerations(), 1);
+  std::vector<std::u16string> invoked;
+  all->on_invoke = [&](NVExplorerCommandContext &context) { invoked = context.paths(); };
+  EXPECT_EQ(children[2]->Invoke(items.array.get(), nullptr), S_OK);
+  EXPECT_EQ(invoked.size(), 5u);
+  EXPECT_EQ(items.most_conversions(), 1);
+
+  // A new array is converted afresh; asking about it again costs nothing more.
+  shell_fakes::CountingItems next(numbered_paths(5, L"D:\\other\\"));
+  EXPECT_EQ(state_of(*children[2].get(), next.array.get()), ECS_ENABLED);
+  EXPECT_EQ(state_of(*children[0].get(), next.array.get()), ECS_ENABLED);
+  EXPECT_EQ(next.most_conversions(), 1);
+  EXPECT_EQ(next.enumerations(), 1);
+}
+
+TEST(NVExplorerCommand, AnEntryConvertsOnlyTheItemsItsQuestionsNeed) {
+  auto search = third_path_node();
+  auto count = TestNode::make(u"count");
+  count->on_visible = [](NVExplorerCommandContext &context) { return context.item_count() > 1; };
+  auto root = make_command(submenu_of({search, count}));
+  shell_fakes::CountingItems items(numbered_paths(1000));
+  for (const auto &child : children_of(*root.get())) {
+    title_of(*child.get(), items.array.get());
+    EXPECT_EQ(state_of(*child.get(), items.array.get()), ECS_ENABLED);
+  }
+  EXPECT_EQ(items.converted(), 3);
 }
 
 TEST(NVExplorerEnumCommands, NextHandsOutWhatIsLeft) {

@@ -190,11 +190,168 @@ TEST(ShellItemsToPaths, LeavesOutVirtualItemsAndTheLongPathPrefix) {
   EXPECT_TRUE(shell_items_to_paths(nullptr).empty());
 }
 
+// A list selection over `attributes`, in that order, on the fake file system.
+struct ListFixture {
+  explicit ListFixture(const std::vector<DWORD> &kinds, ULONGLONG cost_ms = 0) {
+    fs.cost_ms = cost_ms;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      paths.push_back(item_path(static_cast<int>(i)));
+      fs.attributes[paths.back()] = kinds[i];
+    }
+  }
+  PathListSelection selection() {
+    probe = fs.probe();
+    return PathListSelection(std::make_shared<const std::vector<std::u16string>>(paths), probe);
+  }
+  FakeFileSystem fs;
+  std::vector<std::u16string> paths;
+  SelectionProbe probe;
+};
+
+TEST(SelectedItems, WalksOnlyAsFarAsTheQuestionNeeds) {
+  ListFixture f({kFile, kFile, kFile, kFolder, kFile, kFile});
+  PathListSelection selection = f.selection();
+  EXPECT_TRUE(selection.has(SelectionKind::files));
+  EXPECT_EQ(f.fs.queries, 1);
+  EXPECT_TRUE(selection.has(SelectionKind::folders));
+  EXPECT_EQ(f.fs.queries, 4);
+  EXPECT_TRUE(selection.has(SelectionKind::files));
+  EXPECT_EQ(f.fs.queries, 4) << "known kinds are answered from what was seen";
+  EXPECT_FALSE(selection.has(SelectionKind::reparse_points));
+  EXPECT_EQ(f.fs.queries, 6) << "each item is read once";
+  EXPECT_EQ(selection.kinds(), (SelectionKinds{true, true, false}));
+  EXPECT_EQ(f.fs.queries, 6);
+}
+
+TEST(SelectedItems, TheBudgetCountsTheStepsOfOneWalkTogether) {
+  // Items of 100 ms: the first question finds a file at once; the second walks
+  // on, and the walk ends after the 8th item as a single walk would.
+  ListFixture f(std::vector<DWORD>(20, kFile), 100);
+  f.fs.attributes[f.paths.back()] = kFolder;
+  PathListSelection selection = f.selection();
+  EXPECT_TRUE(selection.has(SelectionKind::files));
+  // Time between the questions is not the walk's.
+  f.fs.now += 10'000;
+  EXPECT_FALSE(selection.has(SelectionKind::folders));
+  EXPECT_EQ(f.fs.queries, 8);
+  EXPECT_FALSE(selection.has(SelectionKind::reparse_points));
+  EXPECT_EQ(f.fs.queries, 8) << "a walk that ran out of time stays over";
+}
+
+TEST(SelectedItems, SearchStopsAtTheFirstPathThatPasses) {
+  ListFixture f({kFile, kFolder, kFile, kFile});
+  PathListSelection selection = f.selection();
+  std::vector<std::pair<std::u16string, bool>> tested;
+  const PathTest folder_only = [&](const std::u16string &path, bool is_folder) {
+    tested.emplace_back(path, is_folder);
+    return is_folder;
+  };
+  EXPECT_EQ(selection.search(folder_only), PathSearch::found);
+  EXPECT_EQ(tested, (std::vector<std::pair<std::u16string, bool>>{{f.paths[0], false},
+                                                                  {f.paths[1], true}}));
+  EXPECT_EQ(f.fs.queries, 2);
+  // The classification reads no item twice.
+  EXPECT_TRUE(selection.has(SelectionKind::folders));
+  EXPECT_EQ(f.fs.queries, 2);
+  tested.clear();
+  EXPECT_EQ(selection.search([&](const std::u16string &path, bool is_folder) {
+    return folder_only(path, is_folder) && false;
+  }),
+            PathSearch::not_found);
+  EXPECT_EQ(tested.size(), 4u);
+  EXPECT_EQ(f.fs.queries, 4);
+}
+
+TEST(SelectedItems, SearchOutOfTimeAfterTheFirstEight) {
+  struct Case {
+    ULONGLONG cost_ms;
+    std::size_t expected_tested;
+    PathSearch expected;
+  };
+  for (const Case &c : {Case{100, 8, PathSearch::out_of_time}, Case{1, 20, PathSearch::not_found},
+                        Case{50, 10, PathSearch::out_of_time}}) {
+    ListFixture f(std::vector<DWORD>(20, kFile), c.cost_ms);
+    PathListSelection selection = f.selection();
+    std::size_t tested = 0;
+    EXPECT_EQ(selection.search([&](const std::u16string &, bool) {
+      ++tested;
+      return false;
+    }),
+              c.expected)
+        << c.cost_ms;
+    EXPECT_EQ(tested, c.expected_tested) << c.cost_ms;
+  }
+}
+
+TEST(SelectedItems, AKeyedSearchRunsOncePerSelection) {
+  ListFixture f({kFile, kFile, kFile});
+  PathListSelection selection = f.selection();
+  int tested = 0;
+  const PathTest never = [&](const std::u16string &, bool) {
+    ++tested;
+    return false;
+  };
+  const int key = 0;
+  EXPECT_EQ(selection.search(never, &key), PathSearch::not_found);
+  EXPECT_EQ(selection.search(never, &key), PathSearch::not_found);
+  EXPECT_EQ(tested, 3);
+  // Another key is another search.
+  const int other = 0;
+  EXPECT_EQ(selection.search([](const std::u16string &, bool) { return true; }, &other),
+            PathSearch::found);
+}
+
+// Shell items that count their conversions, over the fake file system: an item
+// of each kind given, or a virtual one.
+struct CountedItems {
+  static std::vector<std::optional<std::wstring>>
+  paths_of(const std::vector<std::optional<DWORD>> &kinds, FakeFileSystem &fs) {
+    std::vector<std::optional<std::wstring>> paths;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      if (!kinds[i]) {
+        paths.emplace_back();
+        continue;
+      }
+      const std::u16string path = item_path(static_cast<int>(i));
+      fs.attributes[path] = *kinds[i];
+      paths.emplace_back(std::wstring(path.begin(), path.end()));
+    }
+    return paths;
+  }
+  explicit CountedItems(const std::vector<std::optional<DWORD>> &kinds)
+      : items(paths_of(kinds, fs)), probe(fs.probe()) {}
+
+  FakeFileSystem fs;
+  shell_fakes::CountingItems items;
+  SelectionProbe probe;
+};
+
+TEST(ShellItemSelection, ConvertsEachItemOnceAndOnlyWhenAsked) {
+  CountedItems counted({kFile, std::nullopt, kFolder, kFile, kFile, kFile});
+  shell_fakes::CountingItems &items = counted.items;
+  ShellItemSelection selection(items.array.get(), counted.probe);
+  EXPECT_EQ(selection.item_count(), 6u);
+  EXPECT_EQ(items.enumerations(), 0) << "the count needs no item";
+  EXPECT_TRUE(selection.has(SelectionKind::files));
+  EXPECT_EQ(items.conversions, (std::vector<int>{1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(selection.search([](const std::u16string &, bool is_folder) { return is_folder; }),
+            PathSearch::found);
+  EXPECT_EQ(items.conversions, (std::vector<int>{1, 1, 1, 0, 0, 0}));
+  EXPECT_TRUE(selection.has(SelectionKind::folders));
+  EXPECT_EQ(selection.paths(), (std::vector<std::u16string>{item_path(0), item_path(2),
+                                                            item_path(3), item_path(4),
+                                                            item_path(5)}));
+  EXPECT_FALSE(selection.has(SelectionKind::reparse_points));
+  EXPECT_EQ(items.conversions, (std::vector<int>(6, 1)));
+  EXPECT_EQ(items.enumerations(), 1);
+  EXPECT_EQ(counted.fs.queries, 5) << "one attribute read per path";
+}
+
 // Counts how often the accessors make it classify.
 class CountingContext final : public NVExplorerCommandContext {
 public:
   int classified = 0;
-  std::vector<std::u16string> paths() override { return {}; }
+  const std::vector<std::u16string> &paths() override { return paths_; }
   HWND owner_window() override { return nullptr; }
   std::size_t item_count() override { return 0; }
   bool is_background() override { return false; }
@@ -204,6 +361,9 @@ protected:
     ++classified;
     return {false, true, true};
   }
+
+private:
+  std::vector<std::u16string> paths_;
 };
 
 TEST(NVExplorerCommandContext, ClassifiesOnceForAllThreeQuestions) {

@@ -151,6 +151,49 @@ private:
   std::vector<ComPtr<IShellItem>> items_;
 };
 
+// An item array over these paths (none for a virtual item) whose items count
+// how often they are turned into paths, one counter per item; `cost` runs at
+// each conversion. Lives where it was made: the items point back at it.
+class CountingItems {
+public:
+  explicit CountingItems(const std::vector<std::optional<std::wstring>> &paths,
+                         std::function<void()> cost = {})
+      : conversions(paths.size(), 0) {
+    std::vector<ComPtr<IShellItem>> items;
+    items.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      items.push_back(FakeShellItem::make(paths[i], [this, i, cost] {
+        if (cost) cost();
+        ++conversions[i];
+      }));
+    fake_ = new FakeShellItemArray(std::move(items));
+    array = ComPtr<IShellItemArray>::adopt(fake_);
+  }
+  CountingItems(const CountingItems &) = delete;
+  CountingItems &operator=(const CountingItems &) = delete;
+
+  int enumerations() const { return fake_->enumerations; }
+  // Items converted at least once.
+  int converted() const {
+    int total = 0;
+    for (int n : conversions)
+      total += n > 0;
+    return total;
+  }
+  int most_conversions() const {
+    int most = 0;
+    for (int n : conversions)
+      most = n > most ? n : most;
+    return most;
+  }
+
+  std::vector<int> conversions;
+  ComPtr<IShellItemArray> array;
+
+private:
+  FakeShellItemArray *fake_;
+};
+
 // What a data object hands out for CF_HDROP.
 enum class DropOffer {
   Paths,       // the paths in a global block
@@ -168,6 +211,12 @@ public:
                                   DropOffer offer = DropOffer::Paths) {
     return ComPtr<IDataObject>::adopt(new FakeDataObject(std::move(paths), offer));
   }
+  // A data object whose CF_HDROP block holds exactly these bytes.
+  static ComPtr<IDataObject> of_block(std::vector<unsigned char> block) {
+    auto *data = new FakeDataObject({});
+    data->block_ = std::move(block);
+    return ComPtr<IDataObject>::adopt(data);
+  }
 
   STDMETHODIMP GetData(FORMATETC *format, STGMEDIUM *medium) noexcept override {
     std::memset(medium, 0, sizeof *medium);
@@ -176,6 +225,15 @@ public:
       return DV_E_FORMATETC;
     if (offer_ == DropOffer::WrongMedium) {
       medium->tymed = TYMED_NULL;
+      return S_OK;
+    }
+    if (block_) {
+      HGLOBAL raw = GlobalAlloc(GMEM_MOVEABLE, block_->size());
+      if (!raw) return E_OUTOFMEMORY;
+      std::memcpy(GlobalLock(raw), block_->data(), block_->size());
+      GlobalUnlock(raw);
+      medium->tymed = TYMED_HGLOBAL;
+      medium->hGlobal = raw;
       return S_OK;
     }
     // DROPFILES header, then the wide names each with its NUL, then one more NUL.
@@ -223,6 +281,7 @@ public:
 private:
   std::vector<std::wstring> paths_;
   DropOffer offer_;
+  std::optional<std::vector<unsigned char>> block_;
 };
 
 // A folder view whose folder is a shell item with the given path.

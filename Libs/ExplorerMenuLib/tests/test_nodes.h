@@ -51,7 +51,7 @@ private:
 class FixedContext final : public NVExplorerCommandContext {
 public:
   explicit FixedContext(std::size_t count = 0) : count_(count) {}
-  std::vector<std::u16string> paths() override { return {}; }
+  const std::vector<std::u16string> &paths() override { return paths_; }
   HWND owner_window() override { return nullptr; }
   std::size_t item_count() override { return count_; }
   bool is_background() override { return false; }
@@ -61,6 +61,7 @@ protected:
 
 private:
   std::size_t count_;
+  std::vector<std::u16string> paths_;
 };
 
 // Records the error boxes of invoke instead of showing them, while it lives.
