@@ -15,3 +15,18 @@ std::u16string load_string_resource(HINSTANCE instance, UINT id) {
 void set_item_text(HWND dialog, int id, const std::u16string &text) {
   SetDlgItemTextW(dialog, id, platform::as_wide(text));
 }
+
+void PostTarget::attach(HWND window) {
+  std::lock_guard lock(mutex_);
+  window_ = window;
+}
+
+void PostTarget::detach() {
+  std::lock_guard lock(mutex_);
+  window_ = nullptr;
+}
+
+bool PostTarget::post(UINT message, WPARAM wparam, LPARAM lparam) {
+  std::lock_guard lock(mutex_);
+  return window_ != nullptr && PostMessageW(window_, message, wparam, lparam) != FALSE;
+}

@@ -1,6 +1,7 @@
 // Small helpers shared by the extension's dialogs.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include <windows.h>
@@ -44,4 +45,20 @@ public:
 
 private:
   Handle handle_ = nullptr;
+};
+
+// A window that other threads post to, for as long as it lives: the window's
+// own thread detaches it in WM_DESTROY, and a post never reads the handle
+// while that happens, so nothing reaches a window that is gone (or another
+// window that got its handle).
+class PostTarget {
+public:
+  void attach(HWND window);
+  void detach();
+  // False when no window is attached or the post failed.
+  bool post(UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
+
+private:
+  std::mutex mutex_; // held across each post, which never waits for the window
+  HWND window_ = nullptr;
 };

@@ -1,16 +1,37 @@
 // The dialog that runs a stored text command behind a progress display.
 #include "NorvalesExplorerMenu/scanning_dialog.h"
 
+#include <functional>
+#include <thread>
 #include <utility>
 
-#include "NorvalesExplorerMenu/dialog_support.h"
+#include "Libs/ExplorerMenuLib/com_object.h"
 #include "NorvalesExplorerMenu/resource.h"
 #include "commands/pelorin_command.h"
 #include "core/items_set.h"
 
 namespace {
+
 constexpr UINT_PTR poll_timer = 1;
 constexpr UINT poll_ms = 100;
+
+// The run's worker counts as a live object of the module while it runs, so
+// that File Explorer does not unload the module under a worker that outlived
+// its dialog.
+std::thread start_module_thread(std::function<void()> body) {
+  module_lock();
+  try {
+    return std::thread([body = std::move(body)]() mutable {
+      body();
+      body = nullptr; // what the run held is freed by our code, so while still counted
+      module_unlock();
+    });
+  } catch (...) {
+    module_unlock();
+    throw;
+  }
+}
+
 } // namespace
 
 PelorinScanningDialog::PelorinScanningDialog(HINSTANCE instance,
@@ -20,6 +41,11 @@ PelorinScanningDialog::PelorinScanningDialog(HINSTANCE instance,
       clock_(std::move(clock)) {}
 
 PelorinScanningDialog::~PelorinScanningDialog() {
+  stop_run();
+}
+
+void PelorinScanningDialog::stop_run() {
+  if (runner_) runner_->abandon();
   runner_.reset();
 }
 
@@ -35,12 +61,10 @@ INT_PTR PelorinScanningDialog::show(HWND owner) {
 void PelorinScanningDialog::on_text_generated(const std::u16string &text, std::int32_t) {
   text_ = text;
   done_.store(true);
-  HWND window = window_.load();
-  if (window == nullptr) return;
   if (now() - start_ >= auto_close_ms)
-    PostMessageW(window, WM_SCAN_COMPLETE, 0, 0);
+    window_.post(WM_SCAN_COMPLETE);
   else
-    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    window_.post(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
 }
 
 void PelorinScanningDialog::on_scanning_folder(const std::u16string &path) {
@@ -53,7 +77,7 @@ void PelorinScanningDialog::on_generation_failed(const std::u16string &error, st
     error_ = error.empty() ? std::u16string(run_failed_text) : error;
   }
   // The dialog ends and its caller reports the error, rather than scanning on forever.
-  if (HWND window = window_.load()) PostMessageW(window, WM_SCAN_FAILED, 0, 0);
+  window_.post(WM_SCAN_FAILED);
 }
 
 void PelorinScanningDialog::on_status(const std::u16string &text) {
@@ -63,10 +87,10 @@ void PelorinScanningDialog::on_status(const std::u16string &text) {
 }
 
 void PelorinScanningDialog::start_run(HWND window) {
-  runner_.reset();
+  stop_run();
   start_ = now();
-  window_.store(window);
-  runner_ = std::make_unique<PelorinThread>(this, items_);
+  window_.attach(window);
+  runner_ = std::make_unique<PelorinThread>(this, items_, &start_module_thread);
   runner_->start(std::make_shared<PelorinCommand>(*command_), 0);
   SetTimer(window, poll_timer, poll_ms, nullptr);
 }
@@ -132,7 +156,7 @@ INT_PTR PelorinScanningDialog::handle(HWND window, UINT message, WPARAM wparam, 
     }
   case WM_DESTROY:
     // The runner may still report; it must not post to a window that is gone.
-    window_.store(nullptr);
+    window_.detach();
     return FALSE;
   default:
     return FALSE;

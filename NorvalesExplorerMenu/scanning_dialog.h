@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include "NorvalesExplorerMenu/dialog_support.h"
 #include "NorvalesExplorerMenu/scan_progress.h"
 #include "commands/pelorin_thread.h"
 
@@ -36,7 +37,9 @@ public:
                         std::shared_ptr<NVItemsSet> items, Clock clock = {});
   PelorinScanningDialog(const PelorinScanningDialog &) = delete;
   PelorinScanningDialog &operator=(const PelorinScanningDialog &) = delete;
-  // Stops and joins the runner before anything its callbacks reach goes away.
+  // Lets the run go without waiting for it (a run stuck on an unreachable
+  // share must not hold File Explorer's window): it reaches nothing of this
+  // object any more, ends on its own and keeps the module loaded until then.
   ~PelorinScanningDialog();
 
   // IDOK when the text is ready and accepted, IDCANCEL when cancelled,
@@ -55,6 +58,11 @@ public:
   // The dialog's messages, reached through dialog_procedure.
   INT_PTR handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+protected:
+  // Lets the run go; afterwards no callback is under way or comes. A subclass
+  // that overrides a callback calls it first thing in its destructor.
+  void stop_run();
+
 private:
   void start_run(HWND window);
   void tick(HWND window);
@@ -65,7 +73,7 @@ private:
   std::shared_ptr<const PelorinCommand> command_;
   std::shared_ptr<NVItemsSet> items_;
   Clock clock_;
-  std::atomic<HWND> window_{nullptr};
+  PostTarget window_;
   std::u16string text_;
   std::u16string error_;
   ScanProgress progress_;
@@ -77,7 +85,7 @@ private:
   bool finished_ = false;
   std::mutex error_mutex_;
   std::atomic<bool> done_{false};
-  // Last member: destroyed first, so the runner has stopped before the fields
-  // its callbacks write to are gone.
+  // Abandoned before any other member goes, so that no callback is under way
+  // once they do.
   std::unique_ptr<PelorinThread> runner_;
 };

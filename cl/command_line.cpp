@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -30,6 +31,10 @@ const EncodingOption *find_encoding_option(std::u16string_view argument) {
     if (option.name == argument) return &option;
   return nullptr;
 }
+
+// The longest path the system takes is 32,767 UTF-16 code units; in UTF-8 a
+// unit needs up to three bytes.
+constexpr std::size_t max_path_line_bytes = 32767 * 3;
 
 bool is_help_option(std::u16string_view argument) {
   return argument == u"-h" || argument == u"--help" || argument == u"-?";
@@ -181,31 +186,64 @@ void print_usage() {
 
 void read_paths_from_stdin(std::vector<std::u16string> &paths) {
   platform::set_console_input_utf8();
-  auto take_line = [&paths](std::string &line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) paths.push_back(utf8_decode(line));
-    line.clear();
-  };
+  // A line is a path: one longer than the longest path the system takes is
+  // refused as it arrives, without being held whole.
   std::string line;
+  bool too_long = false;
+  bool cut = false; // a NUL ended the line's path; the rest is dropped
+  std::size_t line_number = 1;
+  auto take_line = [&] {
+    if (too_long) {
+      write_error("Warning: Skipping line " + std::to_string(line_number) +
+                  " of standard input: longer than any path.\n");
+    } else {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) paths.push_back(platform::path_text_from_bytes(line));
+    }
+    line.clear();
+    too_long = cut = false;
+    ++line_number;
+  };
+  auto add_to_line = [&](std::string_view bytes) {
+    if (too_long || cut) return;
+    const std::size_t nul = bytes.find('\0');
+    if (nul != bytes.npos) {
+      bytes = bytes.substr(0, nul);
+      cut = true;
+    }
+    if (line.size() + bytes.size() > max_path_line_bytes) {
+      too_long = true;
+      line = std::string();
+      return;
+    }
+    line.append(bytes);
+  };
   char buffer[65536];
   size_t count;
   while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
     std::string_view chunk(buffer, count);
     size_t start = 0;
     for (size_t end; (end = chunk.find('\n', start)) != chunk.npos; start = end + 1) {
-      line.append(chunk.substr(start, end - start));
-      take_line(line);
+      add_to_line(chunk.substr(start, end - start));
+      take_line();
     }
-    line.append(chunk.substr(start));
+    add_to_line(chunk.substr(start));
   }
-  take_line(line);
+  take_line();
 }
 
 std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &arguments) {
   std::vector<std::u16string> output;
-  for (const auto &argument : arguments)
+  for (const auto &argument : arguments) {
+    // An empty argument names nothing (the system would make it the working
+    // folder).
+    if (argument.empty()) {
+      write_error("Warning: Skipping an empty path.\n");
+      continue;
+    }
     if (!expand_path_argument(argument, output))
       write_error("Warning: No files matched '" + utf8_encode(argument) + "'.\n");
+  }
   return output;
 }
 

@@ -2,7 +2,7 @@
 // over the paths.
 #include "cl/pelorin_cl.h"
 
-#include "commands/no_abort_pelorin_runner.h"
+#include "commands/pelorin_runner.h"
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
 #include "commands/stored_commands.h"
@@ -11,6 +11,10 @@
 
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,8 @@ StoredCommands load_stored_commands() {
   NVConfigLive::install(module_folder(nullptr));
   StoredCommands stored;
   stored.load();
+  for (const std::string &notice : stored.notices)
+    write_error("Warning: " + notice + ".\n");
   return stored;
 }
 
@@ -46,6 +52,43 @@ std::shared_ptr<PelorinCommand> find_command(const StoredCommands &stored,
         return std::static_pointer_cast<PelorinCommand>(command);
   return nullptr;
 }
+
+// A runner that nobody stops, which keeps what the run could not read so that
+// each item can be named on standard error once the text is written.
+class ReportingRunner final : public PelorinRunner {
+public:
+  bool aborted() override { return false; }
+  void scanning_folder(const std::u16string &) override {}
+  void status(const std::u16string &) override {}
+  void unread(Unread what, const std::u16string &path, const std::string &reason) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    // A file's checksum is retried by each part that needs it: one line each.
+    if (seen_.emplace(what, path).second) reports_.push_back({what, path, reason});
+  }
+
+  // One line per item, in the order the run met them; false when there was none.
+  bool write_reports() {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const Report &report : reports_) {
+      std::string line = report.what == Unread::Checksum ? "Error: No checksum for '"
+                                                         : "Error: Cannot list the folder '";
+      line += utf8_encode(report.path) + "'";
+      if (!report.reason.empty()) line += ": " + report.reason;
+      write_error(line + "\n");
+    }
+    return !reports_.empty();
+  }
+
+private:
+  struct Report {
+    Unread what;
+    std::u16string path;
+    std::string reason;
+  };
+  std::mutex lock_;
+  std::set<std::pair<Unread, std::u16string>> seen_;
+  std::vector<Report> reports_;
+};
 
 } // namespace
 
@@ -81,6 +124,8 @@ int run_named_command(const std::u16string &name, const std::vector<std::u16stri
     write_error("Error: No valid items to process.\n");
     return 1;
   }
-  write_output(command->generate_text(items, NoAbortPelorinRunner::instance()), encoding);
-  return 0;
+  ReportingRunner runner;
+  write_output(command->generate_text(items, runner), encoding);
+  // The text keeps its empty places; the items behind them are named here.
+  return runner.write_reports() ? 1 : 0;
 }

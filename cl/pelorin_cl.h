@@ -28,7 +28,10 @@ int parse_arguments(const std::vector<std::u16string> &args, CommandLineOptions 
 
 void print_usage();
 
-// Appends each non-empty line of standard input (one trailing CR removed).
+// Appends each non-empty line of standard input (one trailing CR removed). A
+// NUL ends a line's path (the rest of that line is dropped, as the system's
+// wide-text calls would); a line longer than any path is skipped with a
+// warning, and never held whole.
 void read_paths_from_stdin(std::vector<std::u16string> &paths);
 
 std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &arguments);

@@ -72,24 +72,38 @@ bool CommandsList::operator==(const CommandsList &other) const {
   }
 }
 
-void CommandsList::read_menu_commands(const boost::json::object &json) {
+void CommandsList::read_menu_commands(const boost::json::object &json,
+                                      std::vector<std::string> *dropped) {
   clear();
   const auto *commands = json.if_contains("menuCommands");
   if (commands == nullptr) throw std::runtime_error("JSON value missing: menuCommands");
   if (!commands->is_array()) throw std::runtime_error("JSON value not an array: menuCommands");
-  read_array(commands->as_array());
+  read_array(commands->as_array(), dropped);
 }
 
-void CommandsList::read_array(const boost::json::array &array) {
+void CommandsList::read_array(const boost::json::array &array, std::vector<std::string> *dropped) {
   clear();
-  for (const auto &element : array) {
-    if (!element.is_object()) continue;
+  const auto drop = [&](std::size_t index, const std::string &why) {
+    if (dropped) dropped->push_back("entry " + std::to_string(index + 1) + ": " + why);
+  };
+  for (std::size_t index = 0; index < array.size(); ++index) {
+    const auto &element = array[index];
+    if (!element.is_object()) {
+      drop(index, "not a JSON object");
+      continue;
+    }
+    // An entry this version cannot build is dropped; the others stay usable.
     try {
-      if (auto command = make_command_from_json(element.as_object())) push_back(std::move(command));
+      if (auto command = make_command_from_json(element.as_object()))
+        push_back(std::move(command));
+      else
+        drop(index, "unknown command type");
     } catch (const std::bad_alloc &) {
       throw;
+    } catch (const std::exception &error) {
+      drop(index, error.what());
     } catch (...) {
-      // An entry this version cannot build is dropped; the others stay usable.
+      drop(index, "cannot be read");
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <boost/json.hpp>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // The menu order of the entries matters: the extension and the configuration
@@ -36,10 +37,13 @@ public:
   bool operator!=(const CommandsList &other) const { return !(*this == other); }
 
   // Reads {"menuCommands": [...]}; elements that cannot be built are
-  // dropped. Throws only when "menuCommands" is missing or not an array.
-  void read_menu_commands(const boost::json::object &json);
+  // dropped, each with a line in dropped when it is given ("entry 2: Missing
+  // key in JSON: name"). Throws only when "menuCommands" is missing or not an
+  // array.
+  void read_menu_commands(const boost::json::object &json,
+                          std::vector<std::string> *dropped = nullptr);
   // The same for an array given directly.
-  void read_array(const boost::json::array &array);
+  void read_array(const boost::json::array &array, std::vector<std::string> *dropped = nullptr);
 
   boost::json::array to_json_array() const;
   // The export text: {"menuCommands": [...]}.

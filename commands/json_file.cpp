@@ -31,6 +31,12 @@ boost::json::value read_json_file(const std::u16string &path) {
   std::string error;
   if (!platform::read_whole_file(path, content, error))
     throw JsonFileReaderException(path, JsonFileReaderException::ReadError, error);
+  return parse_json_file_text(content, path);
+}
+
+boost::json::value parse_json_file_text(std::string_view content, const std::u16string &path) {
+  // Editors on Windows like to put a byte-order mark before UTF-8 text.
+  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   boost::system::error_code ec;
   boost::json::value value = boost::json::parse(content, ec);
   if (ec) throw JsonFileReaderException(path, JsonFileReaderException::InvalidJson, ec.message());

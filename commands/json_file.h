@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 class JsonFileReaderException : public std::exception {
 public:
@@ -34,10 +35,14 @@ private:
   std::string message_;
 };
 
-// Reads and parses a data file (default parse options). Throws
-// JsonFileReaderException with Read Error or Invalid JSON; whether the file
-// exists is the caller's test.
+// Reads and parses a data file (default parse options; a leading UTF-8
+// byte-order mark is skipped). Throws JsonFileReaderException with Read Error
+// (also for anything that is no regular file) or Invalid JSON; whether the
+// file exists is the caller's test.
 boost::json::value read_json_file(const std::u16string &path);
+// The parsing step on its own, for a file's content read already; the path
+// names the file in errors.
+boost::json::value parse_json_file_text(std::string_view content, const std::u16string &path);
 
 // Runs body; an error of the JSON content (a runtime error, a JSON type
 // error) becomes JsonFileReaderException (path, Invalid Data, its text).

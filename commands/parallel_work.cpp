@@ -1,6 +1,8 @@
 // Worker threads that are always joined, also when starting one fails.
 #include "commands/parallel_work.h"
 
+#include "core/platform/property_system.h"
+
 #include <algorithm>
 #include <exception>
 #include <mutex>
@@ -27,6 +29,8 @@ void run_on_workers(unsigned count,
   try {
     for (unsigned worker = 0; worker < count; ++worker) {
       std::function<void()> run = [&, worker] {
+        // A part may read shell properties here, which needs COM on this thread.
+        const platform::ComApartment com;
         try {
           body(worker, stop);
         } catch (...) {

@@ -13,11 +13,12 @@ using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 // more than the pieces of work, and at least one.
 unsigned worker_count(std::size_t work, unsigned hardware_threads);
 
-// Runs body(worker, stop) on `count` threads and joins them all before it
-// returns. When a thread cannot be started, the threads already running are
-// told to stop (stop becomes true), joined, and the error is rethrown; an
-// exception escaping a body is rethrown the same way once all are joined. So
-// no thread outlives the call and none is left joinable.
+// Runs body(worker, stop) on `count` threads, each inside a COM apartment of
+// its own, and joins them all before it returns. When a thread cannot be
+// started, the threads already running are told to stop (stop becomes true),
+// joined, and the error is rethrown; an exception escaping a body is rethrown
+// the same way once all are joined. So no thread outlives the call and none
+// is left joinable.
 void run_on_workers(unsigned count,
                     const std::function<void(unsigned worker, const std::atomic<bool> &stop)> &body,
                     const ThreadStarter &starter = {});

@@ -223,31 +223,41 @@ bool PelorinCommand::parts_read_only_items() const {
 void PelorinCommand::generate_items_parallel(GenerateContext &context, const ItemList &items,
                                              PelorinRunner &runner) {
   const std::size_t blocks = (items.size() + items_per_block - 1) / items_per_block;
-  std::vector<std::u16string> texts(blocks);
+  struct Block {
+    std::u16string text;
+    bool complete = false;
+  };
+  std::vector<Block> written(blocks);
   std::atomic<std::size_t> next{0};
   run_on_workers(worker_count(blocks, hardware_threads()),
                  [&](unsigned, const std::atomic<bool> &stop) {
-                   GenerateContext block_context(this, &runner);
                    while (!stop && !runner.aborted()) {
                      const std::size_t block = next.fetch_add(1);
                      if (block >= blocks) return;
+                     GenerateContext block_context(this, &runner);
                      const std::size_t first = block * items_per_block;
                      const std::size_t last = std::min(items.size(), first + items_per_block);
-                     for (std::size_t index = first; index < last; ++index) {
+                     std::size_t index = first;
+                     for (; index < last; ++index) {
                        if (index != 0) block_context.append(separator_);
                        generate_item(block_context, *items[index], 0);
-                       if (runner.aborted()) return;
+                       if (runner.aborted()) break;
                      }
-                     texts[block] = std::move(block_context.output);
-                     block_context.output.clear();
+                     written[block].text = std::move(block_context.output);
+                     written[block].complete = index == last;
                    }
                  });
+  // As a run on one thread: the text up to where the first unfinished block
+  // stopped, never a later block without the ones before it.
+  std::size_t used = 0;
   std::size_t length = context.output.size();
-  for (const auto &text : texts)
-    length += text.size();
+  while (used < blocks) {
+    length += written[used].text.size();
+    if (!written[used++].complete) break;
+  }
   context.output.reserve(length);
-  for (const auto &text : texts)
-    context.append(text);
+  for (std::size_t block = 0; block < used; ++block)
+    context.append(written[block].text);
 }
 
 bool PelorinCommand::passes_filters(const NVItemBase &item) const {
@@ -353,8 +363,9 @@ void PelorinCommand::scan_folders_parallel(const ItemList &items, PelorinRunner 
             if (index >= pass.size()) return;
             NVItemFolder &folder = *pass[index];
             try {
-              runner.scanning_folder(folder.full_path());
-              folder.load_children();
+              const std::u16string path = folder.full_path();
+              runner.scanning_folder(path);
+              if (!folder.load_children()) runner.unread(PelorinRunner::Unread::Folder, path, {});
               for (const auto &[key, child] : folder.children()) {
                 if (!child->is_folder() || child->is_link()) continue;
                 auto *subfolder = static_cast<NVItemFolder *>(child.get());

@@ -17,6 +17,16 @@ public:
   // A progress text, such as "Computing checksums...".
   virtual void status(const std::u16string &text) = 0;
 
+  // What a run could not read; its text keeps the empty result it has always
+  // written there (an empty checksum, a folder without contents).
+  enum class Unread {
+    Checksum, // a file that could not be hashed (reason: the system's text)
+    Folder,   // a folder that could not be listed
+  };
+  // Reported once per failure, from any of the run's threads; the path is
+  // the item's full path. The default forgets it.
+  virtual void unread(Unread what, const std::u16string &path, const std::string &reason) {}
+
 protected:
   // Never deleted through the interface.
   ~PelorinRunner() = default;

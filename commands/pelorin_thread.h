@@ -5,18 +5,15 @@
 #include "commands/pelorin_command.h"
 #include "commands/pelorin_runner.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 class NVItemsSet;
 
 // Receives a runner thread's results, on the thread's own threads: hand them
-// to your own thread, don't block, and never destroy the PelorinThread from a
-// callback.
+// to your own thread, don't block, and never destroy or abandon the
+// PelorinThread from a callback.
 class PelorinWatcher {
 public:
   // A run finished without being stopped.
@@ -34,6 +31,8 @@ protected:
   ~PelorinWatcher() = default;
 };
 
+// The worker runs inside a COM apartment of its own, so that the parts that
+// read shell properties work in any host.
 class PelorinThread final : public PelorinRunner {
 public:
   enum State : int { Idle = 0, Running = 1, Restart = 2, Stopping = 3 };
@@ -42,7 +41,8 @@ public:
   // worker thread (std::thread when empty).
   PelorinThread(PelorinWatcher *watcher, std::shared_ptr<NVItemsSet> items,
                 ThreadStarter starter = {});
-  // Stops the run under way (it delivers nothing) and joins the worker.
+  // Stops the run under way (it delivers nothing) and joins the worker,
+  // unless abandon() let it go.
   ~PelorinThread();
   PelorinThread(const PelorinThread &) = delete;
   PelorinThread &operator=(const PelorinThread &) = delete;
@@ -52,7 +52,21 @@ public:
   // it; an empty command only stops (a cancel). When no worker thread can
   // be started the watcher hears on_generation_failed for the request.
   void start(std::shared_ptr<PelorinCommand> command, std::int32_t request);
+  // The items of the requests that start from now on; a run under way keeps
+  // the set it started with, so a caller may hand over a new set at any time
+  // instead of refilling the one a run is reading.
+  void set_items(std::shared_ptr<NVItemsSet> items);
   bool is_running() const;
+
+  // Stops the run under way without waiting for it to notice: a worker stuck
+  // in the file system (an unreachable share) finishes on its own, keeping
+  // the items set and its copy of the command until then, and frees them
+  // when it ends. Nothing reaches the watcher once this returns; a callback
+  // under way is waited for, which is why watchers keep theirs short. For
+  // owners that must never block, such as a dialog on File Explorer's
+  // thread. The items set must not change afterwards; later requests are
+  // ignored.
+  void abandon();
 
   // PelorinRunner: true whenever the state is not Running.
   bool aborted() override;
@@ -60,17 +74,8 @@ public:
   void status(const std::u16string &text) override;
 
 private:
-  // Takes the pending request into the current command; request is its number.
-  bool take_pending(std::int32_t &request);
-  void worker_loop();
-
-  PelorinWatcher *watcher_;
-  std::shared_ptr<NVItemsSet> items_;
-  mutable std::mutex mutex_;
-  std::atomic<int> state_{Idle};
-  std::thread worker_;
-  PelorinCommand current_;
-  std::shared_ptr<PelorinCommand> pending_;
-  std::int32_t pending_request_ = 0;
-  ThreadStarter starter_;
+  // Everything the worker touches, owned jointly by this object and the
+  // worker, so that an abandoned worker never reaches a destroyed owner.
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
 };

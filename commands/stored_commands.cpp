@@ -5,6 +5,8 @@
 #include "commands/nv_config.h"
 #include "commands/platform/file_access.h"
 #include "core/long_path.h"
+#include "core/number_text.h"
+#include "core/text_conversion.h"
 
 #include <stdexcept>
 
@@ -15,22 +17,57 @@ void set_shown(CommandsList &list, bool shown) {
     command->set_show_in_menu(shown);
 }
 
+// How many copies of broken per-user files are kept side by side at most.
+constexpr int max_kept_copies = 99;
+
+// Keeps the content of a per-user file that is not (wholly) used beside it,
+// since the next save replaces the file: as "PLCmds.json.bak", or when that
+// name holds something else, "PLCmds.json.bak2" and so on. A copy that exists
+// is never overwritten; one holding the same bytes serves again, so a file
+// read many times while broken leaves one copy. The copy's path, or empty
+// text when none could be made.
+std::u16string keep_copy(const std::u16string &path, const std::string &content) {
+  if (content.empty()) return {};
+  for (std::uint32_t number = 1; number <= max_kept_copies; ++number) {
+    const std::u16string copy =
+        path + u".bak" + (number == 1 ? std::u16string() : format_zero_padded(number, 0));
+    bool existed = false;
+    if (platform::write_new_file(copy, content, existed)) return copy;
+    if (!existed) return {};
+    std::string kept, error;
+    if (platform::read_whole_file(copy, kept, error) && kept == content) return copy;
+  }
+  return {};
+}
+
+std::string kept_copy_text(const std::u16string &copy) {
+  return copy.empty() ? "" : "; a copy of the file is kept as '" + wstring_to_utf8(copy) + "'";
+}
+
 } // namespace
 
 void StoredCommands::load() {
+  notices.clear();
   const std::u16string user_path = NVConfig::global().path_of(NVConfig::UserCommands);
   bool user_file_read = false;
   if (path_exists(user_path)) {
+    std::string content, error;
+    std::vector<std::string> dropped;
     try {
-      load_file(user_path);
+      if (!platform::read_whole_file(user_path, content, error))
+        throw JsonFileReaderException(user_path, JsonFileReaderException::ReadError, error);
+      read_json(parse_json_file_text(content, user_path), user_path, &dropped);
       user_file_read = true;
     } catch (const std::bad_alloc &) {
       throw;
-    } catch (...) {
-      // The user's file stays unused but is kept aside, since the next
-      // save replaces it.
-      platform::copy_file_over(user_path, user_path + u".bak");
+    } catch (const std::exception &failure) {
+      notices.push_back(std::string("The per-user commands file cannot be used: ") +
+                        failure.what() + "; the default commands are used" +
+                        kept_copy_text(keep_copy(user_path, content)));
     }
+    if (user_file_read)
+      for (const std::string &entry : dropped)
+        notices.push_back(wstring_to_utf8(user_path) + ": " + entry + "; the entry is left out");
   }
   if (!menu_commands.empty()) return;
 
@@ -58,7 +95,8 @@ void StoredCommands::load_file(const std::u16string &path) {
   read_json(read_json_file(path), path);
 }
 
-void StoredCommands::read_json(const boost::json::value &root, const std::u16string &path) {
+void StoredCommands::read_json(const boost::json::value &root, const std::u16string &path,
+                               std::vector<std::string> *dropped) {
   if (!root.is_object())
     throw JsonFileReaderException(path, JsonFileReaderException::InvalidData,
                                   "Top-level JSON value is not an object.");
@@ -66,8 +104,9 @@ void StoredCommands::read_json(const boost::json::value &root, const std::u16str
 
   // Read into a copy so that a file that fails part-way leaves nothing of itself behind.
   StoredCommands loaded = *this;
+  std::vector<std::string> dropped_menu, dropped_library;
   as_invalid_data(path, [&] {
-    loaded.menu_commands.read_menu_commands(object);
+    loaded.menu_commands.read_menu_commands(object, &dropped_menu);
     if (const auto *presets = object.if_contains("extensionsPresets")) {
       if (presets->is_array()) read_presets(loaded.extensions_presets, presets->as_array());
     } else {
@@ -78,11 +117,18 @@ void StoredCommands::read_json(const boost::json::value &root, const std::u16str
       loaded.move_hidden_commands_to_library();
       return;
     }
-    if (library->is_array()) loaded.commands_library.read_array(library->as_array());
+    if (library->is_array())
+      loaded.commands_library.read_array(library->as_array(), &dropped_library);
     set_shown(loaded.menu_commands, true);
     set_shown(loaded.commands_library, false);
   });
   *this = std::move(loaded);
+  if (dropped) {
+    for (const auto &entry : dropped_menu)
+      dropped->push_back("\"menuCommands\" " + entry);
+    for (const auto &entry : dropped_library)
+      dropped->push_back("\"commandsLibrary\" " + entry);
+  }
 }
 
 void StoredCommands::move_hidden_commands_to_library() {

@@ -5,18 +5,27 @@
 #include "commands/extensions_preset.h"
 
 #include <string>
+#include <vector>
 
 struct StoredCommands {
   CommandsList menu_commands;
   CommandsList commands_library;
   ExtensionsPresets extensions_presets;
+  // What the last load() found wrong with the per-user file, one line each:
+  // the file, what was wrong, what is used instead and where a copy of the
+  // file was kept. For programs that can tell the user; the lists above are
+  // usable either way.
+  std::vector<std::string> notices;
 
   // The per-user file, falling back to the machine-wide file when the user's
   // is missing, cannot be read or leaves the menu empty. A user's file that
-  // cannot be read is copied aside (its name with ".bak") and otherwise
-  // ignored as a whole. After an empty menu list in a readable user's file,
-  // only the machine-wide menu list is taken: the user's library and presets
-  // stay. Errors of the machine-wide file reach the caller as
+  // cannot be read is copied aside ("PLCmds.json.bak", or "PLCmds.json.bak2"
+  // and on when that name holds another copy; an existing copy is never
+  // overwritten) and otherwise ignored as a whole. That, and each entry
+  // dropped from a file that was read, is said in notices.
+  // After an empty menu list in a readable user's file, only the
+  // machine-wide menu list is taken: the user's library and presets stay.
+  // Errors of the machine-wide file reach the caller as
   // JsonFileReaderException.
   void load();
   // The machine-wide file alone.
@@ -26,7 +35,9 @@ struct StoredCommands {
   // keeps what it held.
   void load_file(const std::u16string &path);
   // The same for a file's parsed content; the path names the file in errors.
-  void read_json(const boost::json::value &root, const std::u16string &path);
+  // Each entry dropped from the two lists adds a line to dropped, when given.
+  void read_json(const boost::json::value &root, const std::u16string &path,
+                 std::vector<std::string> *dropped = nullptr);
   // Files without a library kept hidden stored text commands in the menu
   // list; they move to the end of the library.
   void move_hidden_commands_to_library();

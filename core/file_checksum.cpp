@@ -10,26 +10,45 @@
 #include <xxhash.h>
 
 #include <array>
+#include <string>
 #include <memory>
 
 namespace {
 
+// Sets the caller's failure text, when it asked for one.
+void note(std::string *failure, std::string reason) {
+  if (failure) *failure = std::move(reason);
+}
+
+constexpr const char *hash_library_failed = "the hash library failed";
+
 // Feeds the file's bytes to feed(data, size) block by block. False when the
 // file does not open, a read fails part way (the digest of a prefix would be
 // a wrong result, not a partial one), the abort test says stop, or feed
-// refuses a block.
+// refuses a block; failure then says why (nothing for an abort).
 template <class Feed>
-bool read_file_blocks(const std::u16string &path, const ChecksumAbort &abort, Feed &&feed) {
+bool read_file_blocks(const std::u16string &path, const ChecksumAbort &abort,
+                      std::string *failure, Feed &&feed) {
+  note(failure, {});
   platform::FileReader reader;
-  if (!reader.open(add_long_path_prefix(path))) return false;
+  if (!reader.open(add_long_path_prefix(path))) {
+    note(failure, reader.failure());
+    return false;
+  }
   // Every byte read is written before it is used: no need to clear the block.
   const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(checksum_block_size);
   for (;;) {
     const auto block = reader.read(buffer.get(), checksum_block_size);
-    if (block.failed) return false;
+    if (block.failed) {
+      note(failure, reader.failure());
+      return false;
+    }
     if (block.count == 0) return true;
     if (abort && abort()) return false;
-    if (!feed(buffer.get(), block.count)) return false;
+    if (!feed(buffer.get(), block.count)) {
+      note(failure, hash_library_failed);
+      return false;
+    }
   }
 }
 
@@ -91,22 +110,27 @@ std::u16string bytes_to_hex(const unsigned char *bytes, std::size_t count) {
 }
 
 std::u16string compute_file_hash(const std::u16string &path, const std::u16string &algorithm,
-                                 const ChecksumAbort &abort) {
+                                 const ChecksumAbort &abort, std::string *failure) {
   auto engine = platform::DigestEngine::create(algorithm);
-  if (!engine) return {};
+  if (!engine) {
+    note(failure, hash_library_failed);
+    return {};
+  }
   const bool complete =
-      read_file_blocks(path, abort, [&](const unsigned char *data, std::size_t size) {
+      read_file_blocks(path, abort, failure, [&](const unsigned char *data, std::size_t size) {
         return engine->update(data, size);
       });
   if (!complete) return {};
   const auto digest = engine->finish();
+  if (!digest) note(failure, hash_library_failed);
   return digest ? bytes_to_hex(digest->data(), digest->size()) : std::u16string();
 }
 
-std::u16string compute_file_crc32(const std::u16string &path, const ChecksumAbort &abort) {
+std::u16string compute_file_crc32(const std::u16string &path, const ChecksumAbort &abort,
+                                  std::string *failure) {
   std::uint32_t crc = 0;
   const bool complete =
-      read_file_blocks(path, abort, [&](const unsigned char *data, std::size_t size) {
+      read_file_blocks(path, abort, failure, [&](const unsigned char *data, std::size_t size) {
         crc = crc32_update(crc, data, size);
         return true;
       });
@@ -117,11 +141,15 @@ std::u16string compute_file_crc32(const std::u16string &path, const ChecksumAbor
   return bytes_to_hex(bytes, sizeof bytes);
 }
 
-std::u16string compute_file_xxhash64(const std::u16string &path, const ChecksumAbort &abort) {
+std::u16string compute_file_xxhash64(const std::u16string &path, const ChecksumAbort &abort,
+                                     std::string *failure) {
   std::unique_ptr<XXH64_state_t, Xxh64StateDeleter> state(XXH64_createState());
-  if (!state || XXH64_reset(state.get(), 0) != XXH_OK) return {};
+  if (!state || XXH64_reset(state.get(), 0) != XXH_OK) {
+    note(failure, hash_library_failed);
+    return {};
+  }
   const bool complete =
-      read_file_blocks(path, abort, [&](const unsigned char *data, std::size_t size) {
+      read_file_blocks(path, abort, failure, [&](const unsigned char *data, std::size_t size) {
         return XXH64_update(state.get(), data, size) == XXH_OK;
       });
   if (!complete) return {};
@@ -131,20 +159,21 @@ std::u16string compute_file_xxhash64(const std::u16string &path, const ChecksumA
 }
 
 std::u16string compute_file_checksum(const std::u16string &path, ChecksumType type,
-                                     const ChecksumAbort &abort) {
+                                     const ChecksumAbort &abort, std::string *failure) {
   switch (type) {
   case ChecksumType::MD5:
-    return compute_file_hash(path, u"MD5", abort);
+    return compute_file_hash(path, u"MD5", abort, failure);
   case ChecksumType::SHA1:
-    return compute_file_hash(path, u"SHA1", abort);
+    return compute_file_hash(path, u"SHA1", abort, failure);
   case ChecksumType::SHA256:
-    return compute_file_hash(path, u"SHA256", abort);
+    return compute_file_hash(path, u"SHA256", abort, failure);
   case ChecksumType::SHA512:
-    return compute_file_hash(path, u"SHA512", abort);
+    return compute_file_hash(path, u"SHA512", abort, failure);
   case ChecksumType::CRC32:
-    return compute_file_crc32(path, abort);
+    return compute_file_crc32(path, abort, failure);
   case ChecksumType::XXHash64:
-    return compute_file_xxhash64(path, abort);
+    return compute_file_xxhash64(path, abort, failure);
   }
+  note(failure, "unknown checksum type");
   return {};
 }

@@ -29,18 +29,24 @@ using ChecksumAbort = std::function<bool()>;
 inline constexpr std::size_t checksum_block_size = 256 * 1024;
 
 // The digest of the file at the full path (no long-path prefix) as lower-case
-// hexadecimal text. Empty text when the file cannot be opened, a read fails
-// part way, the hash library fails, the abort test says stop, or the type is
-// not one of the six; only allocation failures raise.
+// hexadecimal text. Empty text when the file cannot be opened or is no
+// regular file (a pipe or a device is never read), a read fails part way, the
+// hash library fails, the abort test says stop, or the type is not one of the
+// six; only allocation failures raise. When failure is given, it is set to
+// why the digest is missing ("Permission denied", "not a regular file"), or
+// left empty after success and after an abort.
 std::u16string compute_file_checksum(const std::u16string &path, ChecksumType type,
-                                     const ChecksumAbort &abort = {});
+                                     const ChecksumAbort &abort = {},
+                                     std::string *failure = nullptr);
 
 // The three methods behind compute_file_checksum, with the same result rules.
 // The algorithm is a CNG identifier: "MD5", "SHA1", "SHA256" or "SHA512".
 std::u16string compute_file_hash(const std::u16string &path, const std::u16string &algorithm,
-                                 const ChecksumAbort &abort = {});
-std::u16string compute_file_crc32(const std::u16string &path, const ChecksumAbort &abort = {});
-std::u16string compute_file_xxhash64(const std::u16string &path, const ChecksumAbort &abort = {});
+                                 const ChecksumAbort &abort = {}, std::string *failure = nullptr);
+std::u16string compute_file_crc32(const std::u16string &path, const ChecksumAbort &abort = {},
+                                  std::string *failure = nullptr);
+std::u16string compute_file_xxhash64(const std::u16string &path, const ChecksumAbort &abort = {},
+                                     std::string *failure = nullptr);
 
 // CRC-32 (the one of zlib and ZIP) over memory: start with 0, feed the result
 // back in to continue over the next bytes.

@@ -6,7 +6,40 @@
 #include "core/text_conversion.h"
 #include "core/unicode_tables.h"
 
+#include <boost/regex.hpp>
+
+#include <atomic>
+#include <stdexcept>
+
 namespace {
+
+// Regex traits whose case-insensitive matching folds through our own Unicode
+// table, so that both builds (and any C runtime) fold the same letters. The
+// locale-based traits are the base in both builds, so character classes are
+// those of the C locale everywhere.
+struct FoldingRegexTraits : boost::cpp_regex_traits<wchar_t> {
+  // Units above the BMP only occur where wchar_t is 32 bits; they have no
+  // one-unit mapping.
+  static wchar_t map(wchar_t c, char16_t (*mapping)(char16_t)) {
+    const auto value = static_cast<std::uint32_t>(c);
+    if (value > 0xFFFFu) return c;
+    return static_cast<wchar_t>(mapping(static_cast<char16_t>(value)));
+  }
+  // The engine calls these by name on its traits type, so each one that
+  // folds letters is given here.
+  wchar_t translate(wchar_t c) const { return c; }
+  wchar_t translate(wchar_t c, bool icase) const { return icase ? tolower(c) : c; }
+  wchar_t translate_nocase(wchar_t c) const { return tolower(c); }
+  wchar_t tolower(wchar_t c) const { return map(c, unicode::to_lower); }
+  wchar_t toupper(wchar_t c) const { return map(c, unicode::to_upper); }
+};
+
+using Expression = boost::basic_regex<wchar_t, FoldingRegexTraits>;
+
+// ECMAScript's "^" and "$" hold only at the ends of the name, never at a line
+// break inside it.
+constexpr auto syntax = boost::regex_constants::perl | boost::regex_constants::icase |
+                        boost::regex_constants::no_mod_m;
 
 // Each UTF-16 code unit becomes one wchar_t in both builds, so an expression
 // sees the same units on Windows (16-bit wchar_t) and elsewhere.
@@ -14,12 +47,66 @@ std::wstring to_regex_text(const std::u16string &text) {
   return std::wstring(text.begin(), text.end());
 }
 
-std::shared_ptr<const FilterRegex> compile(const std::u16string &pattern) {
+bool is_hex_digit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The pattern in the engine's Perl syntax. ECMAScript's "\uXXXX" is a code
+// unit, where Perl reads "\u" as a class: it becomes "\x{XXXX}". Every other
+// escape means the same in both.
+std::wstring to_perl_syntax(const std::u16string &pattern) {
+  std::wstring perl;
+  perl.reserve(pattern.size());
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char16_t c = pattern[i];
+    if (c != u'\\' || i + 1 == pattern.size()) {
+      perl.push_back(static_cast<wchar_t>(c));
+      continue;
+    }
+    if (pattern[i + 1] == u'u' && i + 6 <= pattern.size() && is_hex_digit(pattern[i + 2]) && is_hex_digit(pattern[i + 3]) &&
+        is_hex_digit(pattern[i + 4]) && is_hex_digit(pattern[i + 5])) {
+      perl += L"\\x{";
+      perl.append(pattern.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                  pattern.begin() + static_cast<std::ptrdiff_t>(i + 6));
+      perl.push_back(L'}');
+      i += 5;
+      continue;
+    }
+    perl.push_back(L'\\');
+    perl.push_back(static_cast<wchar_t>(pattern[++i]));
+  }
+  return perl;
+}
+
+} // namespace
+
+// A compiled filter expression and whether a match ever exceeded the engine's
+// complexity bound; such an expression is not tried again.
+struct FilterRegex {
+  explicit FilterRegex(const std::u16string &pattern) : expression(to_perl_syntax(pattern), syntax) {}
+  Expression expression;
+  std::atomic<bool> runaway{false};
+};
+
+namespace {
+
+std::shared_ptr<FilterRegex> compile(const std::u16string &pattern) {
   try {
-    return std::make_shared<const FilterRegex>(
-        to_regex_text(pattern), std::regex_constants::ECMAScript | std::regex_constants::icase);
-  } catch (const std::regex_error &) {
+    return std::make_shared<FilterRegex>(pattern);
+  } catch (const boost::regex_error &) {
     return nullptr;
+  }
+}
+
+bool search(FilterRegex &regex, const std::u16string &name) {
+  if (regex.runaway.load(std::memory_order_relaxed)) return false;
+  try {
+    const std::wstring text = to_regex_text(name);
+    return boost::regex_search(text, regex.expression);
+  } catch (const std::runtime_error &) {
+    // The complexity bound (or the engine's own memory bound) was reached.
+    regex.runaway.store(true, std::memory_order_relaxed);
+    return false;
   }
 }
 
@@ -60,24 +147,27 @@ std::string member_string(const boost::json::object &json, const char *key) {
 
 } // namespace
 
-wchar_t FoldingRegexTraits::translate_nocase(wchar_t c) const {
-  // Units above the BMP only occur where wchar_t is 32 bits; they have no
-  // one-unit mapping.
-  const auto value = static_cast<std::uint32_t>(c);
-  if (value > 0xFFFFu) return c;
-  return static_cast<wchar_t>(unicode::to_lower(static_cast<char16_t>(value)));
+std::optional<std::string> regex_compile_error(const std::u16string &pattern) {
+  try {
+    const Expression expression(to_perl_syntax(pattern), syntax);
+    return std::nullopt;
+  } catch (const boost::regex_error &error) {
+    // The engine's own text holds ": " only before the pattern it quotes; a
+    // reader that takes the text from the first ": " gets all of it.
+    return std::string("Invalid regex: ") + error.what();
+  }
 }
 
 ItemFilter::ItemFilter(FilterMode mode, FilterAction action, std::u16string pattern)
     : mode_(mode), action_(action), pattern_(std::move(pattern)) {
-  if (mode_ == FilterMode::Extensions) parse_extensions();
+  if (mode_ == FilterMode::Extensions) take_extensions_pattern();
 }
 
 ItemFilter::ItemFilter(const boost::json::object &json)
     : mode_(mode_from_name(member_string(json, "filterMode"))),
       action_(action_from_name(member_string(json, "filterAction"))),
       pattern_(utf8_to_wstring(member_string(json, "filterPattern"))) {
-  if (mode_ == FilterMode::Extensions) parse_extensions();
+  if (mode_ == FilterMode::Extensions) take_extensions_pattern();
 }
 
 boost::json::object ItemFilter::to_json() const {
@@ -97,18 +187,25 @@ void ItemFilter::set_mode(FilterMode mode) {
 void ItemFilter::set_pattern(std::u16string pattern) {
   pattern_ = std::move(pattern);
   regex_.reset();
-  if (mode_ == FilterMode::Extensions) parse_extensions();
+  if (mode_ == FilterMode::Extensions) take_extensions_pattern();
+}
+
+void ItemFilter::take_extensions_pattern() {
+  pattern_ = to_lower(pattern_);
+  parse_extensions();
 }
 
 void ItemFilter::parse_extensions() {
   extensions_.clear();
-  pattern_ = to_lower(pattern_);
-  if (pattern_.empty()) return;
+  // Only the list is lower-cased here: a mode change must not rewrite the
+  // pattern ("\D" lower-cased is "\d", another expression).
+  const std::u16string lowered = to_lower(pattern_);
+  if (lowered.empty()) return;
   std::size_t start = 0;
-  while (start <= pattern_.size()) {
-    std::size_t end = pattern_.find(u';', start);
-    if (end == std::u16string::npos) end = pattern_.size();
-    std::u16string piece = pattern_.substr(start, end - start);
+  while (start <= lowered.size()) {
+    std::size_t end = lowered.find(u';', start);
+    if (end == std::u16string::npos) end = lowered.size();
+    std::u16string piece = lowered.substr(start, end - start);
     // "jpg; .png" means png too: a dot is dropped before and after the spaces
     // are trimmed, as no extension that a name yields can begin with one.
     drop_leading_dot(piece);
@@ -138,12 +235,7 @@ bool ItemFilter::matches(const std::u16string &name) const {
     return wildcard_match(pattern_, name);
   case FilterMode::Regex:
     if (!regex_) regex_ = compile(pattern_); // a failed compilation is tried again next time
-    if (!regex_) return false;
-    try {
-      return std::regex_search(to_regex_text(name), *regex_);
-    } catch (const std::regex_error &) {
-      return false;
-    }
+    return regex_ && search(*regex_, name);
   default:
     return false;
   }

@@ -5,18 +5,21 @@
 
 #include <cstdint>
 #include <memory>
-#include <regex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <boost/json.hpp>
 
-// Regex traits whose case-insensitive matching folds through our own Unicode
-// table, so that both builds (and any C runtime) fold the same letters.
-struct FoldingRegexTraits : std::regex_traits<wchar_t> {
-  wchar_t translate_nocase(wchar_t c) const;
-};
-using FilterRegex = std::basic_regex<wchar_t, FoldingRegexTraits>;
+struct FilterRegex;
+
+// Why the pattern does not compile as a filter's regular expression
+// (Perl/ECMAScript syntax, case-insensitive): "Invalid regex: " followed by
+// the engine's own description ("Unmatched marking parenthesis ( or \(.  The
+// error occurred while parsing the regular expression: '(>>>HERE>>>'."), so
+// that the text from its first ": " is the whole description. Nothing when it
+// compiles. Only compiling counts: a pattern that may run away still compiles.
+std::optional<std::string> regex_compile_error(const std::u16string &pattern);
 
 class ItemFilter {
 public:
@@ -36,6 +39,8 @@ public:
   FilterAction action() const { return action_; }
   const std::u16string &pattern() const { return pattern_; }
   // The parsed extension list (extensions mode), lower case, without dots.
+  // The pattern itself is lower-cased when it is given in extensions mode,
+  // never when only the mode changes: switching modes keeps what was typed.
   const std::vector<std::u16string> &extensions() const { return extensions_; }
 
   void set_mode(FilterMode mode);
@@ -43,7 +48,10 @@ public:
   void set_pattern(std::u16string pattern);
 
   // An empty pattern matches every name. Not safe to call on one filter
-  // from two threads at once (the compiled expression is cached).
+  // from two threads at once (the compiled expression is cached). A regular
+  // expression whose match exceeds the engine's complexity bound (such as
+  // "^(a+)+$" on a long run of a's) gives no match, for that name and, since
+  // the expression is known to run away, for every later name without trying.
   bool matches(const std::u16string &name) const;
   // Empty pattern: true; otherwise matches() differs from "action is
   // exclude".
@@ -54,6 +62,7 @@ public:
   // Mode, action and pattern; the derived state is not compared.
   bool operator==(const ItemFilter &other) const;
 
+  // Rebuilds the extension list from the pattern; the pattern stays as it is.
   void parse_extensions();
 
   static FilterMode mode_from_name(const std::string &name);
@@ -62,13 +71,16 @@ public:
   static std::string action_name(FilterAction action);
 
 private:
+  // A pattern given in extensions mode: stored lower-cased, then parsed.
+  void take_extensions_pattern();
+
   FilterMode mode_ = FilterMode::Extensions;
   FilterAction action_ = FilterAction::Include;
   std::u16string pattern_;
   std::vector<std::u16string> extensions_;
-  // Built on the first regex test; shared by copies (it is never changed
-  // once built, only dropped).
-  mutable std::shared_ptr<const FilterRegex> regex_;
+  // Built on the first regex test; shared by copies (only its runaway mark
+  // changes once built; it is dropped with the pattern or mode).
+  mutable std::shared_ptr<FilterRegex> regex_;
 };
 
 // Whole-text wildcard match: "*" any run (also empty), "?" one code unit;

@@ -1,6 +1,7 @@
 // The checksum part and the checksum-type table.
 #include "core/item_part_checksum.h"
 
+#include "commands/pelorin_runner.h"
 #include "core/item_part_json.h"
 #include "core/items.h"
 
@@ -59,9 +60,15 @@ void ItemPartChecksum::generate(GenerateContext &context, NVItemBase &item, int)
   if (item.is_folder()) return;
   std::u16string digest = item.get_checksum(checksum_type_);
   if (digest.empty()) {
-    digest = compute_file_checksum(item.full_path(), checksum_type_);
-    // A failed digest is not cached, so a later part or run tries again.
-    if (!digest.empty()) item.set_checksum(checksum_type_, digest);
+    const std::u16string path = item.full_path();
+    std::string failure;
+    digest = compute_file_checksum(path, checksum_type_, {}, &failure);
+    // A failed digest is not cached, so a later part or run tries again; the
+    // text keeps its empty place and the runner hears why.
+    if (!digest.empty())
+      item.set_checksum(checksum_type_, digest);
+    else if (context.runner)
+      context.runner->unread(PelorinRunner::Unread::Checksum, path, failure);
   }
   if (uppercase_)
     for (auto &unit : digest)

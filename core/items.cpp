@@ -6,6 +6,7 @@
 #include "core/shell_property.h"
 #include "core/unicode_tables.h"
 
+#include <atomic>
 #include <set>
 #include <utility>
 #include <vector>
@@ -343,7 +344,16 @@ std::optional<std::u16string> server_root_name(const std::u16string &path) {
   return name;
 }
 
+namespace {
+std::atomic<const FolderLister *> replaced_lister{nullptr};
+} // namespace
+
+void set_folder_lister(const FolderLister *lister) {
+  replaced_lister.store(lister);
+}
+
 std::optional<std::vector<NVItemInfo>> try_list_folder(const std::u16string &folder_path) {
+  if (const FolderLister *lister = replaced_lister.load()) return (*lister)(folder_path);
   std::vector<NVItemInfo> result;
   if (const auto server = server_root_name(folder_path)) {
     auto shares = platform::list_disk_shares(*server);

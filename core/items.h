@@ -8,6 +8,7 @@
 #include "core/platform/file_system.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -216,6 +217,13 @@ private:
 std::vector<NVItemInfo> list_folder(const std::u16string &folder_path);
 // The same, telling a failed listing (nothing) from an empty folder.
 std::optional<std::vector<NVItemInfo>> try_list_folder(const std::u16string &folder_path);
+
+// Lists folders in place of the file system behind try_list_folder, for tests
+// that need a listing to block or fail as a network share can; null restores
+// the file system. Not to be changed while a listing is under way.
+using FolderLister =
+    std::function<std::optional<std::vector<NVItemInfo>>(const std::u16string &folder_path)>;
+void set_folder_lister(const FolderLister *lister);
 
 // The attributes of the entry at the full path, under the given name. Raises
 // std::runtime_error "GetFileAttributesEx failed".

@@ -4,6 +4,7 @@
 
 #include "commands/pelorin_runner.h"
 #include "core/item_filter.h"
+#include "core/platform/property_system.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
@@ -18,8 +19,6 @@
 #include <utility>
 
 namespace {
-
-constexpr std::size_t max_expansion_depth = 1024;
 
 bool is_drive_letter(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -171,38 +170,58 @@ private:
     std::exception_ptr error;
   };
 
-  void work() {
-    std::unique_lock<std::mutex> guard(lock_);
-    for (;;) {
-      // Finished listings wait for the walk: enough of them that the workers
-      // do not stall while the walk places one, few enough that an abort
-      // leaves little work done for nothing.
-      work_ready_.wait(guard,
-                       [&] { return stopping_ || (!queue_.empty() && waiting_ < max_waiting_); });
-      if (stopping_) return;
-      const NVItemFolder *folder = queue_.front();
-      queue_.pop_front();
-      const auto found = jobs_.find(folder);
-      if (found == jobs_.end() || found->second.state != Job::Queued) continue;
-      Job &job = found->second; // stays in place: the walk erases only queued or done jobs
-      job.state = Job::Running;
-      const std::u16string path = job.path;
-      guard.unlock();
-      Listing listing;
-      std::exception_ptr error;
-      try {
-        listing = prepared_listing(*folder, path);
-      } catch (...) {
-        error = std::current_exception();
-      }
+  // Nothing leaves a worker: a failure is handed to the walk with the job in
+  // hand, as the walk would have met it listing the folder itself.
+  void work() noexcept {
+    // Like every thread of a run, in a COM apartment of its own, so that no
+    // call made here depends on the host having one.
+    const platform::ComApartment com;
+    std::unique_lock<std::mutex> guard(lock_, std::defer_lock);
+    Job *job = nullptr;
+    const NVItemFolder *folder = nullptr;
+    try {
       guard.lock();
-      job.listing = std::move(listing);
-      job.error = error;
-      job.state = Job::Done;
-      ++waiting_;
-      // Only the walk waits for a listing, and only for the one it needs next.
-      if (awaited_ == folder) job_done_.notify_one();
+      for (;;) {
+        // Finished listings wait for the walk: enough of them that the
+        // workers do not stall while the walk places one, few enough that an
+        // abort leaves little work done for nothing.
+        work_ready_.wait(guard,
+                         [&] { return stopping_ || (!queue_.empty() && waiting_ < max_waiting_); });
+        if (stopping_) return;
+        folder = queue_.front();
+        queue_.pop_front();
+        const auto found = jobs_.find(folder);
+        if (found == jobs_.end() || found->second.state != Job::Queued) continue;
+        job = &found->second; // stays in place: the walk erases only queued or done jobs
+        job->state = Job::Running;
+        guard.unlock();
+        Listing listing;
+        std::exception_ptr error;
+        try {
+          // The path stays as it is while the job runs: no copy is needed.
+          listing = prepared_listing(*folder, job->path);
+        } catch (...) {
+          error = std::current_exception();
+        }
+        guard.lock();
+        finish(*job, folder, std::move(listing), error);
+        job = nullptr;
+      }
+    } catch (...) {
+      if (job == nullptr) return;
+      if (!guard.owns_lock()) guard.lock();
+      finish(*job, folder, std::nullopt, std::current_exception());
     }
+  }
+
+  // Under the lock: the listing is ready for the walk.
+  void finish(Job &job, const NVItemFolder *folder, Listing listing, std::exception_ptr error) {
+    job.listing = std::move(listing);
+    job.error = std::move(error);
+    job.state = Job::Done;
+    ++waiting_;
+    // Only the walk waits for a listing, and only for the one it needs next.
+    if (awaited_ == folder) job_done_.notify_one();
   }
 
   const unsigned max_threads_;
@@ -356,44 +375,73 @@ void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, st
       max_depth, runner, folder_filter, nullptr);
 }
 
-void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder,
-                                      std::int32_t depth, std::int32_t max_depth,
+void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &top,
+                                      std::int32_t top_depth, std::int32_t max_depth,
                                       PelorinRunner &runner, ItemFilter *folder_filter,
                                       FolderListingPrefetch *prefetch) {
-  if (!folder.is_loaded()) {
-    const std::u16string path = folder.full_path();
-    runner.scanning_folder(path);
-    const bool listed =
-        prefetch ? folder.place_children(prefetch->take(folder, path)) : folder.load_children();
-    if (!listed) unlisted_folders_.push_back(path);
-  }
   const bool filtering = folder_filter && !folder_filter->pattern().empty();
   const bool excluding =
       folder_filter && folder_filter->action() == ItemFilter::FilterAction::Exclude;
-  const bool deeper = (max_depth <= 0 || depth < max_depth) &&
-                      static_cast<std::size_t>(depth) < max_expansion_depth;
-  // The subfolders entered below, decided once for the listing ahead and the
-  // walk alike.
-  std::vector<NVItemFolder *> entered;
-  if (deeper) {
-    for (const auto &[key, child] : folder.children())
-      if (child->is_folder() && !child->is_link() &&
-          !(filtering && folder_filter->matches(child->name()) == excluding))
-        entered.push_back(static_cast<NVItemFolder *>(child.get()));
-  }
-  if (prefetch) {
-    std::vector<FolderListingPrefetch::Request> ahead;
-    for (NVItemFolder *child : entered)
-      if (!child->is_loaded()) ahead.emplace_back(child, child->full_path());
-    prefetch->request(std::move(ahead));
-  }
-  auto next_entered = entered.begin();
-  for (const auto &[key, child] : folder.children()) {
+
+  // The walk keeps its own stack, one level per folder being gone through, so
+  // that a deep tree costs memory, not the thread's stack: there is no depth
+  // at which it has to stop.
+  struct Level {
+    NVItemFolder *folder;
+    std::int32_t depth;
+    NVItemFolder::ChildMap::const_iterator next; // the child to go on with
+    std::vector<NVItemFolder *> entered;         // its subfolders to enter, in order
+    std::size_t next_entered = 0;
+  };
+  std::vector<Level> levels;
+
+  // Lists the folder when needed and decides once, for the listing ahead and
+  // the walk alike, which of its subfolders are entered.
+  const auto open_level = [&](NVItemFolder &folder, std::int32_t depth) {
+    if (!folder.is_loaded()) {
+      const std::u16string path = folder.full_path();
+      runner.scanning_folder(path);
+      const bool listed = prefetch ? folder.place_children(prefetch->take(folder, path))
+                                   : folder.load_children();
+      if (!listed) {
+        unlisted_folders_.push_back(path);
+        runner.unread(PelorinRunner::Unread::Folder, path, {});
+      }
+    }
+    Level level{&folder, depth, folder.children().begin(), {}, 0};
+    if (max_depth <= 0 || depth < max_depth) {
+      for (const auto &[key, child] : folder.children())
+        if (child->is_folder() && !child->is_link() &&
+            !(filtering && folder_filter->matches(child->name()) == excluding))
+          level.entered.push_back(static_cast<NVItemFolder *>(child.get()));
+    }
+    if (prefetch) {
+      std::vector<FolderListingPrefetch::Request> ahead;
+      for (NVItemFolder *child : level.entered)
+        if (!child->is_loaded()) ahead.emplace_back(child, child->full_path());
+      prefetch->request(std::move(ahead));
+    }
+    levels.push_back(std::move(level));
+  };
+
+  open_level(top, top_depth);
+  while (!levels.empty()) {
+    Level &level = levels.back();
+    if (level.next == level.folder->children().end()) {
+      levels.pop_back();
+      // The folder just finished was a child of the level below: the abort
+      // test after that child.
+      if (!levels.empty() && runner.aborted()) return;
+      continue;
+    }
+    const auto &child = level.next->second;
+    ++level.next;
     if (child->is_folder()) {
-      if (next_entered != entered.end() && *next_entered == child.get()) {
-        ++next_entered;
-        collect_folder_files(visit, static_cast<NVItemFolder &>(*child), depth + 1, max_depth,
-                             runner, folder_filter, prefetch);
+      if (level.next_entered < level.entered.size() &&
+          level.entered[level.next_entered] == child.get()) {
+        ++level.next_entered;
+        open_level(static_cast<NVItemFolder &>(*child), level.depth + 1); // level may move
+        continue;
       }
     } else {
       visit(child);

@@ -10,6 +10,7 @@
 #include "core/win_error.h"
 
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <variant>
 
@@ -124,10 +125,12 @@ std::u16string size_text(std::uint64_t bytes) {
     value /= 1024.0;
     ++unit;
   }
-  char text[32];
   const int decimals = value < 10.0 ? 2 : value < 100.0 ? 1 : 0;
-  std::snprintf(text, sizeof text, "%.*f %s", decimals, value, units[unit]);
-  return ascii(text);
+  // to_chars, not printf: the decimal point must not follow the process
+  // locale, which a Qt program takes from the environment.
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+  return ascii(std::string(text, end) + ' ' + units[unit]);
 }
 
 class StandInBackend final : public ShellPropertyBackend {

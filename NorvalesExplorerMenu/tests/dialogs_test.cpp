@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Libs/ExplorerMenuLib/com_object.h"
 #include "NorvalesExplorerMenu/checksum_compare_dialog.h"
 #include "NorvalesExplorerMenu/confirm_dialog.h"
+#include "NorvalesExplorerMenu/dialog_support.h"
 #include "NorvalesExplorerMenu/resource.h"
 #include "NorvalesExplorerMenu/scanning_dialog.h"
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
@@ -196,7 +198,11 @@ public:
       : PelorinScanningDialog(instance, std::move(command), std::move(items),
                               [clock] { return clock->load(); }),
         release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-  ~HeldScanningDialog() { CloseHandle(release_); }
+  ~HeldScanningDialog() {
+    release();
+    stop_run(); // no callback may reach this part of the object once it goes
+    CloseHandle(release_);
+  }
 
   void release() { SetEvent(release_); }
   bool fail_on_report = false;
@@ -223,7 +229,15 @@ protected:
     command->set_add_files_from_folders(true);
     items = std::make_shared<NVItemsSet>();
     items->add(folder.windows_path(u"tree"));
+    objects_at_start = module_lock_count();
   }
+  // A closed dialog does not wait for its run; the next test starts once it
+  // has ended, so that each sees only its own run in the module's count.
+  void TearDown() override {
+    ui_driver::wait_until([&] { return module_lock_count() == objects_at_start; });
+    EXPECT_EQ(module_lock_count(), objects_at_start) << "a run outlived its test";
+  }
+  long objects_at_start = 0;
   test_support::TempFolder folder;
   std::shared_ptr<PelorinCommand> command;
   std::shared_ptr<NVItemsSet> items;
@@ -298,6 +312,31 @@ TEST_F(ScanningDialogTest, CancelWhileRunningEndsWithCancel) {
   dialog.reset();
 }
 
+TEST_F(ScanningDialogTest, CancelReturnsAtOnceWhileTheListingIsStuck) {
+  test_support::StuckListing listing; // outlives the run: the test waits for its end
+  auto dialog = std::make_unique<PelorinScanningDialog>(resources, command, items,
+                                                        [this] { return clock.load(); });
+  bool stuck = false;
+  long objects_while_stuck = 0;
+  Helper helper([&] {
+    HWND box = ui_driver::wait_for_dialog(L"Pelorin");
+    if (box == nullptr) return;
+    stuck = listing.wait_until_entered(std::chrono::seconds(10));
+    objects_while_stuck = module_lock_count();
+    ui_driver::press(box, IDCANCEL);
+  });
+  EXPECT_EQ(dialog->show(nullptr), IDCANCEL);
+  helper.join();
+  dialog.reset(); // File Explorer's thread goes on while the share does not answer
+  ASSERT_TRUE(stuck);
+  EXPECT_FALSE(listing.returned()) << "closing the dialog waited for the listing";
+  // The worker keeps the module loaded until it has ended on its own.
+  EXPECT_EQ(objects_while_stuck, objects_at_start + 1);
+  listing.release();
+  ui_driver::wait_until([&] { return module_lock_count() == objects_at_start; });
+  EXPECT_EQ(module_lock_count(), objects_at_start);
+}
+
 TEST_F(ScanningDialogTest, FailedRunEndsTheDialogWithItsError) {
   HeldScanningDialog dialog(resources, command, items, &clock);
   dialog.fail_on_report = true;
@@ -309,6 +348,25 @@ TEST_F(ScanningDialogTest, FailedRunEndsTheDialogWithItsError) {
   EXPECT_EQ(dialog.show(nullptr), PelorinScanningDialog::run_failed);
   helper.join();
   EXPECT_FALSE(dialog.error_text().empty());
+}
+
+TEST(PostTarget, PostsOnlyWhileAWindowIsAttached) {
+  HWND window =
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  const auto queued = [&] {
+    MSG message;
+    return PeekMessageW(&message, window, WM_APP + 7, WM_APP + 7, PM_REMOVE) != FALSE;
+  };
+  PostTarget target;
+  EXPECT_FALSE(target.post(WM_APP + 7)) << "nothing attached yet";
+  target.attach(window);
+  EXPECT_TRUE(target.post(WM_APP + 7));
+  EXPECT_TRUE(queued());
+  target.detach(); // as in WM_DESTROY
+  EXPECT_FALSE(target.post(WM_APP + 7));
+  EXPECT_FALSE(queued());
+  DestroyWindow(window);
 }
 
 TEST(DialogResources, ExtensionModuleCarriesEveryTemplatePictureAndString) {

@@ -1,6 +1,8 @@
 // The part of the data-file operations that both builds share.
 #include "commands/platform/file_access.h"
 
+#include "core/platform/guid.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -22,6 +24,16 @@ bool read_stream(std::FILE *file, std::string &content, std::string &error) {
   if (failed) error = std::strerror(errno != 0 ? errno : EIO);
   std::fclose(file);
   return !failed;
+}
+
+std::u16string write_temporary_beside(const std::u16string &target, std::string_view content) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::u16string path = target + u"+" + new_guid_text().substr(0, 8) + u".tmp";
+    bool existed = false;
+    if (write_new_file(path, content, existed)) return path;
+    if (!existed) return {};
+  }
+  return {};
 }
 
 } // namespace platform

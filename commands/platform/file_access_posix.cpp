@@ -2,7 +2,6 @@
 #include "commands/platform/file_access.h"
 
 #include "core/platform/file_system.h"
-#include "core/platform/guid.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,10 +26,45 @@ std::string native_path(const std::u16string &path) {
 } // namespace
 
 bool read_whole_file(const std::u16string &path, std::string &content, std::string &error) {
+  content.clear();
   const std::string native = native_path(path);
-  errno = ENOENT;
-  FILE *file = native.empty() ? nullptr : std::fopen(native.c_str(), "rb");
-  return read_stream(file, content, error);
+  if (native.empty()) {
+    error = std::strerror(ENOENT);
+    return false;
+  }
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0;
+  if (!ok) {
+    error = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : not_a_regular_file;
+    ok = false;
+  }
+  if (ok) {
+    content.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    while (got < content.size()) {
+      const ssize_t count = ::read(fd, content.data() + got, content.size() - got);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) {
+        error = std::strerror(errno);
+        ok = false;
+        break;
+      }
+      if (count == 0) break; // cut short meanwhile
+      got += static_cast<std::size_t>(count);
+    }
+    content.resize(got);
+  }
+  ::close(fd);
+  if (!ok) content.clear();
+  return ok;
 }
 
 bool is_folder_path(const std::u16string &path) {
@@ -49,51 +83,37 @@ void create_folder_tree(const std::u16string &folder) {
   if (ec) throw std::filesystem::filesystem_error("create_directories", target, ec);
 }
 
-std::u16string write_temporary_beside(const std::u16string &target, std::string_view content) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::u16string path = target + u"+" + new_guid_text().substr(0, 8) + u".tmp";
-    const std::string native = native_path(path);
-    if (native.empty()) return {};
-    const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return {};
-    }
-    bool ok = true;
-    const char *data = content.data();
-    size_t left = content.size();
-    while (ok && left > 0) {
-      const ssize_t written = ::write(fd, data, left);
-      if (written < 0 && errno == EINTR) continue;
-      ok = written > 0;
-      if (ok) {
-        data += written;
-        left -= static_cast<size_t>(written);
-      }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) return path;
-    ::unlink(native.c_str());
-    return {};
+bool write_new_file(const std::u16string &path, std::string_view content, bool &existed) {
+  existed = false;
+  const std::string native = native_path(path);
+  if (native.empty()) return false;
+  const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    existed = errno == EEXIST;
+    return false;
   }
-  return {};
+  bool ok = true;
+  const char *data = content.data();
+  size_t left = content.size();
+  while (ok && left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    ok = written > 0;
+    if (ok) {
+      data += written;
+      left -= static_cast<size_t>(written);
+    }
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlink(native.c_str());
+  return ok;
 }
 
 bool replace_file(const std::u16string &from, const std::u16string &to) {
   const std::string source = native_path(from);
   const std::string target = native_path(to);
   return !source.empty() && !target.empty() && std::rename(source.c_str(), target.c_str()) == 0;
-}
-
-bool copy_file_over(const std::u16string &from, const std::u16string &to) {
-  std::error_code ec;
-  const std::string source = native_path(from);
-  const std::string target = native_path(to);
-  if (source.empty() || target.empty()) return false;
-  return std::filesystem::copy_file(source, target,
-                                    std::filesystem::copy_options::overwrite_existing, ec) &&
-         !ec;
 }
 
 bool remove_file(const std::u16string &path) {

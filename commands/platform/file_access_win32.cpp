@@ -2,10 +2,12 @@
 #include "commands/platform/file_access.h"
 
 #include "core/long_path.h"
-#include "core/platform/guid.h"
+#include "core/platform/file_system.h"
 #include "core/platform/win32_text.h"
 
 #include <windows.h>
+
+#include <io.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +28,14 @@ std::u16string long_form(const std::u16string &path) {
 bool read_whole_file(const std::u16string &path, std::string &content, std::string &error) {
   errno = 0;
   FILE *file = _wfopen(as_wide(long_form(path)), L"rb");
+  // A path may name a pipe or a device; only files on a disk are read.
+  if (file != nullptr &&
+      GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) != FILE_TYPE_DISK) {
+    std::fclose(file);
+    content.clear();
+    error = not_a_regular_file;
+    return false;
+  }
   return read_stream(file, content, error);
 }
 
@@ -42,41 +52,34 @@ void create_folder_tree(const std::u16string &folder) {
   if (ec) throw std::filesystem::filesystem_error("create_directories", target, ec);
 }
 
-std::u16string write_temporary_beside(const std::u16string &target, std::string_view content) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::u16string path = target + u"+" + new_guid_text().substr(0, 8) + u".tmp";
-    HANDLE file = CreateFileW(as_wide(long_form(path)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      if (GetLastError() == ERROR_FILE_EXISTS) continue;
-      return {};
-    }
-    bool ok = true;
-    const char *data = content.data();
-    size_t left = content.size();
-    while (ok && left > 0) {
-      const DWORD chunk = static_cast<DWORD>(left > (1u << 30) ? (1u << 30) : left);
-      DWORD written = 0;
-      ok = WriteFile(file, data, chunk, &written, nullptr) && written == chunk;
-      data += chunk;
-      left -= chunk;
-    }
-    ok = ok && FlushFileBuffers(file);
-    ok = CloseHandle(file) && ok;
-    if (ok) return path;
-    DeleteFileW(as_wide(long_form(path)));
-    return {};
+bool write_new_file(const std::u16string &path, std::string_view content, bool &existed) {
+  existed = false;
+  HANDLE file = CreateFileW(as_wide(long_form(path)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    existed = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    return false;
   }
-  return {};
+  bool ok = true;
+  const char *data = content.data();
+  size_t left = content.size();
+  while (ok && left > 0) {
+    const DWORD chunk = static_cast<DWORD>(left > (1u << 30) ? (1u << 30) : left);
+    DWORD written = 0;
+    ok = WriteFile(file, data, chunk, &written, nullptr) && written == chunk;
+    data += chunk;
+    left -= chunk;
+  }
+  ok = ok && FlushFileBuffers(file);
+  ok = CloseHandle(file) && ok;
+  if (!ok) DeleteFileW(as_wide(long_form(path)));
+  return ok;
 }
 
 bool replace_file(const std::u16string &from, const std::u16string &to) {
   return MoveFileExW(as_wide(long_form(from)), as_wide(long_form(to)),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-}
-
-bool copy_file_over(const std::u16string &from, const std::u16string &to) {
-  return CopyFileW(as_wide(long_form(from)), as_wide(long_form(to)), FALSE) != 0;
 }
 
 bool remove_file(const std::u16string &path) {

@@ -19,9 +19,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -131,6 +134,23 @@ TEST_F(GenerateTest, RunnerAbortingFromTheStartWritesOnlyTheFrame) {
   runner.abort = true;
   EXPECT_EQ(run(command, {file(u"1"), file(u"2")}), u"<1>");
   EXPECT_TRUE(runner.statuses.empty()) << "no cache step after an abort";
+}
+
+// A file gone between selection and hashing keeps its empty checksum in the
+// text (its form is fixed), and the runner hears which file and why.
+TEST_F(GenerateTest, AChecksumThatCannotBeComputedReachesTheRunner) {
+  const auto kept = file(u"kept.txt", "abc");
+  const auto gone = file(u"gone.txt", "abc");
+  NVItemsSet items(std::vector<std::u16string>{kept, gone});
+  fs::remove(temp.path() / "gone.txt");
+  PelorinCommand sums(u"Sums");
+  sums.set_separator(u";");
+  sums.file_parts()->push_back(checksum_part(ChecksumType::MD5));
+  EXPECT_EQ(sums.generate_text(items, runner), u"900150983cd24fb0d6963f7d28e17f72;");
+  ASSERT_EQ(runner.unread_items.size(), 1u);
+  EXPECT_EQ(runner.unread_items[0].what, PelorinRunner::Unread::Checksum);
+  EXPECT_EQ(runner.unread_items[0].path, gone);
+  EXPECT_FALSE(runner.unread_items[0].reason.empty());
 }
 
 TEST_F(GenerateTest, SortsWithTheirTies) {
@@ -414,12 +434,68 @@ TEST_P(LongListingTest, AnAbortStopsTheRun) {
         if (++written == 100) runner.abort = true;
       }));
   NVItemsSet items = selection();
-  command.generate_text(items, runner);
+  const std::u16string text = command.generate_text(items, runner);
   // Each worker stops after the item it is writing.
-  EXPECT_LT(written.load(), 100 + 64);
+  const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  EXPECT_LE(written.load(), 100 + static_cast<int>(workers));
+  // The text is what one thread would have written up to some item: a
+  // beginning of the whole listing, never a later part without the earlier,
+  // in its frame.
+  std::u16string whole;
+  for (const auto &line : expected_lines())
+    whole += (whole.empty() ? u"" : u"\n") + line;
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.front(), u'<');
+  EXPECT_EQ(text.back(), u'>');
+  const std::u16string body = text.substr(1, text.size() - 2);
+  EXPECT_TRUE(whole.starts_with(body)) << body.size();
+  EXPECT_LT(body.size(), whole.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(SelectingFoldersOrFiles, LongListingTest, testing::Bool());
+
+TEST_F(GenerateTest, AnAbortedRunOnWorkersKeepsTheBeginningOfItsText) {
+  // A list long enough to be written in blocks on workers: three files, each
+  // selected many times over.
+  const std::vector<std::u16string> files{file(u"a.txt"), file(u"b.txt"), file(u"c.txt")};
+  std::vector<std::u16string> paths;
+  for (int i = 0; i < 6000; ++i)
+    paths.push_back(files[i % 3]);
+  NVItemsSet items(paths);
+  const NVItemBase *first = items.selected().front().get();
+
+  // The first item waits while the other workers write their blocks, so that
+  // later blocks are finished when the run stops: they must not be kept
+  // without the first.
+  PelorinCommand command(u"Listing");
+  command.set_start_text(u"<");
+  command.set_end_text(u">");
+  command.set_separator(u"\n");
+  command.file_parts()->push_back(name_part());
+  const auto caller = std::this_thread::get_id();
+  std::mutex mutex;
+  std::condition_variable changed;
+  int others = 0;
+  command.file_parts()->push_back(
+      std::make_shared<CallbackPart>([&](GenerateContext &, NVItemBase &item) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (&item != first) {
+          ++others;
+          changed.notify_all();
+          return;
+        }
+        ASSERT_NE(std::this_thread::get_id(), caller) << "not written on workers";
+        // Until the others have stopped writing for a while.
+        for (int seen = -1; seen != others;) {
+          seen = others;
+          changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return others != seen; });
+        }
+        runner.abort = true;
+      }));
+  const std::u16string text = command.generate_text(items, runner);
+  EXPECT_TRUE(text == u"<a.txt>") << "a text of " << text.size() << " characters";
+  EXPECT_GT(others, 0);
+}
 
 TEST_F(GenerateTest, APartThatThrowsEndsTheRun) {
   PelorinCommand command = names_command();

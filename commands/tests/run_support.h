@@ -23,10 +23,23 @@ public:
     statuses.push_back(text);
   }
 
+  void unread(Unread what, const std::u16string &path, const std::string &reason) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    unread_items.push_back({what, path, reason});
+  }
+
+  struct UnreadItem {
+    Unread what;
+    std::u16string path;
+    std::string reason;
+    bool operator==(const UnreadItem &) const = default;
+  };
+
   std::atomic<bool> abort{false};
   std::mutex mutex;
   std::vector<std::u16string> scanned;
   std::vector<std::u16string> statuses;
+  std::vector<UnreadItem> unread_items;
 };
 
 // A part that runs a test's function; copies share the function.

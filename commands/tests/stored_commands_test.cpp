@@ -116,6 +116,42 @@ TEST_F(StoredCommandsTest, UnreadableUserFileIsKeptAsideAndNeverMerged) {
   }
 }
 
+// A good backup from before must survive a later broken file; the broken one
+// is kept under the next free name, once however often it is read.
+TEST_F(StoredCommandsTest, AnExistingCopyIsNeverOverwritten) {
+  write_machine(machine_file);
+  temp.write_file(u"user/PLCmds.json.bak", "good old copy");
+  write_user("{\"menuCommands\": [");
+  for (int round = 0; round < 2; ++round) {
+    StoredCommands stored;
+    stored.load();
+    EXPECT_EQ(names_of(stored.menu_commands),
+              (std::vector<std::u16string>{u"Machine A", u"Machine B"}));
+    ASSERT_EQ(stored.notices.size(), 1u);
+    EXPECT_NE(stored.notices[0].find("Invalid JSON"), std::string::npos) << stored.notices[0];
+    EXPECT_NE(stored.notices[0].find("PLCmds.json.bak2'"), std::string::npos) << stored.notices[0];
+  }
+  EXPECT_EQ(read_file(temp.path() / "user" / "PLCmds.json.bak"), "good old copy");
+  EXPECT_EQ(read_file(temp.path() / "user" / "PLCmds.json.bak2"), "{\"menuCommands\": [");
+  EXPECT_EQ(files_in_user_folder(),
+            (std::vector<std::string>{"PLCmds.json", "PLCmds.json.bak", "PLCmds.json.bak2"}));
+
+  // A second, different breakage gets a name of its own too.
+  write_user("[]");
+  StoredCommands stored;
+  stored.load();
+  EXPECT_EQ(read_file(temp.path() / "user" / "PLCmds.json.bak3"), "[]");
+}
+
+TEST_F(StoredCommandsTest, AByteOrderMarkIsAccepted) {
+  write_machine(machine_file);
+  write_user("\xEF\xBB\xBF" R"({"menuCommands": [)" + text_command("Mine") + "]}");
+  StoredCommands stored;
+  stored.load();
+  EXPECT_EQ(names_of(stored.menu_commands), std::vector<std::u16string>{u"Mine"});
+  EXPECT_TRUE(stored.notices.empty());
+}
+
 TEST_F(StoredCommandsTest, BadElementsAreDroppedAndTheRestIsRead) {
   write_machine(machine_file);
   write_user(R"({"menuCommands": [)" + text_command("First") +
@@ -125,6 +161,11 @@ TEST_F(StoredCommandsTest, BadElementsAreDroppedAndTheRestIsRead) {
   stored.load();
   EXPECT_EQ(names_of(stored.menu_commands), (std::vector<std::u16string>{u"First", u"Third"}));
   EXPECT_FALSE(fs::exists(temp.path() / "user" / "PLCmds.json.bak"));
+  ASSERT_EQ(stored.notices.size(), 1u);
+  EXPECT_NE(stored.notices[0].find("PLCmds.json: \"menuCommands\" entry 2: Missing key in JSON: "
+                                   "name; the entry is left out"),
+            std::string::npos)
+      << stored.notices[0];
 }
 
 TEST_F(StoredCommandsTest, FilesWithoutALibraryMoveHiddenTextCommands) {

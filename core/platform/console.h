@@ -30,6 +30,12 @@ void set_console_output_ansi();
 // Sets the console's input code page to UTF-8, so typed text arrives as UTF-8.
 void set_console_input_utf8();
 
+// The text of a path given to the program as bytes (a line of standard input,
+// and in the stand-in an argument): UTF-8. The stand-in keeps each byte that is
+// not UTF-8 as U+DC80 to U+DCFF, as its file names do, so that a Linux name
+// that is not UTF-8 can still be named.
+std::u16string path_text_from_bytes(std::string_view bytes);
+
 // The console's output code page, 0 when the process has no console.
 unsigned console_output_code_page();
 

@@ -2,6 +2,8 @@
 // they are only remembered; the ANSI code page is Windows-1252.
 #include "core/platform/console.h"
 
+#include "core/platform/file_system.h"
+
 #include <csignal>
 #include <cstdio>
 
@@ -52,6 +54,10 @@ void set_console_output_ansi() {
 }
 
 void set_console_input_utf8() {}
+
+std::u16string path_text_from_bytes(std::string_view bytes) {
+  return text_from_posix_bytes(bytes, false);
+}
 
 unsigned console_output_code_page() {
   return output_code_page;

@@ -1,6 +1,8 @@
 // The console on Windows.
 #include "core/platform/console.h"
 
+#include "core/text_conversion.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -31,6 +33,10 @@ void set_console_output_ansi() {
 
 void set_console_input_utf8() {
   SetConsoleCP(CP_UTF8);
+}
+
+std::u16string path_text_from_bytes(std::string_view bytes) {
+  return utf8_decode(bytes);
 }
 
 unsigned console_output_code_page() {

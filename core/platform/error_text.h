@@ -16,4 +16,9 @@ void set_last_error_code(std::uint32_t code);
 // Windows texts and always answers empty.
 std::string system_error_text(std::uint32_t code);
 
+// A short English reason for a failed call's error code, for messages that
+// name what failed: the system's text where it has one, otherwise "error "
+// and the code. The POSIX stand-in takes errno values and strerror's texts.
+std::string error_reason(std::uint32_t code);
+
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "core/platform/error_text.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -15,6 +16,10 @@ void set_last_error_code(std::uint32_t code) {
 
 std::string system_error_text(std::uint32_t) {
   return {};
+}
+
+std::string error_reason(std::uint32_t code) {
+  return std::strerror(static_cast<int>(code));
 }
 
 } // namespace platform

@@ -30,4 +30,12 @@ std::string system_error_text(std::uint32_t code) {
   return utf8_encode(from_wide(buffer, length));
 }
 
+std::string error_reason(std::uint32_t code) {
+  std::string text = system_error_text(code);
+  // A message ends with a full stop; ours add their own punctuation.
+  while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+    text.pop_back();
+  return text.empty() ? "error " + std::to_string(code) : text;
+}
+
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -49,7 +50,9 @@ bool entry_exists(const std::u16string &long_path, std::error_code &error);
 // gives it (long-path form allowed); empty on failure.
 std::u16string final_path(const std::u16string &long_path);
 
-// Reads a file's bytes in order, shared with other readers and writers.
+// Reads a regular file's bytes in order, shared with other readers and
+// writers. Anything else (a folder, a pipe, a device) is refused before a byte
+// is read, so that no read can block or run on without end.
 class FileReader {
 public:
   FileReader() = default;
@@ -58,7 +61,7 @@ public:
   FileReader &operator=(const FileReader &) = delete;
 
   // False when the file cannot be opened for reading (missing, no access, a
-  // folder).
+  // folder) or is no regular file; failure() then says why.
   bool open(const std::u16string &long_path);
   void close();
 
@@ -67,15 +70,26 @@ public:
     bool failed = false;   // the request failed (a read error, not the end)
   };
   // Up to size bytes; a count of 0 without failure is the end of the file.
+  // The stand-in reads no further than the size the file had when it was
+  // opened (a pseudo-file whose size reads 0 is read to its end).
   ReadResult read(void *buffer, std::size_t size);
+
+  // Why the last open or read failed, in English ("Permission denied", "not
+  // a regular file"); empty after success.
+  const std::string &failure() const { return failure_; }
 
 private:
 #if defined(_WIN32)
   void *handle_ = nullptr;
 #else
   int fd_ = -1;
+  std::uint64_t remaining_ = 0;
 #endif
+  std::string failure_;
 };
+
+// The failure() text for anything that is no regular file.
+inline constexpr const char *not_a_regular_file = "not a regular file";
 
 #if !defined(_WIN32)
 // The stand-in's drive: "Z:\a\b" (or "\\?\Z:\a\b") is "/a/b". Nothing for any
@@ -83,6 +97,19 @@ private:
 std::optional<std::string> posix_path(const std::u16string &windows_path);
 // "/a/b" as "Z:\a\b".
 std::u16string windows_path_from_posix(const std::string &posix);
+
+// Linux names are bytes; the stand-in's are UTF-16 text that must lead back
+// to the same bytes, so that every file can be reached and two names never
+// become one. Each byte that is not part of well-formed UTF-8 becomes the
+// lone surrogate U+DC80 to U+DCFF (output writes U+FFFD for it). With
+// map_reserved, the characters a Windows name cannot hold (" * : < > ? \ |)
+// become U+F000 plus the character, as Wine shows them, so that a backslash
+// in a name is not taken for a separator.
+std::u16string text_from_posix_bytes(std::string_view bytes, bool map_reserved);
+// The way back: each lone U+DC80 to U+DCFF is its byte again, each U+F000
+// plus a reserved character (with map_reserved) that character, every other
+// character its UTF-8.
+std::string posix_bytes_from_text(std::u16string_view text, bool map_reserved);
 #endif
 
 } // namespace platform

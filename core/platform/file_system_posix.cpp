@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -19,6 +20,9 @@
 namespace platform {
 
 namespace {
+
+// A reader's remaining bytes when the file's size says nothing.
+constexpr std::uint64_t unknown_size = ~std::uint64_t(0);
 
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr std::int64_t epoch_difference = 11644473600;
@@ -108,20 +112,149 @@ struct DirCloser {
 
 } // namespace
 
+namespace {
+
+constexpr std::string_view reserved_characters = "\"*:<>?\\|";
+constexpr char16_t reserved_base = 0xF000;
+constexpr char16_t escaped_byte_base = 0xDC00; // U+DC80 to U+DCFF: bytes 0x80 to 0xFF
+
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+// The length of the well-formed UTF-8 sequence at the start of bytes (its
+// code point in value), or 0 when its first byte begins none.
+std::size_t well_formed_sequence(std::string_view bytes, char32_t &value) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = b(0);
+  std::size_t length;
+  char32_t min;
+  if (lead < 0x80) {
+    value = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F, min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F, min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!is_continuation(b(i))) return 0;
+    value = (value << 6) | (b(i) & 0x3F);
+  }
+  if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return length;
+}
+
+void append_utf8(std::string &out, char32_t value) {
+  if (value < 0x80) {
+    out.push_back(static_cast<char>(value));
+  } else if (value < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (value >> 6)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+  } else if (value < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (value >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (value >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
+  }
+}
+
+// A path's bytes: "/" and "\\" are the two separators, names in between.
+std::u16string path_text(std::string_view posix) {
+  std::u16string text;
+  std::size_t start = 0;
+  while (start <= posix.size()) {
+    std::size_t end = posix.find('/', start);
+    if (end == std::string_view::npos) end = posix.size();
+    if (start != 0) text.push_back(u'\\');
+    text += text_from_posix_bytes(posix.substr(start, end - start), true);
+    start = end + 1;
+  }
+  return text;
+}
+
+} // namespace
+
+std::u16string text_from_posix_bytes(std::string_view bytes, bool map_reserved) {
+  std::u16string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    char32_t value = 0;
+    const std::size_t length = well_formed_sequence(bytes, value);
+    if (length == 0) {
+      text.push_back(static_cast<char16_t>(escaped_byte_base + static_cast<unsigned char>(bytes[0])));
+      bytes.remove_prefix(1);
+      continue;
+    }
+    bytes.remove_prefix(length);
+    if (map_reserved && value < 0x80 &&
+        reserved_characters.find(static_cast<char>(value)) != std::string_view::npos) {
+      text.push_back(static_cast<char16_t>(reserved_base + value));
+    } else if (value >= 0x10000) {
+      text.push_back(static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF)));
+    } else {
+      text.push_back(static_cast<char16_t>(value));
+    }
+  }
+  return text;
+}
+
+std::string posix_bytes_from_text(std::u16string_view text, bool map_reserved) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      append_utf8(bytes, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else if (unit >= escaped_byte_base + 0x80 && unit <= escaped_byte_base + 0xFF) {
+      bytes.push_back(static_cast<char>(unit - escaped_byte_base));
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      append_utf8(bytes, 0xFFFD); // a lone surrogate that stands for no byte
+    } else if (map_reserved && unit > reserved_base && unit < reserved_base + 0x80 &&
+               reserved_characters.find(static_cast<char>(unit - reserved_base)) !=
+                   std::string_view::npos) {
+      bytes.push_back(static_cast<char>(unit - reserved_base));
+    } else {
+      append_utf8(bytes, unit);
+    }
+  }
+  return bytes;
+}
+
 std::optional<std::string> posix_path(const std::u16string &windows_path) {
-  std::u16string path = windows_path;
-  if (path.rfind(u"\\\\?\\", 0) == 0) path = path.substr(4);
+  std::u16string_view path = windows_path;
+  if (path.starts_with(u"\\\\?\\")) path.remove_prefix(4);
   if (path.size() < 2 || (path[0] != u'Z' && path[0] != u'z') || path[1] != u':')
     return std::nullopt;
   if (path.size() > 2 && path[2] != u'\\') return std::nullopt;
-  std::u16string rest = path.size() > 2 ? path.substr(2) : std::u16string(u"\\");
-  std::replace(rest.begin(), rest.end(), u'\\', u'/');
-  return wstring_to_utf8(rest);
+  if (path.size() == 2) return std::string("/");
+  std::string posix;
+  path.remove_prefix(2);
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(u'\\', start);
+    if (end == std::u16string_view::npos) end = path.size();
+    if (start != 0) posix.push_back('/');
+    posix += posix_bytes_from_text(path.substr(start, end - start), true);
+    start = end + 1;
+  }
+  return posix;
 }
 
 std::u16string windows_path_from_posix(const std::string &posix) {
-  std::u16string path = utf8_to_wstring(posix);
-  std::replace(path.begin(), path.end(), u'/', u'\\');
+  std::u16string path = path_text(posix);
   if (path.empty() || path[0] != u'\\') path.insert(path.begin(), u'\\');
   return u"Z:" + path;
 }
@@ -151,7 +284,7 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
     // then looks up one name, not the whole path again.
     // An entry removed since readdir saw it is left out.
     if (auto data = attributes_at(fd, entry->d_name, name))
-      entries.push_back({utf8_decode(name), *data});
+      entries.push_back({text_from_posix_bytes(name, true), *data});
     errno = 0;
   }
   if (errno != 0) return std::nullopt;
@@ -186,15 +319,33 @@ FileReader::~FileReader() {
 
 bool FileReader::open(const std::u16string &long_path) {
   close();
+  failure_.clear();
   const auto path = posix_path(long_path);
-  if (!path) return false;
-  fd_ = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
+  if (!path) {
+    failure_ = std::strerror(ENOENT);
+    return false;
+  }
+  // Without O_NONBLOCK opening a FIFO waits for a writer; the type test
+  // below then refuses it, and devices, before any read.
+  fd_ = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) {
+    failure_ = std::strerror(errno);
+    return false;
+  }
   struct stat entry;
-  if (fstat(fd_, &entry) != 0 || S_ISDIR(entry.st_mode)) {
+  if (fstat(fd_, &entry) != 0) {
+    failure_ = std::strerror(errno);
     close();
     return false;
   }
+  if (!S_ISREG(entry.st_mode)) {
+    failure_ = S_ISDIR(entry.st_mode) ? std::strerror(EISDIR) : not_a_regular_file;
+    close();
+    return false;
+  }
+  // The system's pseudo-files (/proc) say 0 and are read to their end; the
+  // non-blocking mode makes one that would wait fail instead.
+  remaining_ = entry.st_size > 0 ? static_cast<std::uint64_t>(entry.st_size) : unknown_size;
 #if defined(POSIX_FADV_SEQUENTIAL)
   posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -204,14 +355,26 @@ bool FileReader::open(const std::u16string &long_path) {
 void FileReader::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  remaining_ = 0;
 }
 
 FileReader::ReadResult FileReader::read(void *buffer, std::size_t size) {
   if (fd_ < 0) return {0, true};
+  std::uint64_t request = std::min<std::uint64_t>(size, SSIZE_MAX);
+  if (remaining_ != unknown_size) request = std::min(request, remaining_);
+  if (request == 0) return {0, false};
   for (;;) {
-    const ssize_t count = ::read(fd_, buffer, std::min<std::size_t>(size, SSIZE_MAX));
-    if (count >= 0) return {static_cast<std::size_t>(count), false};
-    if (errno != EINTR) return {0, true};
+    const ssize_t count = ::read(fd_, buffer, static_cast<std::size_t>(request));
+    if (count >= 0) {
+      // A file cut short while it is read ends where it ends.
+      if (remaining_ != unknown_size)
+        remaining_ = count == 0 ? 0 : remaining_ - static_cast<std::uint64_t>(count);
+      return {static_cast<std::size_t>(count), false};
+    }
+    if (errno != EINTR) {
+      failure_ = std::strerror(errno);
+      return {0, true};
+    }
   }
 }
 

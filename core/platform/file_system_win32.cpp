@@ -1,6 +1,8 @@
 // File-system services over the Win32 file API.
 #include "core/platform/file_system.h"
 
+#include "core/platform/error_text.h"
+#include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
 
 #include <windows.h>
@@ -25,13 +27,6 @@ template <class Data> FileAttributeData attribute_data(const Data &data) {
   result.size_low = data.nFileSizeLow;
   return result;
 }
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const {
-    if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 struct FindCloser {
   void operator()(HANDLE handle) const { FindClose(handle); }
@@ -132,10 +127,20 @@ FileReader::~FileReader() {
 
 bool FileReader::open(const std::u16string &long_path) {
   close();
+  failure_.clear();
   HANDLE handle = CreateFileW(as_wide(long_path), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) {
+    failure_ = error_reason(GetLastError());
+    return false;
+  }
+  // A path may name a pipe or a device; only files on a disk are read.
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    failure_ = not_a_regular_file;
+    return false;
+  }
   handle_ = handle;
   return true;
 }
@@ -149,7 +154,10 @@ FileReader::ReadResult FileReader::read(void *buffer, std::size_t size) {
   if (!handle_) return {0, true};
   DWORD count = 0;
   const DWORD request = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
-  if (!ReadFile(handle_, buffer, request, &count, nullptr)) return {count, true};
+  if (!ReadFile(handle_, buffer, request, &count, nullptr)) {
+    failure_ = error_reason(GetLastError());
+    return {count, true};
+  }
   return {count, false};
 }
 

@@ -1,8 +1,15 @@
 // The receiving end of the extension's requests to the configuration program:
 // a listener on a thread of its own that accepts one client at a time and hands
-// each whole message to a handler. The windows build listens on the named pipe
-// "\\.\pipe\" + pipe_name(); the native stand-in on a Unix-domain socket of the
-// same name in the user's runtime folder.
+// each whole message to a handler. Only the current user's programs on this
+// machine can connect, and a client that stalls is dropped after a few seconds
+// so that the next one gets through.
+//
+// The windows build listens on the named pipe "\\.\pipe\" + pipe_name() (one
+// instance, inbound, message mode; a message is one write of the client). The
+// native stand-in listens on a Unix-domain socket of the same name, mode 0600,
+// in $XDG_RUNTIME_DIR, or without it in a folder of the user's own (mode 0700)
+// under the temporary folder; there a message is what the client sends until
+// it closes its end, and a connection that sends nothing is no request.
 #pragma once
 
 #include <cstddef>
@@ -21,15 +28,18 @@ public:
   NamedPipeServer(const NamedPipeServer &) = delete;
   NamedPipeServer &operator=(const NamedPipeServer &) = delete;
 
-  // Starts the listener thread; throws when the thread cannot be started.
-  // When another live program already listens under the same name, the
-  // listener ends at once (is_listening() turns false) and requests keep going
-  // to that program.
+  // Takes the name and starts the listener thread; throws when the thread
+  // cannot be started. When another live program already listens under the
+  // same name (or the name cannot be taken), there is no listener:
+  // is_listening() is false when start() returns, and requests keep going to
+  // that program. Does nothing while listening.
   void start();
   // Ends the listener and joins its thread; no handle_message call runs or
   // starts after it returns. Safe to call more than once. A class deriving from
   // this one must call it in its own destructor, before its members go.
   void stop();
+  // True from a successful start() until stop(), or until the listener ended
+  // on a failure of its own.
   bool is_listening() const;
 
   // One line on the debugger output (standard error in the stand-in):
@@ -44,7 +54,8 @@ protected:
   // UTF-8, without the "\\.\pipe\" prefix.
   virtual const char *pipe_name() const = 0;
   // One message as the client sent it (see max_message_size); runs on the
-  // listener thread.
+  // listener thread, one call at a time. An exception it lets out is logged
+  // and costs only that message.
   virtual void handle_message(const std::vector<char> &message) = 0;
 
 private:

@@ -159,7 +159,7 @@ bool find_matching_names(const std::u16string &pattern, std::vector<std::u16stri
   if (!dir) return false;
   std::vector<std::u16string> found;
   while (const dirent *entry = readdir(dir.get())) {
-    std::u16string name = utf8_decode(entry->d_name);
+    std::u16string name = text_from_posix_bytes(entry->d_name, true);
     if (matches(name, mask)) found.push_back(std::move(name));
   }
   if (found.empty()) return false;

@@ -10,8 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -154,6 +162,61 @@ TEST(FileChecksum, ReadErrorIsNotADigest) {
   if (!reader.read(&byte, 1).failed) GTEST_SKIP() << "the memory file reads fine here";
   for (const auto &c : digest_cases)
     EXPECT_EQ(compute_file_checksum(path, c.type), u"") << static_cast<int>(c.type);
+}
+
+// Anything that is not a regular file is refused before a byte is read, with
+// the reason; a pipe without a writer or an endless device must not block.
+TEST(FileChecksum, SpecialFilesAreRefusedWithAReason) {
+  TempFolder temp;
+  temp.make_folder(u"dir");
+  struct Case {
+    const char *label;
+    std::u16string path;
+    const char *reason;
+  };
+  std::vector<Case> cases = {
+      {"missing", temp.windows_path(u"missing"), nullptr},
+      {"folder", temp.windows_path(u"dir"), nullptr},
+  };
+#if !defined(_WIN32)
+  ASSERT_EQ(mkfifo((temp.path() / "fifo").c_str(), 0600), 0);
+  cases.push_back({"fifo", temp.windows_path(u"fifo"), platform::not_a_regular_file});
+  for (const char *device : {"/dev/zero", "/dev/urandom", "/dev/null"})
+    if (fs::exists(device))
+      cases.push_back({device, test_support::windows_path(device), platform::not_a_regular_file});
+#endif
+  for (const auto &c : cases) {
+    for (const auto &type : digest_cases) {
+      std::string failure;
+      EXPECT_EQ(compute_file_checksum(c.path, type.type, {}, &failure), u"") << c.label;
+      EXPECT_FALSE(failure.empty()) << c.label;
+      if (c.reason) {
+        EXPECT_EQ(failure, c.reason) << c.label;
+      }
+    }
+  }
+  std::string failure = "stale";
+  temp.write_file(u"abc", "abc");
+  EXPECT_EQ(narrow(compute_file_checksum(temp.windows_path(u"abc"), ChecksumType::CRC32, {},
+                                         &failure)),
+            "352441c2");
+  EXPECT_EQ(failure, "");
+}
+
+TEST(FileChecksum, AFileWithoutReadPermissionNamesTheReason) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Wine grants every permission a Linux user has";
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  TempFolder temp;
+  const fs::path file = temp.write_file(u"secret", "abc");
+  fs::permissions(file, fs::perms::none);
+  std::string failure;
+  EXPECT_EQ(compute_file_checksum(temp.windows_path(u"secret"), ChecksumType::MD5, {}, &failure),
+            u"");
+  EXPECT_EQ(failure, std::strerror(EACCES));
+  fs::permissions(file, fs::perms::owner_all);
+#endif
 }
 
 TEST(FileChecksum, BytesToHex) {

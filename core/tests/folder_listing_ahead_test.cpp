@@ -141,4 +141,25 @@ TEST_F(ManyFolders, FolderRemovedAfterSelectionIsReportedInOrder) {
                                                         temp.windows_path(u"tree\\d4")}));
 }
 
+TEST(FolderListingAhead, AFailureOnAWorkerReachesTheCaller) {
+  TempFolder temp;
+  temp.make_folder(u"tree");
+  const std::u16string top = temp.windows_path(u"tree");
+  // The selected folder holds many subfolders; listing any of them fails as
+  // an allocation can, on whichever thread lists it.
+  const FolderLister lister = [&](const std::u16string &path) {
+    if (path != top) throw std::bad_alloc();
+    std::vector<NVItemInfo> entries;
+    for (int i = 0; i < 64; ++i)
+      entries.emplace_back(u"d" + std::u16string(1, char16_t(u'A' + i % 26)) +
+                           std::u16string(1, char16_t(u'a' + i / 26)));
+    return std::optional(std::move(entries));
+  };
+  set_folder_lister(&lister);
+  NVItemsSet set(top);
+  RecordingRunner runner;
+  EXPECT_THROW(set.expand_folders(0, runner), std::bad_alloc);
+  set_folder_lister(nullptr);
+}
+
 } // namespace

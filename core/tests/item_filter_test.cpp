@@ -140,6 +140,63 @@ TEST(ItemFilter, SettersRebuildDerivedState) {
   EXPECT_TRUE(copy.matches(u"a.txt"));
 }
 
+TEST(ItemFilter, ModeChangesKeepThePatternAsTyped) {
+  ItemFilter filter(Mode::Regex, Action::Include, u"^\\D+$");
+  filter.set_mode(Mode::Extensions);
+  EXPECT_EQ(filter.pattern(), u"^\\D+$");
+  EXPECT_EQ(filter.extensions(), std::vector<std::u16string>{u"^\\d+$"});
+  filter.set_mode(Mode::Regex);
+  EXPECT_EQ(filter.pattern(), u"^\\D+$");
+  EXPECT_TRUE(filter.matches(u"abc"));
+  EXPECT_FALSE(filter.matches(u"abc1"));
+}
+
+// Patterns whose backtracking is exponential give up at the engine's bound:
+// no match, and (the expression being known to run away) no second attempt.
+TEST(ItemFilter, RunawayRegexGivesNoMatchInsteadOfHanging) {
+  const std::u16string runaway_name = std::u16string(28, u'a') + u"!";
+  for (const std::u16string pattern : {u"^(a+)+$", u"(a|aa)+$", u"^(a*)*b"}) {
+    const ItemFilter filter(Mode::Regex, Action::Include, pattern);
+    EXPECT_TRUE(filter.is_valid());
+    for (int i = 0; i < 50; ++i)
+      EXPECT_FALSE(filter.matches(runaway_name)) << std::string(pattern.begin(), pattern.end());
+  }
+  // A name the expression handles at once still matches before any runaway.
+  EXPECT_TRUE(ItemFilter(Mode::Regex, Action::Include, u"^(a+)+$").matches(u"aaa"));
+  // A very long name is searched without recursion per character.
+  EXPECT_TRUE(ItemFilter(Mode::Regex, Action::Include, u"(?:a|b)*c$")
+                  .matches(std::u16string(200000, u'a') + u"c"));
+}
+
+TEST(ItemFilter, PatternsOfTheFormerEngineCompileTheSame) {
+  struct Case {
+    std::u16string pattern, name;
+    bool match;
+  } cases[] = {
+      {u"\\.(jpe?g|png)$", u"A.JPEG", true},  {u"^[a-z]+\\d*$", u"Abc12", true},
+      {u"^[^.]+$", u"noext", true},            {u"^[^.]+$", u"a.b", false},
+      {u"\\bdraft\\b", u"my Draft.doc", true}, {u"(?=.*x)y", u"yx", true},
+      {u"^.{3}$", u"abc", true},              {u"[[:digit:]]{2}", u"a12", true},
+      {u"\\u00e9", u"\u00C9", true},           {u"^a|b$", u"xb", true},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(ItemFilter(Mode::Regex, Action::Include, c.pattern).matches(c.name), c.match)
+        << std::string(c.pattern.begin(), c.pattern.end());
+  }
+}
+
+TEST(ItemFilter, RegexCompileErrorDescribesOnlyCompileErrors) {
+  EXPECT_EQ(regex_compile_error(u"^(a+)+$"), std::nullopt);
+  EXPECT_EQ(regex_compile_error(u""), std::nullopt);
+  for (const std::u16string pattern : {u"(", u"[a", u"a{2,1}", u"*"}) {
+    const auto error = regex_compile_error(pattern);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->rfind("Invalid regex: ", 0), 0u) << *error;
+    // After the first ": " stands the engine's whole description.
+    EXPECT_GT(error->find("The error occurred"), error->find(": ")) << *error;
+  }
+}
+
 TEST(ItemFilter, Validity) {
   struct Case {
     Mode mode;

@@ -3,6 +3,7 @@
 #include "core/items_set.h"
 
 #include "commands/pelorin_runner.h"
+#include "core/file_checksum.h"
 #include "core/item_filter.h"
 #include "core/json_util.h"
 #include "core/tests/test_support.h"
@@ -10,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,9 +32,13 @@ class TestRunner : public PelorinRunner {
 public:
   std::function<bool()> abort_test = [] { return false; };
   std::vector<std::u16string> scanned;
+  std::vector<std::u16string> unread_folders;
   bool aborted() override { return abort_test(); }
   void scanning_folder(const std::u16string &path) override { scanned.push_back(path); }
   void status(const std::u16string &) override {}
+  void unread(Unread what, const std::u16string &path, const std::string &) override {
+    if (what == Unread::Folder) unread_folders.push_back(path);
+  }
 };
 
 TEST(ItemsSet, DriveAndServerRootsNeedNoFileSystem) {
@@ -350,12 +358,74 @@ TEST_F(Expansion, UnlistableFolderIsReported) {
   fs::remove_all(temp.path() / "sel" / "t");
   EXPECT_TRUE(set.expand_folders(0, runner).empty());
   EXPECT_EQ(set.unlisted_folders(), std::vector<std::u16string>{temp.windows_path(u"sel\\t")});
+  EXPECT_EQ(runner.unread_folders, set.unlisted_folders());
   auto &folder = static_cast<NVItemFolder &>(*set.selected().front());
   EXPECT_FALSE(folder.is_loaded());
   temp.write_file(u"sel/t/again.txt");
   EXPECT_EQ(relative(set.expand_folders(0, runner)), std::vector<std::string>{"sel\\t\\again.txt"});
   EXPECT_TRUE(set.unlisted_folders().empty());
 }
+
+// The walk keeps no depth bound of its own: a tree deeper than 1,024 levels
+// is walked to its deepest file.
+TEST_F(Expansion, DeepTreeIsWalkedToItsBottom) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the test's own file calls cannot make paths this long here";
+#else
+  constexpr int levels = 1100;
+  fs::path deep = temp.path() / "deep";
+  std::u16string relative_path = u"deep";
+  fs::create_directory(deep);
+  for (int level = 1; level < levels; ++level) {
+    deep /= "d";
+    relative_path += u"\\d";
+    fs::create_directory(deep); // one level at a time: the tree is deeper than the library likes
+  }
+  temp.write_file(u"deep/top.txt");
+  std::ofstream(deep / "bottom.txt") << "x";
+  set.add(temp.windows_path(u"deep"));
+  const auto items = set.expand_folders(0, runner);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->full_path(), temp.windows_path(relative_path + u"\\bottom.txt"));
+  EXPECT_EQ(items[1]->name(), u"top.txt");
+  EXPECT_TRUE(set.unlisted_folders().empty());
+  // A depth limit still holds at any depth.
+  NVItemsSet limited(temp.windows_path(u"deep"));
+  EXPECT_EQ(limited.expand_folders(levels - 1, runner).size(), 1u);
+  EXPECT_EQ(limited.expand_folders(levels, runner).size(), 2u);
+#endif
+}
+
+#if !defined(_WIN32)
+// Linux names are bytes: a name that is not UTF-8 and one holding a character
+// Windows forbids are each one item of their own, reachable again by path.
+TEST_F(Expansion, LinuxNamesKeepTheirOwnItems) {
+  TempFolder names;
+  const std::string first = "bad\xff" "name.txt", second = "bad\xfe" "name.txt";
+  std::ofstream(names.path() / first) << "one";
+  std::ofstream(names.path() / second) << "three";
+  std::ofstream(names.path() / "back\\slash:colon.txt") << "22";
+  NVItemsSet listed(names.windows_path());
+  const auto items = listed.expand_folders(0, runner);
+  ASSERT_EQ(items.size(), 3u);
+  std::map<std::u16string, std::uint64_t> sizes;
+  for (const auto &item : items) sizes[item->name()] = item->size();
+  const auto escaped = [](char16_t unit) { return u"bad" + std::u16string(1, unit) + u"name.txt"; };
+  EXPECT_EQ(sizes[escaped(0xDCFE)], 5u);
+  EXPECT_EQ(sizes[escaped(0xDCFF)], 3u);
+  EXPECT_EQ(sizes[u"back\uF05Cslash\uF03Acolon.txt"], 2u);
+  // Each full path leads back to its own file, for its attributes and bytes.
+  std::set<std::u16string> digests;
+  for (const auto &item : items) {
+    NVItemsSet again(item->full_path());
+    ASSERT_EQ(again.selected().size(), 1u);
+    EXPECT_EQ(again.selected().front()->size(), item->size());
+    digests.insert(compute_file_checksum(item->full_path(), ChecksumType::SHA256));
+  }
+  EXPECT_EQ(digests.size(), 3u);
+  EXPECT_FALSE(digests.contains(u""));
+}
+#endif
 
 TEST(FindJsonValue, RequiredAndOptionalKeys) {
   const boost::json::object object{{"text", 1}};

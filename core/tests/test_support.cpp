@@ -47,13 +47,17 @@ fs::path binary_folder() {
 #endif
 }
 
+unsigned long process_id() {
+#ifdef _WIN32
+  return static_cast<unsigned long>(GetCurrentProcessId());
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
 TempFolder::TempFolder() {
   static std::atomic<unsigned> counter{0};
-#ifdef _WIN32
-  const auto pid = static_cast<unsigned long>(GetCurrentProcessId());
-#else
-  const auto pid = static_cast<unsigned long>(getpid());
-#endif
+  const auto pid = process_id();
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (;;) {
     path_ = fs::temp_directory_path() /
@@ -91,6 +95,41 @@ fs::path TempFolder::make_folder(std::u16string_view relative) const {
   const fs::path folder = path_ / fs::path(std::u16string(relative));
   fs::create_directories(folder);
   return folder;
+}
+
+StuckListing::StuckListing()
+    : lister_([this](const std::u16string &folder_path) { return list(folder_path); }) {
+  set_folder_lister(&lister_);
+}
+
+StuckListing::~StuckListing() {
+  release();
+  set_folder_lister(nullptr);
+}
+
+bool StuckListing::wait_until_entered(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return entered_; });
+}
+
+void StuckListing::release() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  released_ = true;
+  changed_.notify_all();
+}
+
+bool StuckListing::returned() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return returned_;
+}
+
+std::optional<std::vector<NVItemInfo>> StuckListing::list(const std::u16string &) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  entered_ = true;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return released_; });
+  returned_ = true;
+  return std::vector<NVItemInfo>();
 }
 
 } // namespace test_support

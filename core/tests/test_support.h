@@ -2,7 +2,12 @@
 // Windows form of their paths, the same in both builds.
 #pragma once
 
+#include "core/items.h"
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -15,6 +20,9 @@ std::u16string windows_path(const std::filesystem::path &path);
 // The folder of the running test program, where the build puts every program
 // and the shipped data files.
 std::filesystem::path binary_folder();
+
+// The id of the running test program's process, for names no other test program uses.
+unsigned long process_id();
 
 // A fresh folder, removed with everything in it when the object goes.
 class TempFolder {
@@ -36,6 +44,32 @@ public:
 
 private:
   std::filesystem::path path_;
+};
+
+// While it lives, every folder listing stops until release(), as a listing
+// of an unreachable network share does, and then finds an empty folder.
+class StuckListing {
+public:
+  StuckListing();
+  ~StuckListing(); // releases and restores the file system
+  StuckListing(const StuckListing &) = delete;
+  StuckListing &operator=(const StuckListing &) = delete;
+
+  // Whether a listing began within the time.
+  [[nodiscard]] bool wait_until_entered(std::chrono::milliseconds timeout);
+  void release();
+  // Whether any listing has come back yet.
+  bool returned();
+
+private:
+  std::optional<std::vector<NVItemInfo>> list(const std::u16string &folder_path);
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false;
+  bool released_ = false;
+  bool returned_ = false;
+  FolderLister lister_;
 };
 
 } // namespace test_support

@@ -1,9 +1,9 @@
 // Stands in for the configuration program in the extension's tests. It is
 // started without arguments, like the real one, and reads what to do from its
 // environment:
-//   PELORIN_STANDIN_MODE  "pipe:<ms>"  create the pipe after <ms> ms, take one
-//                                      message, write it to PELORIN_STANDIN_OUT
-//                                      and end;
+//   PELORIN_STANDIN_MODE  "pipe:<ms>"  start the program's own listener after
+//                                      <ms> ms, take one message, write it to
+//                                      PELORIN_STANDIN_OUT and end;
 //                         "never"      become ready for input, never create the pipe;
 //                         "exit:<n>"   end at once with exit code <n>.
 //   PELORIN_STANDIN_PIPE  the pipe name without the "\\.\pipe\" prefix.
@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "core/platform/named_pipe_server.h"
 
 namespace {
 
@@ -27,36 +30,32 @@ std::wstring env(const wchar_t *name) {
 
 DWORD main_thread = 0;
 
-void serve_one_message(DWORD delay_ms, const std::wstring &pipe_name, const std::wstring &out) {
-  Sleep(delay_ms);
-  const std::wstring full = L"\\\\.\\pipe\\" + pipe_name;
-  HANDLE pipe = CreateNamedPipeW(full.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0,
-                                 1 << 16, 0, nullptr);
-  if (pipe == INVALID_HANDLE_VALUE) return;
-  const BOOL connected = ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
-  std::string message;
-  if (connected) {
-    std::vector<char> buffer(1 << 16);
-    DWORD read = 0;
-    for (;;) {
-      const BOOL ok =
-          ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
-      message.append(buffer.data(), read);
-      if (ok || GetLastError() != ERROR_MORE_DATA) break;
+// The configuration program's own listener, so that the extension's client
+// meets the real server across two processes.
+class OneMessageServer : public platform::NamedPipeServer {
+public:
+  OneMessageServer(std::wstring pipe_name, std::wstring out)
+      : pipe_name_(pipe_name.begin(), pipe_name.end()), out_(std::move(out)) {}
+  ~OneMessageServer() { stop(); }
+
+protected:
+  const char *pipe_name() const override { return pipe_name_.c_str(); }
+  void handle_message(const std::vector<char> &message) override {
+    if (!out_.empty()) {
+      HANDLE file = CreateFileW(out_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
+        CloseHandle(file);
+      }
     }
+    PostThreadMessageW(main_thread, WM_QUIT, 0, 0);
   }
-  CloseHandle(pipe);
-  if (!out.empty()) {
-    HANDLE file = CreateFileW(out.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      DWORD written = 0;
-      WriteFile(file, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
-      CloseHandle(file);
-    }
-  }
-  PostThreadMessageW(main_thread, WM_QUIT, 0, 0);
-}
+
+private:
+  std::string pipe_name_; // the tests' names are ASCII
+  std::wstring out_;
+};
 
 } // namespace
 
@@ -70,11 +69,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       lifetime_text.empty() ? 15000u : static_cast<UINT>(_wtoi(lifetime_text.c_str()));
   SetTimer(nullptr, 0, lifetime, nullptr);
 
-  std::thread server;
+  OneMessageServer server(env(L"PELORIN_STANDIN_PIPE"), env(L"PELORIN_STANDIN_OUT"));
+  std::thread starter;
   if (mode.rfind(L"pipe:", 0) == 0) {
     const DWORD delay = static_cast<DWORD>(_wtoi(mode.c_str() + 5));
-    server = std::thread(serve_one_message, delay, env(L"PELORIN_STANDIN_PIPE"),
-                         env(L"PELORIN_STANDIN_OUT"));
+    starter = std::thread([&server, delay] {
+      Sleep(delay);
+      server.start();
+    });
   }
 
   // A message loop makes the process ready for input, which the launcher waits for.
@@ -83,13 +85,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (message.message == WM_TIMER) break;
     DispatchMessageW(&message);
   }
-  if (server.joinable()) {
-    if (mode.rfind(L"pipe:", 0) == 0) {
-      // Unblock a server still waiting for its client before leaving.
-      server.detach();
-      ExitProcess(0);
-    }
-    server.join();
-  }
+  if (starter.joinable()) starter.join();
+  server.stop();
   return 0;
 }

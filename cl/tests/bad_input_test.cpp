@@ -1,0 +1,272 @@
+// PelorinCL with bad input and odd file systems: what it could not read is
+// named on standard error and ends the run with exit code 1, while the text
+// keeps its form; broken stored-commands files and odd standard input are
+// said so at once.
+#include "cl/tests/cl_fixture.h"
+
+#include "core/text_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace cl_test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char *const name_and_checksum_parts =
+    R"([{"name-type":"full-name","item-type":"name"},{"text":" ","item-type":"text"},)"
+    R"({"checksum-type":"md5","item-type":"checksum"}])";
+
+// A text command that adds the files found inside selected folders.
+std::string walking_command(const std::string &name, const char *parts) {
+  std::string json = command_json({name, parts});
+  json.insert(1, R"("addFilesFromFolders":true,)");
+  return json;
+}
+
+class BadInputTest : public PelorinCLTest {
+protected:
+  void SetUp() override {
+    PelorinCLTest::SetUp();
+    write_default_commands(commands_file({command_json({"Sums", name_and_checksum_parts}),
+                                          walking_command("Walk Sums", name_and_checksum_parts),
+                                          command_json({"Names", name_parts})},
+                                         {}));
+  }
+
+  fs::path work_folder() const { return files_->path() / "work"; }
+  fs::path user_folder() const {
+    return files_->path() / "profile" / "AppData" / "Roaming" / "Norvale" / "Pelorin";
+  }
+  std::string utf8(std::u16string_view relative) const { return utf8_encode(work_path(relative)); }
+};
+
+constexpr const char *empty_md5 = "d41d8cd98f00b204e9800998ecf8427e";
+
+#if !defined(_WIN32)
+// A FIFO without a writer and endless devices must neither block nor be read:
+// the item keeps its empty checksum and is named with the reason.
+TEST_F(BadInputTest, SpecialFilesAreNamedAndTheRunFails) {
+  make_file(u"empty.txt");
+  make_file(u"dir/empty.txt");
+  ASSERT_EQ(mkfifo((work_folder() / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((work_folder() / "dir" / "pipe").c_str(), 0600), 0);
+  struct Case {
+    const char *label;
+    std::vector<std::u16string> args;
+    std::string out;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"fifo",
+       {u"-c", u"Sums", u"empty.txt", u"fifo"},
+       "empty.txt " + std::string(empty_md5) + "\nfifo \n",
+       {utf8(u"fifo")}},
+      {"devices",
+       {u"-c", u"Sums", u"/dev/zero", u"/dev/urandom"},
+       "zero \nurandom \n",
+       {"Z:\\dev\\zero", "Z:\\dev\\urandom"}},
+      {"fifo in a walked folder",
+       {u"-c", u"Walk Sums", u"dir"},
+       "empty.txt " + std::string(empty_md5) + "\npipe \n",
+       {utf8(u"dir\\pipe")}},
+  };
+  for (const Case &c : cases) {
+    const ChildResult result = run(c.args);
+    EXPECT_EQ(result.exit_code, 1) << c.label;
+    EXPECT_EQ(result.out, text_lines(c.out)) << c.label;
+    for (const std::string &path : c.named)
+      EXPECT_NE(result.err.find("Error: No checksum for '" + path + "': not a regular file"),
+                std::string::npos)
+          << c.label << ": " << result.err;
+  }
+}
+
+TEST_F(BadInputTest, AnUnreadableFileIsNamedWithTheReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  make_file(u"secret.txt", "abc");
+  fs::permissions(work_folder() / "secret.txt", fs::perms::none);
+  const ChildResult result = run({u"-c", u"Sums", u"secret.txt"});
+  fs::permissions(work_folder() / "secret.txt", fs::perms::owner_all);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, text_lines("secret.txt \n"));
+  EXPECT_EQ(result.err,
+            text_lines("Error: No checksum for '" + utf8(u"secret.txt") + "': Permission denied\n"));
+}
+
+TEST_F(BadInputTest, AFolderThatCannotBeListedIsNamed) {
+  if (geteuid() == 0) GTEST_SKIP() << "root lists folders without read permission";
+  make_file(u"top/a.txt");
+  make_file(u"top/closed/b.txt");
+  fs::permissions(work_folder() / "top" / "closed", fs::perms::none);
+  const ChildResult result = run({u"-c", u"Walk Sums", u"top"});
+  fs::permissions(work_folder() / "top" / "closed", fs::perms::owner_all);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, text_lines("a.txt " + std::string(empty_md5) + "\n"));
+  EXPECT_EQ(result.err, text_lines("Error: Cannot list the folder '" + utf8(u"top\\closed") + "'\n"));
+}
+
+// A folder whose path is longer than the system takes cannot be listed, also
+// by root: the walk names it and goes on with the rest.
+TEST_F(BadInputTest, AFolderWhosePathIsTooLongIsNamed) {
+  make_file(u"long/a.txt");
+  const std::string name(250, 'n');
+  int dir = ::open((work_folder() / "long").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  for (int level = 0; level < 18; ++level) { // 18 x 251 bytes: past the 4,096 of a path
+    ASSERT_EQ(::mkdirat(dir, name.c_str(), 0700), 0);
+    const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(dir);
+    ASSERT_GE(next, 0);
+    dir = next;
+  }
+  ::close(dir);
+  const ChildResult result = run({u"-c", u"Walk Sums", u"long"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, text_lines("a.txt " + std::string(empty_md5) + "\n"));
+  EXPECT_NE(result.err.find("Error: Cannot list the folder '" + utf8(u"long\\")), std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.err.find("Error: No checksum"), std::string::npos) << result.err;
+  // Removed the way it was made, by names relative to their folders: the
+  // temporary folder's own clean-up goes by whole paths.
+  for (int level = 18; level > 0; --level) {
+    int parent = ::open((work_folder() / "long").c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 1; i < level && parent >= 0; ++i) {
+      const int next = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY);
+      ::close(parent);
+      parent = next;
+    }
+    if (parent < 0) break;
+    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    ::close(parent);
+  }
+}
+
+// Names that are not UTF-8 stay apart through wildcard expansion and a walk,
+// each with its own checksum; the output shows U+FFFD for the stray byte.
+TEST_F(BadInputTest, NamesThatAreNotUtf8KeepTheirOwnRows) {
+  fs::create_directories(work_folder() / "odd");
+  std::ofstream(work_folder() / "odd" / "bad\xff" "name.txt") << "abc";
+  std::ofstream(work_folder() / "odd" / "bad\xfe" "name.txt") << "";
+  const std::string abc_md5 = "900150983cd24fb0d6963f7d28e17f72";
+  const std::string shown = "bad\xEF\xBF\xBDname.txt";
+  const std::string rows = shown + " " + empty_md5 + "\n" + shown + " " + abc_md5 + "\n";
+  for (const auto &args : {std::vector<std::u16string>{u"-c", u"Sums", u"odd/BAD*"},
+                           std::vector<std::u16string>{u"-c", u"Walk Sums", u"odd"}}) {
+    const ChildResult result = run(args);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, text_lines(rows));
+  }
+  // A name holding a backslash is one name, not a folder and a file.
+  std::ofstream(work_folder() / "odd" / "a\\b.txt") << "abc";
+  const ChildResult result = run({u"-c", u"Sums", u"odd/a*"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, text_lines("a\xEF\x81\x9C" "b.txt " + abc_md5 + "\n"));
+}
+
+// The per-user file as a FIFO or a link to an endless device: refused at once,
+// said so, and the defaults are used.
+TEST_F(BadInputTest, AUserFileThatIsNoRegularFileFallsBackAtOnce) {
+  fs::create_directories(user_folder());
+  const fs::path user_file = user_folder() / "PLCmds.json";
+  for (const char *kind : {"fifo", "device link"}) {
+    fs::remove(user_file);
+    if (std::string(kind) == "fifo")
+      ASSERT_EQ(mkfifo(user_file.c_str(), 0600), 0);
+    else
+      fs::create_symlink("/dev/zero", user_file);
+    const ChildResult result = run({u"-l"});
+    EXPECT_EQ(result.exit_code, 0) << kind;
+    EXPECT_EQ(result.out, text_lines("Sums\nWalk Sums\nNames\n")) << kind;
+    EXPECT_NE(result.err.find("Warning: The per-user commands file cannot be used: "),
+              std::string::npos)
+        << kind << ": " << result.err;
+    EXPECT_NE(result.err.find("Read Error (not a regular file)"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(user_folder() / "PLCmds.json.bak")) << kind;
+  }
+}
+#endif
+
+TEST_F(BadInputTest, ABrokenUserFileIsSaidSoAndAnOlderCopyIsKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine takes the per-user folder from its prefix, not from the child's "
+                  "environment, so a test cannot give the program a per-user file of its own";
+#endif
+  fs::create_directories(user_folder());
+  std::ofstream(user_folder() / "PLCmds.json.bak") << "the good old copy";
+  write_user_commands("{\"menuCommands\": [");
+  for (int run_number = 0; run_number < 2; ++run_number) {
+    const ChildResult result = run({u"-l"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, text_lines("Sums\nWalk Sums\nNames\n"));
+    EXPECT_NE(result.err.find("Warning: The per-user commands file cannot be used: "),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("Invalid JSON"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("the default commands are used; a copy of the file is kept as '"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("PLCmds.json.bak2'"), std::string::npos) << result.err;
+  }
+  std::ifstream old_copy(user_folder() / "PLCmds.json.bak");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old_copy), {}), "the good old copy");
+  std::ifstream new_copy(user_folder() / "PLCmds.json.bak2");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(new_copy), {}), "{\"menuCommands\": [");
+  // The same broken file read again makes no third copy.
+  EXPECT_FALSE(fs::exists(user_folder() / "PLCmds.json.bak3"));
+}
+
+TEST_F(BadInputTest, AByteOrderMarkIsAcceptedAndADroppedEntryIsSaidSo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine takes the per-user folder from its prefix, not from the child's "
+                  "environment, so a test cannot give the program a per-user file of its own";
+#endif
+  write_user_commands("\xEF\xBB\xBF" + commands_file({command_json({"Mine", name_parts}),
+                                                       R"({"commandType":"Pelorin"})"},
+                                                      {}));
+  make_file(u"a.txt");
+  const ChildResult result = run({u"-c", u"mine", u"a.txt"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines("a.txt\n"));
+  EXPECT_NE(result.err.find("Warning: "), std::string::npos);
+  EXPECT_NE(result.err.find("PLCmds.json: \"menuCommands\" entry 2: Missing key in JSON: name; "
+                            "the entry is left out."),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(BadInputTest, StandardInputLinesAreCutAtANulAndBounded) {
+  make_file(u"a.txt");
+  make_file(u"b.txt");
+  const std::string long_line(200000, 'x');
+  const ChildResult result =
+      run({u"-c", u"Names"}, std::string("a.txt\0ignored\n", 14) + long_line + "\nb.txt\n");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines("a.txt\nb.txt\n"));
+  EXPECT_EQ(result.err,
+            text_lines("Warning: Skipping line 2 of standard input: longer than any path.\n"));
+}
+
+TEST_F(BadInputTest, AnEmptyArgumentIsSkippedWithAMessage) {
+  make_file(u"a.txt");
+  ChildResult result = run({u"-c", u"Names", u"", u"a.txt"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines("a.txt\n"));
+  EXPECT_EQ(result.err, text_lines("Warning: Skipping an empty path.\n"));
+  result = run({u""});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, text_lines("Warning: Skipping an empty path.\nError: No files found.\n"));
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+// A stand-alone disclosure triangle, and the triangle painter it shares with
+// DisclosureHeader.
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QWidget>
+
+class QPainter;
+
+// A triangle pointing down (expanded) or right (collapsed), centred at the
+// point, with sides of the given length.
+void draw_disclosure_triangle(QPainter &painter, QPointF centre, bool expanded, const QColor &color,
+                              double size);
+
+// Clicking emits clicked(); the owner decides whether the triangle turns.
+class DisclosureTriangle : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit DisclosureTriangle(QWidget *parent = nullptr);
+
+  bool is_expanded() const { return expanded_; }
+  void set_expanded(bool expanded);
+
+  QSize sizeHint() const override;
+
+Q_SIGNALS:
+  void clicked();
+
+protected:
+  void mousePressEvent(QMouseEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  bool expanded_ = false;
+};

@@ -1,0 +1,26 @@
+// Every modal loop of the window (dialogs, message boxes, pop-up menus) runs
+// through here, so that tests can answer them without a user.
+#pragma once
+
+#include <QPoint>
+
+#include <functional>
+
+class QAction;
+class QDialog;
+class QMenu;
+
+namespace modal {
+
+// Runs the dialog's exec() and returns its result.
+int exec(QDialog &dialog);
+// Runs the menu at the global position; the chosen action, or null.
+QAction *exec(QMenu &menu, const QPoint &position);
+
+using DialogRunner = std::function<int(QDialog &)>;
+using MenuRunner = std::function<QAction *(QMenu &, const QPoint &)>;
+// An empty runner restores the real modal loop.
+void set_dialog_runner(DialogRunner runner);
+void set_menu_runner(MenuRunner runner);
+
+} // namespace modal

@@ -1,0 +1,25 @@
+// The window's end of the extension's requests: the listener names the pipe,
+// and each message that holds paths becomes a context_menu_selected signal.
+#pragma once
+
+#include "core/platform/named_pipe_server.h"
+
+#include <QObject>
+#include <QStringList>
+
+class NorvalesNamedPipeServer : public QObject, public platform::NamedPipeServer {
+  Q_OBJECT
+
+public:
+  explicit NorvalesNamedPipeServer(QObject *parent);
+  // Stops and joins the listener before the object goes.
+  ~NorvalesNamedPipeServer() override;
+
+  const char *pipe_name() const override;
+  // On the listener thread: checks and parses one message; the signal is
+  // queued to the receivers' threads.
+  void handle_message(const std::vector<char> &message) override;
+
+Q_SIGNALS:
+  void context_menu_selected(int command_index, QStringList paths);
+};

@@ -1,0 +1,176 @@
+#include "configure/pelorin_controller.h"
+
+#include "commands/clipboard_checksum.h"
+#include "commands/json_file.h"
+#include "commands/nv_config.h"
+#include "commands/pelorin_command.h"
+#include "commands/platform/file_access.h"
+#include "configure/clipboard_copy.h"
+#include "configure/exemplar_item_provider.h"
+#include "configure/modal.h"
+#include "configure/norvales_app.h"
+#include "configure/pelorin_main_widget.h"
+#include "configure/preview_generator.h"
+#include "configure/qt_text.h"
+#include "configure/wait_for_text_dlg.h"
+#include "core/items_set.h"
+#include "core/long_path.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace {
+
+NorvalesApp *app_window(QWidget *window) {
+  return static_cast<NorvalesApp *>(window);
+}
+
+// The checksum comparison before a copy: false when the user cancelled it.
+bool confirm_checksum(const ClipboardChecksumMatch &match) {
+  QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
+                  QStringLiteral("<p><b>%1</b></p><p>%2<br><tt>%3</tt></p><p>%4<br><tt>%5</tt></p>")
+                      .arg(match.match ? QMessageBox::tr("MATCH") : QMessageBox::tr("NO MATCH"),
+                           QMessageBox::tr("Clipboard %1:").arg(to_qstring(match.type_name)),
+                           to_qstring(match.clipboard_digest),
+                           QMessageBox::tr("Computed %1:").arg(to_qstring(match.type_name)),
+                           to_qstring(match.computed_digest)),
+                  QMessageBox::Ok | QMessageBox::Cancel);
+  return modal::exec(box) == QMessageBox::Ok;
+}
+
+} // namespace
+
+PelorinController::PelorinController(QWidget *window, QObject *parent)
+    : CommandControllerBase(window, parent),
+      preview_(new PreviewGenerator(app_window(window)->selected_items(), this)) {
+  connect(preview_, &PreviewGenerator::text_updating, this, &PelorinController::on_preview_text_updating);
+  connect(preview_, &PreviewGenerator::text_ready, this, &PelorinController::on_preview_text_ready);
+}
+
+CommandMainWidgetBase *PelorinController::create_main_widget(QWidget *parent) {
+  main_widget_ = new PelorinMainWidget(this, parent);
+  return main_widget_;
+}
+
+void PelorinController::before_selection_restored() {}
+
+bool PelorinController::set_command(std::shared_ptr<NVCommandBase> command) {
+  current_command_ = std::dynamic_pointer_cast<PelorinCommand>(command);
+  if (!current_command_) return false;
+  show_current_command();
+  return true;
+}
+
+void PelorinController::show_current_command() {
+  const auto &items = app_window(window())->selected_items();
+  if (main_widget_ != nullptr)
+    main_widget_->set_command(current_command_, app_window(window())->exemplar_item_provider()->item() != nullptr &&
+                                                    items && !items->selected().empty());
+  preview_->set_command(current_command_);
+  if (main_widget_ != nullptr) main_widget_->refresh_context_menu_section();
+  Q_EMIT current_command_changed();
+}
+
+void PelorinController::refresh() {
+  if (current_command_) show_current_command();
+}
+
+void PelorinController::pause_preview() {
+  preview_->pause();
+}
+
+void PelorinController::resume_preview() {
+  if (preview_->is_paused()) refresh();
+}
+
+void PelorinController::set_editor_visible(bool visible) {
+  if (main_widget_ != nullptr) main_widget_->set_editor_visible(visible);
+}
+
+bool PelorinController::has_editor() const {
+  return true;
+}
+
+bool PelorinController::can_duplicate() const {
+  return true;
+}
+
+void PelorinController::set_items(std::shared_ptr<NVItemsSet> items) {
+  preview_->set_items(std::move(items));
+}
+
+void PelorinController::update_after_curr_command_changed() {
+  preview_->set_command(current_command_);
+  if (main_widget_ != nullptr) main_widget_->refresh_context_menu_section();
+  Q_EMIT current_command_changed();
+}
+
+void PelorinController::on_preview_text_updating() {
+  if (main_widget_ != nullptr) main_widget_->show_updating();
+}
+
+void PelorinController::on_preview_text_ready(const QString &text) {
+  if (main_widget_ != nullptr) main_widget_->show_preview_text(text);
+  if (wait_dialog_ == nullptr) return;
+  wait_dialog_->accept();
+  copy_text_now();
+  app_window(window())->save_state_and_accept();
+}
+
+void PelorinController::waiting_for_text_dlg_finished() {
+  if (wait_dialog_ != nullptr) wait_dialog_->deleteLater();
+  wait_dialog_ = nullptr;
+}
+
+bool PelorinController::copy_to_clipboard() {
+  if (!preview_->is_generating()) return copy_text_now();
+  wait_dialog_ = new WaitForTextDlg(main_widget_ != nullptr ? static_cast<QWidget *>(main_widget_) : window());
+  connect(wait_dialog_, &QDialog::finished, this, &PelorinController::waiting_for_text_dlg_finished);
+  wait_dialog_->open();
+  return false;
+}
+
+bool PelorinController::copy_text_now() {
+  const std::u16string text = to_u16string(preview_->text());
+  if (current_command_) {
+    const auto &items = app_window(window())->selected_items();
+    if (items) {
+      if (auto match = compare_checksum_with_clipboard(*current_command_, *items, text)) {
+        window()->hide();
+        QCoreApplication::processEvents();
+        if (!confirm_checksum(*match)) return true;
+      }
+    }
+  }
+  if (!copy_text_to_clipboard(window(), text)) return false;
+  save_last_command();
+  return true;
+}
+
+void PelorinController::save_last_command() {
+  if (!current_command_) return;
+  try {
+    const std::string text = boost::json::serialize(current_command_->to_json());
+    const std::u16string path = last_command_path();
+    create_parent_folders(path);
+    // Written beside and moved over, so the file is never left half-written.
+    const std::u16string temporary = platform::write_temporary_beside(path, text);
+    if (!temporary.empty() && !platform::replace_file(temporary, path)) platform::remove_file(temporary);
+  } catch (const std::exception &) {
+    // The file only preselects a command at the next start: losing it is no error.
+  }
+}
+
+std::shared_ptr<PelorinCommand> PelorinController::load_last_command() {
+  try {
+    const std::u16string path = last_command_path();
+    if (!path_exists(path)) return nullptr;
+    const boost::json::value value = read_json_file(path);
+    if (!value.is_object()) return nullptr;
+    return std::make_shared<PelorinCommand>(value.as_object());
+  } catch (const std::exception &) {
+    return nullptr;
+  }
+}

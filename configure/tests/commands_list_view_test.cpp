@@ -1,0 +1,187 @@
+// The list view and its controller: clicks and keys become undo steps, the
+// row menu offers what fits the selection, names and types as shown.
+#include "configure/change_command_name_dlg.h"
+#include "configure/commands_list_controller.h"
+#include "configure/commands_list_model.h"
+#include "configure/commands_list_widget.h"
+#include "configure/commands_table_view.h"
+#include "configure/main_app_ui.h"
+#include "configure/modal.h"
+#include "configure/tests/window_fixture.h"
+
+#include "commands/pelorin_command.h"
+#include "configure/qt_text.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStackedLayout>
+#include <QTest>
+#include <QUndoStack>
+
+namespace {
+
+using namespace window_test;
+
+QStringList texts_of(QMenu &menu) {
+  QStringList texts;
+  for (QAction *action : menu.actions())
+    texts << action->text();
+  return texts;
+}
+
+class ListView : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    write_user_commands({text_command("A"), text_command("B"), builtin_command("PasteFilename", ""),
+                         text_command("D"), builtin_command("Configure", "More Commands...")},
+                        {text_command("L1"), text_command("L2")});
+    open_window();
+    window().resize(900, 700);
+    window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    widget = window().main_app_ui()->menu_list_widget();
+    view = widget->view();
+    menu = window().menu_controller();
+  }
+
+  QPoint cell_centre(int row, int column) {
+    return view->visualRect(menu->model()->index(row, column)).center();
+  }
+
+  // Opens the row menu for a row and answers it with the entry of that text
+  // (or none); the entries offered.
+  QStringList run_menu(int row, const QString &choose = {}) {
+    QStringList offered;
+    modal::set_menu_runner([&](QMenu &shown, const QPoint &) -> QAction * {
+      offered = texts_of(shown);
+      for (QAction *action : shown.actions())
+        if (action->text() == choose) return action;
+      return nullptr;
+    });
+    widget->show_context_menu(view->viewport()->mapToGlobal(cell_centre(std::max(row, 0), 1)), row);
+    modal::set_menu_runner({});
+    return offered;
+  }
+
+  CommandsListWidget *widget = nullptr;
+  CommandsTableView *view = nullptr;
+  CommandsListController *menu = nullptr;
+};
+
+TEST_F(ListView, ClickingARowIsOneSelectStepAndUndoMovesTheViewBack) {
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell_centre(3, 1));
+  EXPECT_EQ(menu->current_index(), 3);
+  EXPECT_EQ(window().undo_stack()->count(), 1);
+  EXPECT_EQ(window().undo_stack()->undoText(), "Select Stored Command");
+  window().undo_stack()->undo();
+  EXPECT_EQ(view->currentIndex().row(), 0);
+  EXPECT_EQ(window().undo_stack()->count(), 1);
+  EXPECT_EQ(menu->selected_rows(), std::vector<int>({0}));
+}
+
+TEST_F(ListView, TheDeleteKeyDeletesTheSelectedRowsAsOneStep) {
+  view->setFocus();
+  select_rows(menu, {0, 1});
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(window().undo_stack()->undoText(), "Delete Command");
+  EXPECT_EQ(names_of(menu->commands()), QStringList({"", "D", "More Commands..."}));
+}
+
+TEST_F(ListView, NoMenuBelowTheLastRow) {
+  bool shown = false;
+  modal::set_menu_runner([&](QMenu &, const QPoint &) -> QAction * {
+    shown = true;
+    return nullptr;
+  });
+  widget->show_context_menu(QPoint(), -1);
+  widget->show_context_menu(QPoint(), 5);
+  modal::set_menu_runner({});
+  EXPECT_FALSE(shown);
+}
+
+TEST_F(ListView, RightClickingAnotherRowMakesItCurrentAndOffersRenameAndDuplicate) {
+  const QStringList offered = run_menu(1);
+  EXPECT_EQ(menu->current_index(), 1);
+  EXPECT_EQ(menu->selected_rows(), std::vector<int>({1}));
+  EXPECT_EQ(offered, QStringList({"Duplicate", "Rename", "Delete", "Export...", "Move to Commands Library"}));
+}
+
+TEST_F(ListView, ABuiltinRowOffersNeitherDuplicateNorTheLibrary) {
+  EXPECT_EQ(run_menu(2), QStringList({"Rename", "Delete", "Export..."}));
+}
+
+TEST_F(ListView, SeveralSelectedRowsLoseRenameDuplicateAndDiscard) {
+  static_cast<PelorinCommand &>(*menu->command_at(0)).set_end_text(u".");
+  select_rows(menu, {0, 1});
+  EXPECT_EQ(run_menu(0), QStringList({"Delete", "Export...", "Move to Commands Library"}));
+  EXPECT_EQ(menu->selected_row_count(), 2);
+}
+
+TEST_F(ListView, AnEditedRowOffersDiscardAndTheLibraryOffersTheMenu) {
+  static_cast<PelorinCommand &>(*menu->command_at(3)).set_end_text(u".");
+  EXPECT_TRUE(run_menu(3).contains("Discard Changes"));
+  run_menu(3, "Discard Changes");
+  EXPECT_EQ(static_cast<PelorinCommand &>(*menu->command_at(3)).end_text(), u"");
+
+  window().main_app_ui()->set_active_tab(1);
+  widget = window().main_app_ui()->library_list_widget();
+  view = widget->view();
+  menu = window().library_controller();
+  EXPECT_EQ(run_menu(0), QStringList({"Duplicate", "Rename", "Delete", "Export...", "Move to Context Menu"}));
+}
+
+TEST_F(ListView, RenameRunsTheNameDialogAndRenamesThroughTheController) {
+  answer_next_dialog([](QDialog &dialog) {
+    auto &names = dynamic_cast<ChangeCommandNameDlg &>(dialog);
+    names.name_edit()->setText("Folders");
+    names.accept();
+    return int(QDialog::Accepted);
+  });
+  run_menu(1, "Rename");
+  EXPECT_EQ(menu->command_at(1)->name(), u"Folders");
+  EXPECT_EQ(window().undo_stack()->undoText(), "Rename Stored Command");
+}
+
+TEST_F(ListView, ClickingTheMoreCellOpensTheMenuAndKeepsTheGallery) {
+  window().gallery_btn_pressed();
+  ASSERT_TRUE(window().main_app_ui()->is_gallery_shown());
+  bool shown = false;
+  modal::set_menu_runner([&](QMenu &, const QPoint &) -> QAction * {
+    shown = true;
+    return nullptr;
+  });
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell_centre(0, 2));
+  modal::set_menu_runner({});
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(window().main_app_ui()->is_gallery_shown());
+
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell_centre(0, 1));
+  EXPECT_FALSE(window().main_app_ui()->is_gallery_shown());
+  EXPECT_GT(window().main_app_ui()->pages()->currentIndex(), 1);
+}
+
+TEST_F(ListView, NamesAndTypesAsTheListShowsThem) {
+  EXPECT_EQ(CommandsListController::command_display_name(*menu->command_at(2)), "Paste Filename");
+  PelorinCommand unnamed;
+  EXPECT_EQ(CommandsListController::command_display_name(unnamed), "Unnamed");
+  EXPECT_EQ(CommandsListController::command_type_name(7), "More Commands...");
+  EXPECT_EQ(CommandsListController::command_type_name(3), "Paste Filename (No Ext.)");
+  EXPECT_EQ(CommandsListController::command_type_name(9), "");
+  EXPECT_TRUE(menu->has_more_commands_command());
+  EXPECT_EQ(menu->first_text_command_row(), 0);
+}
+
+TEST_F(ListView, FindCommandFindsTheFirstOfTwoEqualCommands) {
+  window().menu_controller()->select(1);
+  window().duplicate_command_btn_pressed();
+  PelorinCommand probe(u"A");
+  probe.assign(*menu->command_at(0));
+  EXPECT_EQ(menu->find_command(probe), 0);
+  PelorinCommand other(u"Z");
+  EXPECT_EQ(menu->find_command(other), -1);
+}
+
+} // namespace
