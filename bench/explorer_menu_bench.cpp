@@ -160,6 +160,15 @@ struct CountingArray {
   shell_fakes::CountingItems items;
 };
 
+// One showing of the Windows 11 menu over a counting array of `paths`, printed.
+void windows11_row(const char *what, const MenuNodePtr &tree,
+                   const std::vector<std::wstring> &paths) {
+  CountingArray items(paths);
+  int shown = 0;
+  const double ms = timed(1, [&] { shown = windows11_menu(tree, items.array()); });
+  items.print(what, ms, shown);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -199,29 +208,13 @@ int main(int argc, char **argv) {
       mixed.push_back(folder_path(folder, i));
     for (int i = 0; mixed.size() < 100000; ++i)
       mixed.push_back(file_path(folder, i));
-    {
-      CountingArray items(mixed);
-      int shown = 0;
-      const double ms = timed(1, [&] { shown = windows11_menu(trees.five, items.array()); });
-      items.print("100,000 items, 100 folders first, no filter", ms, shown);
-      std::printf("  %-44s (goal: under 50 ms)\n", "");
-    }
-    {
-      CountingArray items(mixed);
-      int shown = 0;
-      const double ms =
-          timed(1, [&] { shown = windows11_menu(trees.five_and_filtered, items.array()); });
-      items.print("the same, and a filter no file passes", ms, shown);
-    }
+    windows11_row("100,000 items, 100 folders first, no filter", trees.five, mixed);
+    std::printf("  %-44s (goal: under 50 ms)\n", "");
+    windows11_row("the same, and a filter no file passes", trees.five_and_filtered, mixed);
     std::vector<std::wstring> files;
     for (int i = 0; i < 100000; ++i)
       files.push_back(file_path(folder, i));
-    {
-      CountingArray items(files);
-      int shown = 0;
-      const double ms = timed(1, [&] { shown = windows11_menu(trees.five, items.array()); });
-      items.print("100,000 files, no folder: budget bound", ms, shown);
-    }
+    windows11_row("100,000 files, no folder: budget bound", trees.five, files);
   }
 
   std::printf("\nWindows 11 menu, the system's item array (SHCreateShellItemArrayFromIDLists)\n");

@@ -6,15 +6,16 @@
 // one selected), "mixed" (several kinds of names and extensions) and "worst"
 // (names of 255 alternating digits and letters, and of 255 letters). Each is
 // timed at several sizes (median of five runs) so that the growth shows.
-// Build it against a native build's libraries:
-//   g++ -std=c++20 -O2 -I. bench/multirename_chain.cpp BUILD/multirename/libpelorin_multirename.a \
-//       BUILD/core/libpelorin_core.a BUILD/third_party/libpelorin_json.a -lcrypto -pthread \
+// Build it against a native build's libraries, in one command:
+//   g++ -std=c++20 -O2 -I. bench/multirename_chain.cpp BUILD/multirename/libpelorin_multirename.a
+//       BUILD/core/libpelorin_core.a BUILD/third_party/libpelorin_json.a -lcrypto -pthread
 //       -o multirename-chain
 #include "multirename/name_matching.h"
 #include "multirename/part_transforms.h"
 #include "multirename/pattern_parts.h"
 #include "multirename/rename_model.h"
 #include "multirename/validation.h"
+#include "multirename/tests/model_fixture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,17 +30,6 @@
 using namespace tessaly;
 
 namespace {
-
-class MemoryReader : public FolderReader {
-public:
-  explicit MemoryReader(std::vector<platform::FolderEntry> entries) : entries_(std::move(entries)) {}
-  std::optional<std::vector<platform::FolderEntry>> list(const std::u16string &) override {
-    return entries_;
-  }
-
-private:
-  std::vector<platform::FolderEntry> entries_;
-};
 
 std::u16string ascii(const std::string &text) { return std::u16string(text.begin(), text.end()); }
 
@@ -122,7 +112,8 @@ struct Timing {
 
 Timing run_chain(const Selection &set) {
   using clock = std::chrono::steady_clock;
-  MemoryReader reader(set.folder);
+  tessaly_test::FakeFolderReader reader;
+  reader.add(u"C:\\Photos\\", set.folder);
   std::vector<std::u16string> paths;
   paths.reserve(set.selected.size());
   for (const auto &name : set.selected)

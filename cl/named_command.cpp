@@ -113,19 +113,22 @@ int run_named_command(const std::u16string &name, const std::vector<std::u16stri
   // one by one would only add to the run's time. So the tree is never
   // freed. (A run is made once per process.)
   NVItemsSet &items = *new NVItemsSet;
-  for (const auto &path : paths) {
-    try {
-      items.add(path);
-    } catch (const std::exception &error) {
-      write_error("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
-    }
-  }
+  items.add_all(paths, [](const std::u16string &path, const std::exception &error) {
+    write_error("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
+  });
   if (items.selected().empty()) {
     write_error("Error: No valid items to process.\n");
     return 1;
   }
+  // One run, written as it is made: a long listing's text goes out in blocks
+  // and its folders' items are let go once written.
+  items.set_keeps_listings(false);
   ReportingRunner runner;
-  write_output(command->generate_text(items, runner), encoding);
+  write_output(command->generate_text(items, runner,
+                                      [encoding](std::u16string_view text) {
+                                        write_output(text, encoding);
+                                      }),
+               encoding);
   // The text keeps its empty places; the items behind them are named here.
   return runner.write_reports() ? 1 : 0;
 }

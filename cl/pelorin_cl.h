@@ -23,7 +23,7 @@ struct CommandLineOptions {
 // The whole run. `args` holds the program name first, as argv does.
 int run_command_line(const std::vector<std::u16string> &args);
 
-// Returns 0 when the run may go on, 1 after an error message.
+// 0: go on with the run; 1: an error was already printed.
 int parse_arguments(const std::vector<std::u16string> &args, CommandLineOptions &options);
 
 void print_usage();

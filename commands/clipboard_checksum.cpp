@@ -5,12 +5,9 @@
 #include "core/clipboard.h"
 #include "core/item_part_checksum.h"
 #include "core/items_set.h"
+#include "core/text_conversion.h"
 
 namespace {
-
-bool is_hex_digit(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
 
 // Tokens are runs of ASCII letters and digits; x and X end a token, so "0x"
 // in front of a number leaves the number a token of its own.
@@ -21,7 +18,7 @@ bool is_token_char(char16_t c) {
 
 bool all_hex(std::u16string_view text) {
   for (const char16_t c : text)
-    if (!is_hex_digit(c)) return false;
+    if (!is_ascii_hex_digit(c)) return false;
   return true;
 }
 

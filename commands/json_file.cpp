@@ -4,6 +4,8 @@
 #include "commands/platform/file_access.h"
 #include "core/text_conversion.h"
 
+#include <string_view>
+
 JsonFileReaderException::JsonFileReaderException(std::u16string path, int status,
                                                  std::string detail)
     : path_(std::move(path)), status_(status), detail_(std::move(detail)) {
@@ -28,17 +30,18 @@ const char *JsonFileReaderException::status_name(int status) {
 
 boost::json::value read_json_file(const std::u16string &path) {
   std::string content;
+  return read_json_file(path, content);
+}
+
+boost::json::value read_json_file(const std::u16string &path, std::string &content) {
   std::string error;
   if (!platform::read_whole_file(path, content, error))
     throw JsonFileReaderException(path, JsonFileReaderException::ReadError, error);
-  return parse_json_file_text(content, path);
-}
-
-boost::json::value parse_json_file_text(std::string_view content, const std::u16string &path) {
   // Editors on Windows like to put a byte-order mark before UTF-8 text.
-  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+  std::string_view text = content;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   boost::system::error_code ec;
-  boost::json::value value = boost::json::parse(content, ec);
+  boost::json::value value = boost::json::parse(text, ec);
   if (ec) throw JsonFileReaderException(path, JsonFileReaderException::InvalidJson, ec.message());
   return value;
 }

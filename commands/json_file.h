@@ -5,7 +5,6 @@
 
 #include <exception>
 #include <string>
-#include <string_view>
 
 class JsonFileReaderException : public std::exception {
 public:
@@ -40,9 +39,9 @@ private:
 // (also for anything that is no regular file) or Invalid JSON; whether the
 // file exists is the caller's test.
 boost::json::value read_json_file(const std::u16string &path);
-// The parsing step on its own, for a file's content read already; the path
-// names the file in errors.
-boost::json::value parse_json_file_text(std::string_view content, const std::u16string &path);
+// The same, handing back the bytes that were read, for a caller that keeps a
+// copy of a file it cannot use.
+boost::json::value read_json_file(const std::u16string &path, std::string &content);
 
 // Runs body; an error of the JSON content (a runtime error, a JSON type
 // error) becomes JsonFileReaderException (path, Invalid Data, its text).

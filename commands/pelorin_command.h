@@ -10,9 +10,11 @@
 #include <boost/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class NVItemBase;
@@ -50,9 +52,8 @@ public:
   using ItemList = std::vector<std::shared_ptr<NVItemBase>>;
 
   explicit PelorinCommand(std::u16string name = {});
-  // Throws the missing-key error for "name", "separator", "fileParts" or a
-  // part's "item-type", "JSON value not an array"/"... not an object", and
-  // the JSON library's and the parts' reading errors.
+  // Throws on a missing required key, a value of the wrong JSON kind, or a
+  // part that cannot be read.
   explicit PelorinCommand(const boost::json::object &json);
   // Deep copy: the part lists are the copy's own.
   PelorinCommand(const PelorinCommand &other);
@@ -97,6 +98,13 @@ public:
 
   // --- Text generation -------------------------------------------------
   std::u16string generate_text(NVItemsSet &items, PelorinRunner &runner);
+  // Receives finished text in order while a run is still making the rest;
+  // never a piece that ends inside a surrogate pair.
+  using TextSink = std::function<void(std::u16string_view)>;
+  // The same run handing finished text to the sink as it goes where it can
+  // (a listing written as the walk reaches each item); the result is what
+  // is left after what the sink got. The text is the same either way.
+  std::u16string generate_text(NVItemsSet &items, PelorinRunner &runner, const TextSink &sink);
   void generate_item(GenerateContext &context, NVItemBase &item, int depth) override;
   // Whether every part writes from its item alone (text, name, path, size,
   // date): no counter, cache, shell or nested listing, so items can be
@@ -109,7 +117,8 @@ public:
   // The text of a run that expands folders and keeps the walk's order, each
   // item written as soon as the walk reaches it: the text is made while later
   // folders are still being listed.
-  std::u16string generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner);
+  std::u16string generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner,
+                                            const TextSink &sink);
   // Whether an item of the listing stays in the text: files by the file
   // filter, folders by the folder filter when they take the file parts.
   bool passes_filters(const NVItemBase &item) const;

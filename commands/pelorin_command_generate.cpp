@@ -10,11 +10,12 @@
 #include "core/items.h"
 #include "core/items_set.h"
 #include "core/number_text.h"
+#include "core/platform/processors.h"
+#include "core/text_conversion.h"
 
 #include <algorithm>
 #include <atomic>
 #include <new>
-#include <thread>
 #include <tuple>
 
 namespace {
@@ -25,8 +26,11 @@ constexpr int max_scan_passes = 1024;
 // list shorter than two blocks is written on the calling thread.
 constexpr std::size_t items_per_block = 2048;
 
+// Code units of text gathered before they go to a run's sink.
+constexpr std::size_t sink_block_size = 64 * 1024;
+
 unsigned hardware_threads() {
-  return std::thread::hardware_concurrency();
+  return platform::usable_processor_count();
 }
 
 // The files below a loaded folder, through loaded folders, depth first in the
@@ -143,9 +147,14 @@ const ItemPartsList &PelorinCommand::parts_for_item(const NVItemBase &item) cons
 }
 
 std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &runner) {
+  return generate_text(items, runner, {});
+}
+
+std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &runner,
+                                             const TextSink &sink) {
   const bool read_only_items = parts_read_only_items();
   if (add_files_from_folders_ && sort_order_ == AsSelected && read_only_items)
-    return generate_text_while_listing(items, runner);
+    return generate_text_while_listing(items, runner, sink);
   ItemList listed;
   if (!items.selected().empty()) {
     if (add_files_from_folders_) {
@@ -176,8 +185,17 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
 }
 
 std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items,
-                                                           PelorinRunner &runner) {
+                                                           PelorinRunner &runner,
+                                                           const TextSink &sink) {
   GenerateContext context(this, &runner);
+  // Text goes to the sink in blocks once the frame is settled (the start text
+  // may still have to go before the first item until a second one comes).
+  const auto hand_over = [&] {
+    std::size_t end = context.output.size();
+    if (end != 0 && is_high_surrogate(context.output[end - 1])) --end;
+    sink(std::u16string_view(context.output).substr(0, end));
+    context.output.erase(0, end);
+  };
   // Without the frame for a single item, the start text waits for a second.
   bool framed = !no_start_end_text_if_one_item_;
   if (framed) context.append(start_text_);
@@ -196,6 +214,8 @@ std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items,
                          ++written;
                          // As with a finished list: the item begun is the last.
                          stopped = runner.aborted();
+                         if (sink && framed && context.output.size() >= sink_block_size)
+                           hand_over();
                        });
   if (framed) context.append(end_text_);
   return std::move(context.output);

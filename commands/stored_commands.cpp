@@ -51,12 +51,10 @@ void StoredCommands::load() {
   const std::u16string user_path = NVConfig::global().path_of(NVConfig::UserCommands);
   bool user_file_read = false;
   if (path_exists(user_path)) {
-    std::string content, error;
+    std::string content;
     std::vector<std::string> dropped;
     try {
-      if (!platform::read_whole_file(user_path, content, error))
-        throw JsonFileReaderException(user_path, JsonFileReaderException::ReadError, error);
-      read_json(parse_json_file_text(content, user_path), user_path, &dropped);
+      read_json(read_json_file(user_path, content), user_path, &dropped);
       user_file_read = true;
     } catch (const std::bad_alloc &) {
       throw;

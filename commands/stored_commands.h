@@ -47,10 +47,8 @@ struct StoredCommands {
 };
 
 // Writes the per-user file, after re-applying the presets to the commands'
-// filters. The text goes to a new file beside it, flushed to the disk, which
-// then replaces the old file in one move; on any failure the old file is left
-// as it was and the new one removed. Throws "Failed to write commands to
-// temporary file." or "Failed to replace commands file.".
+// filters. Written beside the old file, flushed, then moved over it, so a
+// failure at any step leaves the old file whole (and throws).
 void save_stored_commands(CommandsList &menu_commands, CommandsList &commands_library,
                           const ExtensionsPresets &extensions_presets);
 

@@ -35,7 +35,8 @@ AboutDlg::AboutDlg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowTit
 
   auto *header = new QHBoxLayout;
   auto *icon = new QLabel(this);
-  icon->setPixmap(QIcon(QStringLiteral(":/NorvalesApp/Resources/AppIcon.ico")).pixmap(64, 64, QIcon::Normal));
+  icon->setPixmap(
+      QIcon(QStringLiteral(":/NorvalesApp/Resources/AppIcon.ico")).pixmap(64, 64, QIcon::Normal));
   icon->setAlignment(Qt::AlignCenter);
   icon->setFixedSize(64, 64);
   header->addWidget(icon);
@@ -47,15 +48,17 @@ AboutDlg::AboutDlg(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowTit
   name_font.setWeight(QFont::Bold);
   name->setFont(name_font);
   names->addWidget(name);
-  version_label_ = label_at_points(QStringLiteral("v") + QLatin1String(version) + version_text(), 10, this);
+  version_label_ =
+      label_at_points(QStringLiteral("v") + QLatin1String(version) + version_text(), 10, this);
   names->addWidget(version_label_);
   names->addStretch();
   header->addLayout(names);
   layout->addLayout(header);
   layout->addSpacing(10);
 
-  layout->addWidget(label_at_points(tr("Copyright \u00A9 %1 Norvale Software. All rights reserved.").arg(copyright_year), 10, this),
-                    0, Qt::AlignHCenter);
+  const QString notice =
+      tr("Copyright \u00A9 %1 Norvale Software. All rights reserved.").arg(copyright_year);
+  layout->addWidget(label_at_points(notice, 10, this), 0, Qt::AlignHCenter);
   link_label_ = label_at_points(QString(), 10, this);
   link_label_->setTextFormat(Qt::RichText);
   connect(link_label_, &QLabel::linkActivated, this, &AboutDlg::linkActivated);
@@ -75,8 +78,9 @@ QString AboutDlg::version_text() {
 }
 
 QString AboutDlg::version_text_for(const QString &program_path) {
-  return program_path.contains(QStringLiteral("\\WindowsApps\\"), Qt::CaseInsensitive) ? QStringLiteral("-MS")
-                                                                                        : QStringLiteral("-IN");
+  return program_path.contains(QStringLiteral("\\WindowsApps\\"), Qt::CaseInsensitive)
+             ? QStringLiteral("-MS")
+             : QStringLiteral("-IN");
 }
 
 QUrl AboutDlg::product_page() {

@@ -62,17 +62,18 @@ bool CommandsExporter::copy_to_clipboard(const CommandsList &commands) {
 }
 
 bool CommandsExporter::save_to_file(const CommandsList &commands) {
-  const QString chosen = choose_commands_file(parent_widget_, tr("Save Commands"), QFileDialog::AcceptSave);
+  const QString chosen =
+      choose_commands_file(parent_widget_, tr("Save Commands"), QFileDialog::AcceptSave);
   if (chosen.isEmpty()) return false;
 
   const QString file_name = with_json_suffix(chosen);
   // The save dialog asked about the name the user typed; the name with the
   // suffix added is another file, which must not be replaced unasked.
   if (file_name != chosen && QFileInfo::exists(file_name)) {
-    const auto answer = show_message_box(
-        parent_widget_, QMessageBox::Warning, title(),
-        tr("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(file_name)),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer = show_message_box(parent_widget_, QMessageBox::Warning, title(),
+                                         tr("%1 already exists.\nDo you want to replace it?")
+                                             .arg(QDir::toNativeSeparators(file_name)),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) return false;
   }
 
@@ -80,7 +81,8 @@ bool CommandsExporter::save_to_file(const CommandsList &commands) {
   // failed write never leaves a half-written file behind.
   QSaveFile file(file_name);
   if (!file.open(QIODevice::WriteOnly)) {
-    warn(parent_widget_, tr("Could not open file for writing:\n%1").arg(QDir::toNativeSeparators(file_name)));
+    warn(parent_widget_,
+         tr("Could not open file for writing:\n%1").arg(QDir::toNativeSeparators(file_name)));
     return false;
   }
   const std::string text = export_text(commands);
@@ -88,7 +90,8 @@ bool CommandsExporter::save_to_file(const CommandsList &commands) {
   if (file.write(text.data(), size) != size || !file.commit()) {
     const QString reason = file.errorString();
     file.cancelWriting();
-    warn(parent_widget_, tr("Could not write file:\n%1\n%2").arg(QDir::toNativeSeparators(file_name), reason));
+    warn(parent_widget_,
+         tr("Could not write file:\n%1\n%2").arg(QDir::toNativeSeparators(file_name), reason));
     return false;
   }
   inform(parent_widget_, tr("Commands saved to file."));

@@ -8,13 +8,16 @@
 
 QString choose_commands_file(QWidget *parent, const QString &title, QFileDialog::AcceptMode mode) {
   QSettings settings;
-  QFileDialog dialog(parent, title, settings.value(settings_names::commands_io_last_directory).toString(),
+  QFileDialog dialog(parent, title,
+                     settings.value(settings_names::commands_io_last_directory).toString(),
                      QObject::tr("JSON Files (*.json);;All Files (*)"));
   dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                     : QFileDialog::ExistingFile);
   if (modal::exec(dialog) != QDialog::Accepted) return {};
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.constFirst().isEmpty()) return {};
-  settings.setValue(settings_names::commands_io_last_directory, QFileInfo(files.constFirst()).absolutePath());
+  settings.setValue(settings_names::commands_io_last_directory,
+                    QFileInfo(files.constFirst()).absolutePath());
   return files.constFirst();
 }

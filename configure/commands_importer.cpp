@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <algorithm>
+#include <exception>
 #include <new>
 #include <set>
 
@@ -50,7 +50,8 @@ bool CommandsImporter::parse_commands(const QString &text, CommandsList &out) {
   if (cut.isEmpty()) return false;
   const QByteArray utf8 = cut.toUtf8();
   boost::system::error_code error;
-  boost::json::value root = boost::json::parse(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), error);
+  boost::json::value root = boost::json::parse(
+      std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), error);
   if (error || !root.is_object()) return false;
   try {
     out.read_menu_commands(root.as_object());
@@ -64,7 +65,7 @@ bool CommandsImporter::parse_commands(const QString &text, CommandsList &out) {
 }
 
 bool CommandsImporter::read_file(CommandsList &out) {
-  const QString file_name = choose_commands_file(parent_widget_, tr("Import Commands"), QFileDialog::AcceptOpen);
+  const QString file_name = choose_commands_file(parent_widget_, title(), QFileDialog::AcceptOpen);
   if (file_name.isEmpty()) return false;
 
   QFile file(file_name);
@@ -85,7 +86,8 @@ bool CommandsImporter::read_file(CommandsList &out) {
   return true;
 }
 
-void CommandsImporter::remove_replaced_builtins(const CommandsList &imported, CommandsList &target) {
+void CommandsImporter::remove_replaced_builtins(const CommandsList &imported,
+                                                CommandsList &target) {
   std::set<int> types;
   for (const auto &command : imported)
     if (is_builtin(*command)) types.insert(command->command_type());
@@ -114,9 +116,11 @@ bool CommandsImporter::import_commands(CommandsList &target) {
   const bool had_commands = !imported.empty();
   drop_misplaced_builtins(imported, target_);
   if (imported.empty()) {
-    show_message_box(parent_widget_, QMessageBox::Information, title(),
-                     had_commands ? tr("Built-in commands can only be imported into the Context Menu Commands list.")
-                                  : tr("No commands found to import."));
+    show_message_box(
+        parent_widget_, QMessageBox::Information, title(),
+        had_commands
+            ? tr("Built-in commands can only be imported into the Context Menu Commands list.")
+            : tr("No commands found to import."));
     return false;
   }
 

@@ -35,7 +35,8 @@ void build_commands_io_layout(QDialog &dialog, QStyle::StandardPixmap icon, cons
   description_label->setWordWrap(true);
   QPalette palette = description_label->palette();
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-    palette.setColor(group, QPalette::WindowText, palette.color(group, QPalette::WindowText).darker(120));
+    palette.setColor(group, QPalette::WindowText,
+                     palette.color(group, QPalette::WindowText).darker(120));
   description_label->setPalette(palette);
   column->addWidget(description_label);
   column->addSpacing(12);

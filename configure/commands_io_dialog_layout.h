@@ -10,8 +10,8 @@ class QDialog;
 class QPushButton;
 class QString;
 
-// Lays the dialog out; the action buttons get one fixed width, the widest of
-// their size hints, and Cancel rejects the dialog.
+// Lays the dialog out with its action buttons all as wide as the widest;
+// Cancel rejects.
 void build_commands_io_layout(QDialog &dialog, QStyle::StandardPixmap icon, const QString &title,
                               const QString &count_text, const QString &description,
                               const QList<QPushButton *> &actions, const QString &cancel_text);

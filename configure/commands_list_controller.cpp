@@ -15,9 +15,7 @@
 
 CommandsListController::CommandsListController(NorvalesApp *window)
     : QObject(window), window_(window), model_(new CommandsListModel(this)),
-      selection_model_(new QItemSelectionModel(model_, this)) {
-  if (model_->rowCount() > 0) set_current_index(0);
-}
+      selection_model_(new QItemSelectionModel(model_, this)) {}
 
 QUndoStack *CommandsListController::undo_stack() const {
   return window_->undo_stack();
@@ -65,23 +63,33 @@ std::vector<int> CommandsListController::selected_rows() const {
   return rows;
 }
 
-void CommandsListController::delete_selected() {
+void CommandsListController::split_by_selection(CommandsList &selected, CommandsList &rest) const {
   const std::vector<int> rows = selected_rows();
-  CommandsList remaining;
-  int removed_above = 0, removed = 0;
-  const CommandsList &old_rows = commands();
-  for (int row = 0; row < static_cast<int>(old_rows.size()); ++row) {
-    if (std::binary_search(rows.begin(), rows.end(), row)) {
-      ++removed;
-      if (row < current_index_) ++removed_above;
-    } else {
-      remaining.push_back(old_rows[static_cast<std::size_t>(row)]);
-    }
+  const CommandsList &all = commands();
+  for (int row = 0; row < static_cast<int>(all.size()); ++row) {
+    CommandsList &part = std::binary_search(rows.begin(), rows.end(), row) ? selected : rest;
+    part.push_back(all[static_cast<std::size_t>(row)]);
   }
-  if (removed == 0) return;
+}
+
+bool CommandsListController::selection_has_builtin() const {
+  const std::vector<int> rows = selected_rows();
+  return std::any_of(rows.begin(), rows.end(), [this](int row) {
+    const auto command = command_at(row);
+    return command && command->command_type() != NVCommandBase::Pelorin;
+  });
+}
+
+void CommandsListController::delete_selected() {
+  CommandsList removed, remaining;
+  split_by_selection(removed, remaining);
+  if (removed.empty()) return;
   int new_index = -1;
-  if (current_index_ >= 0)
-    new_index = std::min(current_index_ - removed_above, static_cast<int>(remaining.size()) - 1);
+  if (current_index_ >= 0) {
+    const std::vector<int> rows = selected_rows();
+    const auto removed_above = std::lower_bound(rows.begin(), rows.end(), current_index_) - rows.begin();
+    new_index = std::min(current_index_ - static_cast<int>(removed_above), static_cast<int>(remaining.size()) - 1);
+  }
   undo_stack()->push(
       new UndoChangeStoredCommandsList(tr("Delete Command"), this, std::move(remaining), new_index));
 }
@@ -106,9 +114,8 @@ void CommandsListController::duplicate_selected() {
 }
 
 void CommandsListController::export_selected() {
-  CommandsList selected;
-  for (int row : selected_rows())
-    if (auto command = command_at(row)) selected.push_back(command);
+  CommandsList selected, rest;
+  split_by_selection(selected, rest);
   if (!selected.empty()) window_->export_commands(selected);
 }
 

@@ -56,6 +56,10 @@ public:
   int selected_row_count() const;
   // The selected rows in ascending order.
   std::vector<int> selected_rows() const;
+  // The list's commands split by the selection, each part in list order.
+  void split_by_selection(CommandsList &selected, CommandsList &rest) const;
+  // Whether a selected row is a built-in command (those never go to the library).
+  bool selection_has_builtin() const;
   void refresh_current_row();
 
   // The name a list shows: the command's own, else its type's or "Unnamed".

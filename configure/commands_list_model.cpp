@@ -18,6 +18,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 
 CommandsListModel::CommandsListModel(CommandsListController *controller)
@@ -139,22 +140,17 @@ Qt::DropActions CommandsListModel::supportedDropActions() const {
 }
 
 std::vector<int> CommandsListModel::drop_permutation(int n, std::vector<int> moved_rows, int drop_row) {
+  std::erase_if(moved_rows, [n](int row) { return row < 0 || row >= n; });
   std::sort(moved_rows.begin(), moved_rows.end());
   moved_rows.erase(std::unique(moved_rows.begin(), moved_rows.end()), moved_rows.end());
   if (drop_row < 0 || drop_row > n) drop_row = n;
   std::vector<int> order(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i)
-    order[static_cast<std::size_t>(i)] = i;
+  std::iota(order.begin(), order.end(), 0);
   for (auto it = moved_rows.rbegin(); it != moved_rows.rend(); ++it) {
-    if (*it < 0 || *it >= n) continue;
     order.erase(order.begin() + *it);
     if (*it < drop_row) --drop_row;
   }
-  std::vector<int> valid;
-  for (int row : moved_rows)
-    if (row >= 0 && row < n) valid.push_back(row);
-  order.insert(order.begin() + std::min<int>(drop_row, static_cast<int>(order.size())), valid.begin(),
-               valid.end());
+  order.insert(order.begin() + drop_row, moved_rows.begin(), moved_rows.end());
   return order;
 }
 
@@ -189,10 +185,15 @@ void CommandsListModel::set_saved_commands(const CommandsList &commands) {
   rows_.assign_clones(saved_);
 }
 
-void CommandsListModel::mark_saved() {
+CommandsList CommandsListModel::stored_rows() const {
   CommandsList stored;
   for (const auto &command : rows_)
     if (!command->is_temporary()) stored.push_back(command);
+  return stored;
+}
+
+void CommandsListModel::mark_saved() {
+  CommandsList stored = stored_rows();
   saved_.assign_clones(stored);
   stored.commit_all();
   if (!rows_.empty())

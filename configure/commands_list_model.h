@@ -38,6 +38,9 @@ public:
   void mark_saved();
   // The rows differ from the saved copy (temporary rows not counted).
   bool is_modified() const;
+  // The rows a save writes: all but a temporary row (the last-run command
+  // found in neither list), which is written only once it was committed.
+  CommandsList stored_rows() const;
 
   bool rename(int row, const std::u16string &name, const std::u16string &name1);
   void commit_changes(int row);

@@ -37,7 +37,6 @@ CommandsListWidget::CommandsListWidget(CommandsListController *controller, bool 
   header->setSectionResizeMode(QHeaderView::Stretch);
   header->setSectionResizeMode(CommandsListModel::StatusColumn, QHeaderView::Fixed);
   header->resizeSection(CommandsListModel::StatusColumn, 24);
-  header->setSectionResizeMode(CommandsListModel::NameColumn, QHeaderView::Stretch);
   header->setSectionResizeMode(CommandsListModel::MoreColumn, QHeaderView::Fixed);
   header->resizeSection(CommandsListModel::MoreColumn, 32);
 
@@ -56,14 +55,6 @@ void CommandsListWidget::current_index_changed(const QModelIndex &current, const
 
 void CommandsListWidget::delete_selected() {
   controller_->delete_selected();
-}
-
-void CommandsListWidget::duplicate_selected() {
-  controller_->duplicate_selected();
-}
-
-void CommandsListWidget::export_selected_commands() {
-  controller_->export_selected();
 }
 
 void CommandsListWidget::selected_index_changed() {
@@ -106,14 +97,8 @@ void CommandsListWidget::show_context_menu(QPoint position, int row) {
   QAction *exporting = menu.addAction(tr("Export..."));
   if (is_library_) {
     move = menu.addAction(tr("Move to Context Menu"));
-  } else {
-    bool any_builtin = false;
-    for (int selected_row : controller_->selected_rows()) {
-      auto selected_command = controller_->command_at(selected_row);
-      if (selected_command && selected_command->command_type() != NVCommandBase::Pelorin)
-        any_builtin = true;
-    }
-    if (!any_builtin) move = menu.addAction(tr("Move to Commands Library"));
+  } else if (!controller_->selection_has_builtin()) {
+    move = menu.addAction(tr("Move to Commands Library"));
   }
   if (command && command->is_temporary()) commit = menu.addAction(tr("Commit Changes"));
   if (selected == 1 && command && command->differs_from_original())

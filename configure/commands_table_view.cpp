@@ -8,7 +8,7 @@ void CommandsTableView::keyPressEvent(QKeyEvent *event) {
     Q_EMIT delete_selected();
     return;
   }
-  QAbstractItemView::keyPressEvent(event);
+  QTableView::keyPressEvent(event);
 }
 
 void CommandsTableView::contextMenuEvent(QContextMenuEvent *event) {

@@ -1,6 +1,7 @@
 #include "configure/disclosure_header.h"
 
 #include "configure/disclosure_triangle.h"
+#include "configure/header_label.h"
 #include "configure/palette.h"
 
 #include <QMouseEvent>
@@ -32,8 +33,7 @@ void DisclosureHeader::mousePressEvent(QMouseEvent *event) {
     QWidget::mousePressEvent(event);
     return;
   }
-  expanded_ = !expanded_;
-  update();
+  set_expanded(!expanded_);
   Q_EMIT toggled(expanded_);
   event->accept();
 }
@@ -51,13 +51,9 @@ void DisclosureHeader::leaveEvent(QEvent *) {
 void DisclosureHeader::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.fillRect(rect(), hovered_ ? hover_background_color() : header_background_color());
-  QFont font = painter.font();
-  font.setWeight(QFont::Bold);
-  painter.setFont(font);
-  const QColor text = header_text_color();
-  draw_disclosure_triangle(painter, QPointF(9, height() / 2.0), expanded_, text, 10);
-  painter.setPen(text);
-  painter.drawText(QRect(18, 0, width() - 18, height()), Qt::AlignLeft | Qt::AlignVCenter, title_);
+  draw_disclosure_triangle(painter, QPointF(9, height() / 2.0), expanded_, header_text_color(),
+                           disclosure_triangle_size);
+  draw_header_title(painter, rect(), title_);
 }
 
 void DisclosureHeader::changeEvent(QEvent *event) {

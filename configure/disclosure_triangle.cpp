@@ -6,10 +6,6 @@
 #include <QPainter>
 #include <QPolygonF>
 
-namespace {
-constexpr double triangle_size = 10;
-} // namespace
-
 void draw_disclosure_triangle(QPainter &painter, QPointF centre, bool expanded, const QColor &color,
                               double size) {
   // Half the height of an equilateral triangle of side `size`.
@@ -17,9 +13,11 @@ void draw_disclosure_triangle(QPainter &painter, QPointF centre, bool expanded, 
   const double cx = centre.x(), cy = centre.y();
   QPolygonF corners;
   if (expanded)
-    corners << QPointF(cx - size / 2, cy - h) << QPointF(cx + size / 2, cy - h) << QPointF(cx, cy + h);
+    corners << QPointF(cx - size / 2, cy - h) << QPointF(cx + size / 2, cy - h)
+            << QPointF(cx, cy + h);
   else
-    corners << QPointF(cx - h, cy - size / 2) << QPointF(cx - h, cy + size / 2) << QPointF(cx + h, cy);
+    corners << QPointF(cx - h, cy - size / 2) << QPointF(cx - h, cy + size / 2)
+            << QPointF(cx + h, cy);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(Qt::NoPen);
@@ -55,5 +53,5 @@ void DisclosureTriangle::mousePressEvent(QMouseEvent *event) {
 void DisclosureTriangle::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   draw_disclosure_triangle(painter, QPointF(width() / 2.0, height() / 2.0), expanded_,
-                           header_text_color(), triangle_size);
+                           header_text_color(), disclosure_triangle_size);
 }

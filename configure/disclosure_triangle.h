@@ -8,6 +8,9 @@
 
 class QPainter;
 
+// The side of every disclosure triangle of the window, in pixels.
+constexpr double disclosure_triangle_size = 10;
+
 // A triangle pointing down (expanded) or right (collapsed), centred at the
 // point, with sides of the given length.
 void draw_disclosure_triangle(QPainter &painter, QPointF centre, bool expanded, const QColor &color,

@@ -11,7 +11,7 @@ class ExportCommandsDialog : public QDialog {
 public:
   enum Result { Cancelled = 0, ToClipboard = 1, ToFile = 2 };
 
-  ExportCommandsDialog(int count, QWidget *parent = nullptr);
+  explicit ExportCommandsDialog(int count, QWidget *parent = nullptr);
 
   QPushButton *clipboard_button() const { return clipboard_; }
   QPushButton *file_button() const { return file_; }

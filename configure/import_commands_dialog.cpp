@@ -12,9 +12,9 @@ ImportCommandsDialog::ImportCommandsDialog(int count, bool from_file, QWidget *p
   connect(start_, &QPushButton::clicked, this, &ImportCommandsDialog::onAddToStartClicked);
   connect(end_, &QPushButton::clicked, this, &ImportCommandsDialog::onAddToEndClicked);
   connect(replace_, &QPushButton::clicked, this, &ImportCommandsDialog::onReplaceClicked);
-  const QString count_text = from_file
-                                 ? tr("Found %n command(s) to import.", nullptr, count)
-                                 : tr("Found %n command(s) to import on the clipboard.", nullptr, count);
+  const QString count_text =
+      from_file ? tr("Found %n command(s) to import.", nullptr, count)
+                : tr("Found %n command(s) to import on the clipboard.", nullptr, count);
   build_commands_io_layout(
       *this, QStyle::SP_ArrowDown, tr("Import Commands"), count_text,
       tr("Choose where to place the imported commands, or replace all existing commands."),

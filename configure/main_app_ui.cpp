@@ -88,7 +88,7 @@ MainAppUi::MainAppUi(NorvalesApp *window, QWidget *parent)
   connect(delete_, &QPushButton::clicked, window, &NorvalesApp::delete_command_btn_pressed);
 }
 
-int MainAppUi::add_editor_page(QWidget *page) {
+int MainAppUi::add_editor_page(CommandMainWidgetBase *page) {
   editor_pages_.push_back(page);
   return pages_->addWidget(page);
 }
@@ -112,16 +112,18 @@ void MainAppUi::show_no_commands_page() {
   pages_->setCurrentIndex(0);
 }
 
+void MainAppUi::show_active_page() {
+  CommandControllerBase *active = window_->active_controller();
+  if (active != nullptr && active->page_index() > 0)
+    pages_->setCurrentIndex(active->page_index());
+  else
+    show_no_commands_page();
+  enable_duplicate();
+}
+
 void MainAppUi::update_pages() {
   if (is_gallery_shown()) editor_buttons_->show();
-  CommandControllerBase *active = window_->active_controller();
-  if (active != nullptr && active->page_index() != 0 && active->page_index() >= 0) {
-    pages_->setCurrentIndex(active->page_index());
-    enable_duplicate();
-    return;
-  }
-  show_no_commands_page();
-  duplicate_->setEnabled(false);
+  show_active_page();
 }
 
 void MainAppUi::show_gallery() {
@@ -132,13 +134,8 @@ void MainAppUi::show_gallery() {
 
 void MainAppUi::close_gallery() {
   editor_buttons_->show();
-  CommandControllerBase *active = window_->active_controller();
-  if (active != nullptr && active->page_index() > 0)
-    pages_->setCurrentIndex(active->page_index());
-  else
-    show_no_commands_page();
-  enable_duplicate();
-  if (active != nullptr) active->resume_preview();
+  show_active_page();
+  if (CommandControllerBase *active = window_->active_controller()) active->resume_preview();
 }
 
 bool MainAppUi::is_gallery_shown() const {
@@ -152,8 +149,8 @@ void MainAppUi::set_active_tab(int tab_index) {
 void MainAppUi::save_state(QSettings &settings) {
   settings.setValue(settings_names::horizontal_splitter, saveState());
   settings.setValue(settings_names::active_tab, tabs_->currentIndex());
-  for (QWidget *page : editor_pages_)
-    if (auto *editor = dynamic_cast<CommandMainWidgetBase *>(page)) editor->save_settings(settings);
+  for (CommandMainWidgetBase *page : editor_pages_)
+    page->save_settings(settings);
 }
 
 void MainAppUi::restore_state(QSettings &settings) {
@@ -162,6 +159,9 @@ void MainAppUi::restore_state(QSettings &settings) {
   reapply_handle_width();
   const int tab = settings.value(settings_names::active_tab, 0).toInt();
   if (tab >= 0 && tab < tabs_->count()) tabs_->setCurrentIndex(tab);
-  for (QWidget *page : editor_pages_)
-    if (auto *editor = dynamic_cast<CommandMainWidgetBase *>(page)) editor->restore_settings(settings);
+}
+
+void MainAppUi::restore_editor_settings(QSettings &settings) {
+  for (CommandMainWidgetBase *page : editor_pages_)
+    page->restore_settings(settings);
 }

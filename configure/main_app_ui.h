@@ -6,6 +6,7 @@
 
 #include <list>
 
+class CommandMainWidgetBase;
 class CommandsListWidget;
 class GalleryWidget;
 class NoCommandsWidget;
@@ -22,15 +23,19 @@ public:
   MainAppUi(NorvalesApp *window, QWidget *parent);
 
   // Appends an editor page to the stack; its index there.
-  int add_editor_page(QWidget *page);
+  int add_editor_page(CommandMainWidgetBase *page);
   void update_save_button();
   void update_pages();
   void show_gallery();
   void close_gallery();
   bool is_gallery_shown() const;
   void set_active_tab(int tab_index);
+  // The splitter, the active tab and every editor page's own settings.
   void save_state(QSettings &settings);
+  // The splitter and the active tab; the pages, added later, take theirs
+  // through restore_editor_settings.
   void restore_state(QSettings &settings);
+  void restore_editor_settings(QSettings &settings);
 
   QTabWidget *tab_widget() const { return tabs_; }
   CommandsListWidget *menu_list_widget() const { return menu_list_; }
@@ -52,6 +57,8 @@ public Q_SLOTS:
 
 private:
   void show_no_commands_page();
+  // The active command's page, else the no-commands page; Duplicate follows it.
+  void show_active_page();
   void enable_duplicate();
 
   NorvalesApp *window_;
@@ -70,5 +77,5 @@ private:
   int gallery_page_index_ = -1;
   QPushButton *gallery_button_;
   QWidget *editor_buttons_;
-  std::list<QWidget *> editor_pages_;
+  std::list<CommandMainWidgetBase *> editor_pages_;
 };

@@ -4,7 +4,6 @@
 #include "commands/stored_commands.h"
 #include "configure/about_dlg.h"
 #include "configure/builtin_commands_controller.h"
-#include "configure/command_main_widget_base.h"
 #include "configure/commands_list_controller.h"
 #include "configure/commands_exporter.h"
 #include "configure/commands_importer.h"
@@ -23,7 +22,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QStackedLayout>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -34,8 +32,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QUrl>
@@ -50,15 +46,6 @@
 #endif
 
 namespace {
-
-// The rows that the stored-commands file holds: a temporary row (the last-run
-// command found in neither list) is written only once it was committed.
-CommandsList stored_rows(const CommandsList &rows) {
-  CommandsList result;
-  for (const auto &command : rows)
-    if (!command->is_temporary()) result.push_back(command);
-  return result;
-}
 
 bool same_ignoring_case(const QString &a, const QString &b) {
   if (a.size() != b.size()) return false;
@@ -156,9 +143,9 @@ NorvalesApp::NorvalesApp(QWidget *parent)
   for (CommandsListController *controller : {menu_controller_, library_controller_})
     connect(controller, &CommandsListController::commands_list_changed, main_app_ui_,
             &MainAppUi::commands_list_changed);
-  main_app_ui_->update_save_button();
 
   create_command_controllers();
+  main_app_ui_->restore_editor_settings(settings);
   for (CommandControllerBase *controller : controllers_)
     controller->before_selection_restored();
   select_initial_command();
@@ -221,10 +208,6 @@ void NorvalesApp::create_command_controllers() {
   controllers_.push_back(new BuiltinCommandsController(this, this));
   for (CommandControllerBase *controller : controllers_)
     controller->set_page_index(main_app_ui_->add_editor_page(controller->create_main_widget(this)));
-  QSettings settings;
-  for (CommandControllerBase *controller : controllers_)
-    if (auto *page = dynamic_cast<CommandMainWidgetBase *>(main_app_ui_->pages()->widget(controller->page_index())))
-      page->restore_settings(settings);
 }
 
 void NorvalesApp::select_initial_command() {
@@ -354,23 +337,24 @@ void NorvalesApp::use_items(std::shared_ptr<NVItemsSet> items) {
 }
 
 void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths) {
-  try {
-    raise();
-    activateWindow();
-  } catch (const std::exception &error) {
-    qDebug() << "Exception in on_context_menu_selected:" << error.what();
-  }
+  raise();
+  activateWindow();
   // Placing thousands of paths reads each one's attributes: that happens on
   // a worker, into a set of its own, so the window never waits on the disk.
   const std::uint64_t request = ++request_counter_;
-  std::thread([handoff = items_handoff_, request, command_index, paths = std::move(paths)] {
+  // The worker gets text of its own: a QString shares its data with the
+  // queued signal's copies, released on this thread.
+  std::vector<std::u16string> texts;
+  texts.reserve(static_cast<std::size_t>(paths.size()));
+  for (const QString &path : paths) texts.push_back(to_u16string(path));
+  std::thread([handoff = items_handoff_, request, command_index, texts = std::move(texts)] {
     auto items = std::make_shared<NVItemsSet>();
-    for (const QString &path : paths) {
+    for (const std::u16string &path : texts) {
       try {
-        items->add(to_u16string(path));
+        items->add(path);
       } catch (const std::exception &error) {
-        qDebug().noquote()
-            << QStringLiteral("Exception adding path '%1': %2").arg(path, QString::fromUtf8(error.what()));
+        qDebug().noquote() << QStringLiteral("Exception adding path '%1': %2")
+                                  .arg(QString::fromStdU16String(path), QString::fromUtf8(error.what()));
       }
     }
     std::lock_guard<std::mutex> lock(handoff->mutex);
@@ -414,9 +398,9 @@ void NorvalesApp::apply_request(std::uint64_t request, int command_index, std::s
     library_controller_->model()->refresh_all();
     gallery->refresh();
   } catch (const std::exception &error) {
-    qDebug() << "Exception in on_context_menu_selected:" << error.what();
+    qDebug() << "Exception in apply_request:" << error.what();
   } catch (...) {
-    qDebug() << "Unknown exception in on_context_menu_selected";
+    qDebug() << "Unknown exception in apply_request";
   }
   Q_EMIT selection_replaced();
 }
@@ -446,8 +430,8 @@ void NorvalesApp::load_stored_commands() {
 }
 
 bool NorvalesApp::save_stored_commands() {
-  CommandsList menu = stored_rows(menu_controller_->commands());
-  CommandsList library = stored_rows(library_controller_->commands());
+  CommandsList menu = menu_controller_->model()->stored_rows();
+  CommandsList library = library_controller_->model()->stored_rows();
   const QString application = QCoreApplication::applicationName();
   if (menu.empty()) {
     QMessageBox box(QMessageBox::Warning, application,
@@ -460,10 +444,9 @@ bool NorvalesApp::save_stored_commands() {
     modal::exec(box);
     return false;
   }
-  const bool has_more_commands = std::any_of(menu.begin(), menu.end(), [](const auto &command) {
-    return command->command_type() == NVCommandBase::Configure;
-  });
-  if (!has_more_commands) {
+  // The temporary row, left out of the save, is a text command: the list's
+  // More Commands entry, if any, is among the stored rows.
+  if (!menu_controller_->has_more_commands_command()) {
     QMessageBox box(QMessageBox::Warning, application, QString(), QMessageBox::Cancel, this);
     QPushButton *save = box.addButton(tr("Save"), QMessageBox::AcceptRole);
     box.setText(
@@ -633,30 +616,18 @@ void NorvalesApp::delete_command_btn_pressed() {
 
 void NorvalesApp::move_commands_to_other_list() {
   CommandsListController *source = current_list_controller();
-  CommandsListController *destination = source == menu_controller_ ? library_controller_ : menu_controller_;
-  if (source->is_empty()) return;
-  const std::vector<int> selected = source->selected_rows();
-  if (selected.empty()) return;
+  const bool from_menu = source == menu_controller_;
+  CommandsListController *destination = from_menu ? library_controller_ : menu_controller_;
+  if (from_menu && source->selection_has_builtin()) return;
   CommandsList moved, remaining;
-  const CommandsList &rows = source->commands();
-  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-    const auto &command = rows[static_cast<std::size_t>(row)];
-    if (std::binary_search(selected.begin(), selected.end(), row)) {
-      // Built-in commands never go to the library.
-      if (source == menu_controller_ && command->command_type() != NVCommandBase::Pelorin) return;
-      moved.push_back(command);
-    } else {
-      remaining.push_back(command);
-    }
-  }
+  source->split_by_selection(moved, remaining);
+  if (moved.empty()) return;
   CommandsList extended = destination->commands();
   const int destination_index = static_cast<int>(extended.size());
   for (const auto &command : moved)
     extended.push_back(command);
-  int source_index = std::min(source->current_index(), static_cast<int>(remaining.size()) - 1);
-  if (source_index < 0) source_index = -1;
+  const int source_index = std::max(-1, std::min(source->current_index(), static_cast<int>(remaining.size()) - 1));
 
-  const bool from_menu = source == menu_controller_;
   undo_stack_->push(new UndoMoveCommandBetweenLists(
       tr("Move Command"), this, from_menu ? remaining : extended, from_menu ? extended : remaining,
       from_menu ? source_index : destination_index, from_menu ? destination_index : source_index));

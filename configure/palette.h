@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+class QEvent;
+
 void set_dark_mode(bool dark);
 bool is_dark_mode();
 
@@ -46,7 +48,6 @@ QColor part_color_for_scheme(const QColor &part_color);
 // of its saturation and a fixed lightness of 0.24.
 QColor darken_part_color(const QColor &part_color);
 
-class QEvent;
 // A palette or theme change: the events on which self-painted widgets take the
 // colours above again.
 bool is_palette_change(const QEvent *event);

@@ -68,9 +68,7 @@ void PelorinController::show_current_command() {
   if (main_widget_ != nullptr)
     main_widget_->set_command(current_command_, app_window(window())->exemplar_item_provider()->item() != nullptr &&
                                                     items && !items->selected().empty());
-  preview_->set_command(current_command_);
-  if (main_widget_ != nullptr) main_widget_->refresh_context_menu_section();
-  Q_EMIT current_command_changed();
+  update_after_curr_command_changed();
 }
 
 void PelorinController::refresh() {

@@ -8,6 +8,5 @@
 
 // Spaces become U+00B7, tabs " U+2192 ", line feeds U+21B5; carriage returns go.
 QString make_whitespace_visible(std::u16string_view text);
-// The same, each U+21B5 followed by a real line feed, so that the marked text
-// keeps its line breaks.
+// The same, but each mark keeps its line break after it, for multi-line edits.
 QString make_whitespace_visible_multiline(std::u16string_view text);

@@ -1,4 +1,4 @@
-// File hashing: files are streamed through one buffer per call; the abort
+// File hashing: files are streamed through one buffer per thread; the abort
 // test runs once per block that delivered data, before the block is hashed.
 #include "core/file_checksum.h"
 
@@ -10,8 +10,23 @@
 #include <xxhash.h>
 
 #include <array>
-#include <string>
 #include <memory>
+#include <string>
+
+// Carry-less multiplication for CRC-32 on x86-64, chosen at run time from the
+// processor's features; the tables serve every other processor.
+#if defined(__x86_64__) || defined(_M_X64)
+#define PELORIN_CRC32_CLMUL 1
+#include <immintrin.h>
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#define PELORIN_CLMUL_TARGET
+#else
+#define PELORIN_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
+#endif
+#else
+#define PELORIN_CRC32_CLMUL 0
+#endif
 
 namespace {
 
@@ -35,8 +50,12 @@ bool read_file_blocks(const std::u16string &path, const ChecksumAbort &abort,
     note(failure, reader.failure());
     return false;
   }
-  // Every byte read is written before it is used: no need to clear the block.
-  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(checksum_block_size);
+  // One block per thread, kept for the thread's next file: a block this size
+  // is mapped fresh by the allocator each time, and for a small file mapping
+  // and touching it costs more than hashing the file. Every byte read is
+  // written before it is used: no need to clear it.
+  thread_local const auto buffer =
+      std::make_unique_for_overwrite<unsigned char[]>(checksum_block_size);
   for (;;) {
     const auto block = reader.read(buffer.get(), checksum_block_size);
     if (block.failed) {
@@ -79,12 +98,11 @@ struct Xxh64StateDeleter {
   void operator()(XXH64_state_t *state) const { XXH64_freeState(state); }
 };
 
-} // namespace
-
-std::uint32_t crc32_update(std::uint32_t crc, const void *data, std::size_t size) {
+// Slicing by 8: eight table lookups per 8 bytes. crc is the working register
+// (preset and final inversion are the caller's).
+std::uint32_t crc32_tables_update(std::uint32_t crc, const unsigned char *bytes,
+                                  std::size_t size) {
   const auto &t = crc32_tables().rows;
-  const auto *bytes = static_cast<const unsigned char *>(data);
-  crc = ~crc;
   while (size >= 8) {
     const std::uint32_t low = crc ^ (std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
                                      std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24);
@@ -95,7 +113,121 @@ std::uint32_t crc32_update(std::uint32_t crc, const void *data, std::size_t size
   }
   while (size--)
     crc = t[0][(crc ^ *bytes++) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  return crc;
+}
+
+#if PELORIN_CRC32_CLMUL
+
+// Folding with carry-less multiplication (PCLMULQDQ): four 128-bit lanes are
+// each multiplied forward by 512 bits and XORed with the next 64 bytes, then
+// folded into one lane, reduced to 64 bits and brought to 32 by a Barrett
+// reduction. The constants are powers of x modulo the bit-reflected
+// polynomial 0x1DB710641 (k1 = x^(4*128+32), k2 = x^(4*128-32), k3 = x^(128+32),
+// k4 = x^(128-32), k5 = x^64, mod P) and the Barrett pair (P, x^64 / P).
+// size is at least 64 and a multiple of 16; crc is the working register.
+PELORIN_CLMUL_TARGET inline __m128i load(const unsigned char *at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+}
+
+// One lane multiplied forward by the fold constants and XORed with data.
+PELORIN_CLMUL_TARGET inline __m128i fold(__m128i lane, __m128i constants, __m128i data) {
+  const __m128i low = _mm_clmulepi64_si128(lane, constants, 0x00);
+  const __m128i high = _mm_clmulepi64_si128(lane, constants, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(high, low), data);
+}
+
+PELORIN_CLMUL_TARGET
+std::uint32_t crc32_clmul_update(std::uint32_t crc, const unsigned char *bytes,
+                                 std::size_t size) {
+  alignas(16) static const std::uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
+  alignas(16) static const std::uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
+  alignas(16) static const std::uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
+  alignas(16) static const std::uint64_t poly[] = {0x01db710641, 0x01f7011641};
+
+  __m128i x1 = _mm_xor_si128(load(bytes), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = load(bytes + 16);
+  __m128i x3 = load(bytes + 32);
+  __m128i x4 = load(bytes + 48);
+  bytes += 64;
+  size -= 64;
+
+  __m128i k = _mm_load_si128(reinterpret_cast<const __m128i *>(k1k2));
+  while (size >= 64) {
+    x1 = fold(x1, k, load(bytes));
+    x2 = fold(x2, k, load(bytes + 16));
+    x3 = fold(x3, k, load(bytes + 32));
+    x4 = fold(x4, k, load(bytes + 48));
+    bytes += 64;
+    size -= 64;
+  }
+
+  k = _mm_load_si128(reinterpret_cast<const __m128i *>(k3k4));
+  x1 = fold(x1, k, x2);
+  x1 = fold(x1, k, x3);
+  x1 = fold(x1, k, x4);
+  while (size >= 16) {
+    x1 = fold(x1, k, load(bytes));
+    bytes += 16;
+    size -= 16;
+  }
+
+  // 128 bits to 64.
+  const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+  __m128i x2r = _mm_clmulepi64_si128(x1, k, 0x10);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2r);
+  k = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(k5k0));
+  x2r = _mm_srli_si128(x1, 4);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x00), x2r);
+
+  // Barrett reduction to 32 bits.
+  k = _mm_load_si128(reinterpret_cast<const __m128i *>(poly));
+  x2r = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x10);
+  x2r = _mm_clmulepi64_si128(_mm_and_si128(x2r, low32), k, 0x00);
+  x1 = _mm_xor_si128(x1, x2r);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+bool cpu_has_clmul() {
+#if defined(_MSC_VER) && !defined(__clang__)
+  int registers[4];
+  __cpuid(registers, 1);
+  const bool sse41 = (registers[2] & (1 << 19)) != 0;
+  const bool pclmul = (registers[2] & (1 << 1)) != 0;
+  return sse41 && pclmul;
+#else
+  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+#endif
+}
+
+#endif // PELORIN_CRC32_CLMUL
+
+} // namespace
+
+bool crc32_uses_clmul() {
+#if PELORIN_CRC32_CLMUL
+  static const bool has = cpu_has_clmul();
+  return has;
+#else
+  return false;
+#endif
+}
+
+std::uint32_t crc32_update(std::uint32_t crc, const void *data, std::size_t size) {
+  const auto *bytes = static_cast<const unsigned char *>(data);
+  crc = ~crc;
+#if PELORIN_CRC32_CLMUL
+  if (size >= 64 && crc32_uses_clmul()) {
+    const std::size_t folded = size & ~std::size_t(15);
+    crc = crc32_clmul_update(crc, bytes, folded);
+    bytes += folded;
+    size -= folded;
+  }
+#endif
+  return ~crc32_tables_update(crc, bytes, size);
+}
+
+std::uint32_t crc32_update_with_tables(std::uint32_t crc, const void *data, std::size_t size) {
+  return ~crc32_tables_update(~crc, static_cast<const unsigned char *>(data), size);
 }
 
 std::u16string bytes_to_hex(const unsigned char *bytes, std::size_t count) {

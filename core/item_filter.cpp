@@ -8,6 +8,7 @@
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -47,10 +48,6 @@ std::wstring to_regex_text(const std::u16string &text) {
   return std::wstring(text.begin(), text.end());
 }
 
-bool is_hex_digit(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
 // The pattern in the engine's Perl syntax. ECMAScript's "\uXXXX" is a code
 // unit, where Perl reads "\u" as a class: it becomes "\x{XXXX}". Every other
 // escape means the same in both.
@@ -63,8 +60,9 @@ std::wstring to_perl_syntax(const std::u16string &pattern) {
       perl.push_back(static_cast<wchar_t>(c));
       continue;
     }
-    if (pattern[i + 1] == u'u' && i + 6 <= pattern.size() && is_hex_digit(pattern[i + 2]) && is_hex_digit(pattern[i + 3]) &&
-        is_hex_digit(pattern[i + 4]) && is_hex_digit(pattern[i + 5])) {
+    if (pattern[i + 1] == u'u' && i + 6 <= pattern.size() &&
+        std::all_of(pattern.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                    pattern.begin() + static_cast<std::ptrdiff_t>(i + 6), is_ascii_hex_digit)) {
       perl += L"\\x{";
       perl.append(pattern.begin() + static_cast<std::ptrdiff_t>(i + 2),
                   pattern.begin() + static_cast<std::ptrdiff_t>(i + 6));

@@ -24,11 +24,13 @@ NVItemInfo::NVItemInfo(std::u16string name) : name(std::move(name)) {}
 
 NVItemBase::NVItemBase(const NVItemInfo &info)
     : name_(info.name), modified_(info.modified), created_(info.created), accessed_(info.accessed),
-      size_(info.size), folder_(info.folder), link_(info.link) {}
+      size_(info.size), folder_(info.folder), link_(info.link),
+      attributes_pending_(info.attributes_pending) {}
 
 NVItemBase::NVItemBase(NVItemInfo &&info)
     : name_(std::move(info.name)), modified_(info.modified), created_(info.created),
-      accessed_(info.accessed), size_(info.size), folder_(info.folder), link_(info.link) {}
+      accessed_(info.accessed), size_(info.size), folder_(info.folder), link_(info.link),
+      attributes_pending_(info.attributes_pending) {}
 
 NVItemBase::~NVItemBase() = default;
 
@@ -182,10 +184,28 @@ NVItemBase::Caches &NVItemBase::caches() {
 }
 
 void NVItemBase::set_times_and_size(const NVItemBase &listed) {
+  // Read now when the listing left them out: this item's own spelling may
+  // differ in case from the entry's, and only the entry's is sure to be
+  // found. Only items placed before their folder was listed come here.
+  listed.read_pending_attributes();
   modified_ = listed.modified_;
   created_ = listed.created_;
   accessed_ = listed.accessed_;
   size_ = listed.size_;
+  attributes_pending_.store(false, std::memory_order_release);
+}
+
+void NVItemBase::read_attributes_now() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!attributes_pending_.load(std::memory_order_relaxed)) return; // another thread read them
+  if (const auto data = platform::read_attributes(add_long_path_prefix(full_path()))) {
+    const NVItemInfo info = item_info_from_attributes(*data, {});
+    modified_ = info.modified;
+    created_ = info.created;
+    accessed_ = info.accessed;
+    size_ = is_folder() ? 0 : info.size;
+  }
+  attributes_pending_.store(false, std::memory_order_release);
 }
 
 std::unique_ptr<NVItemBase> NVItemBase::create(const NVItemInfo &info) {
@@ -262,9 +282,13 @@ std::shared_ptr<NVItemFolder> NVItemFolder::add_folder(const std::u16string &nam
 
 std::shared_ptr<NVItemBase> NVItemFolder::add_child(const std::u16string &full_path,
                                                     const std::u16string &name) {
-  std::shared_ptr<NVItemBase> item = NVItemBase::create(read_item_info(full_path, name));
+  return add_child(read_item_info(full_path, name));
+}
+
+std::shared_ptr<NVItemBase> NVItemFolder::add_child(const NVItemInfo &info) {
+  std::shared_ptr<NVItemBase> item = NVItemBase::create(info);
   item->set_parent(this);
-  if (!has_key_for(name)) children_.emplace(child_key(name), item);
+  if (!has_key_for(info.name)) children_.emplace(child_key(info.name), item);
   return item;
 }
 
@@ -332,6 +356,11 @@ bool NVItemFolder::place_children(std::optional<ChildMap> prepared) {
   return true;
 }
 
+void NVItemFolder::release_children() {
+  children_.clear();
+  loaded_ = false;
+}
+
 // --- File-system functions --------------------------------------------------
 
 std::optional<std::u16string> server_root_name(const std::u16string &path) {
@@ -366,8 +395,10 @@ std::optional<std::vector<NVItemInfo>> try_list_folder(const std::u16string &fol
   auto entries = platform::list_directory(add_long_path_prefix(folder_path));
   if (!entries) return std::nullopt;
   result.reserve(entries->size());
-  for (auto &entry : *entries)
+  for (auto &entry : *entries) {
     result.push_back(item_info_from_attributes(entry.data, std::move(entry.name)));
+    result.back().attributes_pending = !entry.attributes_known;
+  }
   return result;
 }
 
@@ -377,9 +408,13 @@ std::vector<NVItemInfo> list_folder(const std::u16string &folder_path) {
 }
 
 NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string &name) {
-  const auto data = platform::read_attributes(add_long_path_prefix(full_path));
-  if (!data) throw std::runtime_error("GetFileAttributesEx failed");
-  return item_info_from_attributes(*data, name);
+  return read_item_info(platform::read_attributes(add_long_path_prefix(full_path)), name);
+}
+
+NVItemInfo read_item_info(const std::optional<FileAttributeData> &read,
+                          const std::u16string &name) {
+  if (!read) throw std::runtime_error("GetFileAttributesEx failed");
+  return item_info_from_attributes(*read, name);
 }
 
 NVItemInfo item_info_from_attributes(const FileAttributeData &data, std::u16string name) {

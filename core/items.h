@@ -7,6 +7,7 @@
 #include "core/file_checksum.h"
 #include "core/platform/file_system.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,6 +30,9 @@ struct NVItemInfo {
   std::uint64_t size = 0;  // 0 for a folder
   std::int32_t folder = 1; // 1 for a folder, 0 otherwise
   bool link = false;       // a reparse point: symbolic link, junction, ...
+  // The listing gave only the name and type: the times and size are read
+  // from the file system when first asked for.
+  bool attributes_pending = false;
 
   NVItemInfo(std::u16string name, std::uint64_t modified, std::uint64_t created,
              std::uint64_t accessed, std::uint64_t size, std::int32_t folder, bool link);
@@ -56,10 +60,24 @@ public:
   const std::u16string &name() const { return name_; }
   bool is_link() const { return link_; }
   std::int32_t folder_flag() const { return folder_; }
-  std::uint64_t modified() const { return modified_; }
-  std::uint64_t created() const { return created_; }
-  std::uint64_t accessed() const { return accessed_; }
-  std::uint64_t size() const { return size_; }
+  // The times and size are read on the first ask when the listing left them
+  // out (safe from several threads at once); 0 when they cannot be read.
+  std::uint64_t modified() const {
+    read_pending_attributes();
+    return modified_;
+  }
+  std::uint64_t created() const {
+    read_pending_attributes();
+    return created_;
+  }
+  std::uint64_t accessed() const {
+    read_pending_attributes();
+    return accessed_;
+  }
+  std::uint64_t size() const {
+    read_pending_attributes();
+    return size_;
+  }
   NVItemFolder *parent() const { return parent_; }
 
   std::u16string name_in_case(CaseType case_type) const;
@@ -126,13 +144,19 @@ protected:
   explicit NVItemBase(NVItemInfo &&info);
 
 private:
+  void read_pending_attributes() const {
+    if (attributes_pending_.load(std::memory_order_acquire)) read_attributes_now();
+  }
+  void read_attributes_now() const;
+
   std::u16string name_;
-  std::uint64_t modified_ = 0;
-  std::uint64_t created_ = 0;
-  std::uint64_t accessed_ = 0;
-  std::uint64_t size_ = 0;
+  mutable std::uint64_t modified_ = 0;
+  mutable std::uint64_t created_ = 0;
+  mutable std::uint64_t accessed_ = 0;
+  mutable std::uint64_t size_ = 0;
   std::int32_t folder_ = 0;
   bool link_ = false;
+  mutable std::atomic<bool> attributes_pending_{false};
   NVItemFolder *parent_ = nullptr;
 
   // Made on the first store: most listed items never get a property or a
@@ -180,6 +204,8 @@ public:
   // parent, inserted as add_folder does. Raises "GetFileAttributesEx failed".
   std::shared_ptr<NVItemBase> add_child(const std::u16string &full_path,
                                         const std::u16string &name);
+  // The same with the entry's attributes already read.
+  std::shared_ptr<NVItemBase> add_child(const NVItemInfo &info);
 
   // Lists the folder once and merges the entries into the children: an entry
   // already present (same spelling, or a placed item whose spelling differs
@@ -196,6 +222,9 @@ public:
   // load_children does; nothing is a failed listing.
   ChildMap prepare_children(std::vector<NVItemInfo> listing) const;
   bool place_children(std::optional<ChildMap> prepared);
+  // Drops the children and marks the folder not loaded, as before its first
+  // listing: for a walk that is done with them and will not come back.
+  void release_children();
 
   // The map key of a name: the name lower-cased, a NUL, then the name itself.
   static std::u16string child_key(const std::u16string &name);
@@ -225,13 +254,16 @@ using FolderLister =
     std::function<std::optional<std::vector<NVItemInfo>>(const std::u16string &folder_path)>;
 void set_folder_lister(const FolderLister *lister);
 
-// The attributes of the entry at the full path, under the given name. Raises
-// std::runtime_error "GetFileAttributesEx failed".
-NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string &name);
-
 // The attribute, time and size fields of WIN32_FILE_ATTRIBUTE_DATA and
 // WIN32_FIND_DATAW.
 using FileAttributeData = platform::FileAttributeData;
+
+// The attributes of the entry at the full path, under the given name. Raises
+// std::runtime_error "GetFileAttributesEx failed".
+NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string &name);
+// The same from attributes read already; nothing when they could not be read.
+NVItemInfo read_item_info(const std::optional<FileAttributeData> &read,
+                          const std::u16string &name);
 NVItemInfo item_info_from_attributes(const FileAttributeData &data, std::u16string name);
 
 // Whether the path names a network server itself (\\srv or \\srv\), and if

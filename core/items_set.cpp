@@ -4,16 +4,21 @@
 
 #include "commands/pelorin_runner.h"
 #include "core/item_filter.h"
+#include "core/long_path.h"
+#include "core/platform/processors.h"
 #include "core/platform/property_system.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
-#include <deque>
+#include <cstdint>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -80,6 +85,17 @@ Selection normalised_selection(const std::u16string &path) {
   return {plain};
 }
 
+// Whether the walk of expand_folders enters a child of a folder at the depth:
+// a folder, not a link, that the depth allows and the filter lets through.
+bool enters_subfolder(const NVItemBase &child, std::int32_t depth, std::int32_t max_depth,
+                      const ItemFilter *folder_filter) {
+  if (!child.is_folder() || child.is_link()) return false;
+  if (max_depth > 0 && depth >= max_depth) return false;
+  if (!folder_filter || folder_filter->pattern().empty()) return true;
+  const bool excluding = folder_filter->action() == ItemFilter::FilterAction::Exclude;
+  return folder_filter->matches(child.name()) != excluding;
+}
+
 } // namespace
 
 // Lists folders ahead of the depth-first walk of expand_folders on worker
@@ -88,14 +104,22 @@ Selection normalised_selection(const std::u16string &path) {
 // folder's items in the tree, reports the folder being scanned and asks for an
 // abort at the same points and in the same order as when it lists every
 // folder itself.
+//
+// A worker that lists a folder queues the subfolders the walk will enter at
+// once, so a chain of folders is listed ahead without waiting for the walk to
+// reach each link of it. Queued folders are taken in the walk's own order
+// (each one's key is the list of child positions from a selected folder), so
+// the workers always list what the walk needs soonest.
 class FolderListingPrefetch {
 public:
   using Listing = std::optional<NVItemFolder::ChildMap>;
-  using Request = std::pair<const NVItemFolder *, std::u16string>; // folder, full path
+  using Key = std::vector<std::uint32_t>;
 
-  FolderListingPrefetch()
-      : max_threads_(std::max(1u, std::thread::hardware_concurrency())),
-        max_waiting_(8 * std::size_t(max_threads_)) {}
+  FolderListingPrefetch(std::int32_t max_depth, const ItemFilter *folder_filter)
+      : max_threads_(platform::usable_processor_count()), max_depth_(max_depth),
+        folder_filter_(folder_filter && !folder_filter->pattern().empty()
+                           ? std::optional<ItemFilter>(*folder_filter)
+                           : std::nullopt) {}
   FolderListingPrefetch(const FolderListingPrefetch &) = delete;
   FolderListingPrefetch &operator=(const FolderListingPrefetch &) = delete;
 
@@ -110,23 +134,28 @@ public:
       thread.join();
   }
 
-  // Queues the folders in the given order ahead of those already queued: the
-  // walk needs them before the later siblings of their parent.
-  void request(std::vector<Request> folders) {
-    if (folders.empty()) return;
+  // Queues the subfolders the walk enters below the folder of that key, at
+  // that depth, in their order, unless they are queued already.
+  void request(const Key &parent_key, std::int32_t depth,
+               const std::vector<NVItemFolder *> &entered) {
+    std::size_t added = 0;
     {
       std::lock_guard<std::mutex> guard(lock_);
-      for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-        const auto [job, added] = jobs_.try_emplace(it->first);
-        if (!added) continue;
-        job->second.path = std::move(it->second);
-        queue_.push_front(it->first);
+      Key key = parent_key;
+      key.push_back(0);
+      for (std::size_t i = 0; i < entered.size(); ++i) {
+        NVItemFolder *child = entered[i];
+        if (child->is_loaded() || jobs_.count(child)) continue;
+        key.back() = static_cast<std::uint32_t>(i);
+        // A folder with children of its own (placed there by selected paths)
+        // keeps those objects when it is listed, not the listing's: its
+        // listing's subfolders are not the tree's, so none is queued ahead.
+        queue(child, child->full_path(), key, depth, child->children().empty());
+        ++added;
       }
-      // As many workers as hardware threads, never more than the work queued.
-      while (threads_.size() < max_threads_ && threads_.size() < queue_.size())
-        threads_.emplace_back([this] { work(); });
+      start_workers();
     }
-    work_ready_.notify_all();
+    wake(added);
   }
 
   // The folder's listing: a worker's result, waited for while a worker makes
@@ -135,7 +164,10 @@ public:
     std::unique_lock<std::mutex> guard(lock_);
     const auto found = jobs_.find(&folder);
     if (found == jobs_.end() || found->second.state == Job::Queued) {
-      if (found != jobs_.end()) jobs_.erase(found); // a worker skips its queue entry
+      if (found != jobs_.end()) {
+        queue_.erase(found->second.key);
+        jobs_.erase(found);
+      }
       guard.unlock();
       return prepared_listing(folder, path);
     }
@@ -144,12 +176,13 @@ public:
     awaited_ = nullptr;
     Listing listing = std::move(found->second.listing);
     const std::exception_ptr error = found->second.error;
+    waiting_entries_ -= found->second.entries;
     jobs_.erase(found);
     --waiting_;
     guard.unlock();
-    // Each listing taken frees room for one more: wake a worker for it, or the
+    // Each listing taken frees room for more: wake a worker for it, or the
     // workers that stopped at a full look-ahead would stay asleep while the
-    // walk drains it, and one of them would end up doing all the listing.
+    // walk drains it.
     work_ready_.notify_one();
     if (error) std::rethrow_exception(error);
     return listing;
@@ -165,10 +198,46 @@ private:
   struct Job {
     enum State { Queued, Running, Done };
     std::u16string path;
+    Key key;
+    std::int32_t depth = 0;
+    bool fresh = false; // its listing's items are the ones the tree keeps
     State state = Queued;
     Listing listing;
     std::exception_ptr error;
+    std::size_t entries = 0;
   };
+
+  // lock_ held.
+  void queue(const NVItemFolder *folder, std::u16string path, const Key &key, std::int32_t depth,
+             bool fresh) {
+    Job &job = jobs_[folder];
+    job.path = std::move(path);
+    job.key = key;
+    job.depth = depth;
+    job.fresh = fresh;
+    queue_.emplace(key, folder);
+  }
+
+  // lock_ held. As many workers as usable processors, never more than the
+  // work queued.
+  void start_workers() {
+    while (threads_.size() < max_threads_ && threads_.size() < queue_.size())
+      threads_.emplace_back([this] { work(); });
+  }
+
+  // One worker woken per job: waking them all makes them fight over one lock
+  // for work only one of them gets.
+  void wake(std::size_t jobs) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(jobs, max_threads_); ++i)
+      work_ready_.notify_one();
+  }
+
+  // Finished listings wait for the walk: enough of them that the workers do
+  // not stall while the walk is busy elsewhere in the tree, few enough (by
+  // their entries) that the look-ahead's memory stays small.
+  bool has_room() const {
+    return waiting_ < max_waiting_listings && waiting_entries_ < max_waiting_entries;
+  }
 
   // Nothing leaves a worker: a failure is handed to the walk with the job in
   // hand, as the walk would have met it listing the folder itself.
@@ -180,32 +249,54 @@ private:
     Job *job = nullptr;
     const NVItemFolder *folder = nullptr;
     try {
+      // Each worker tests names against its own copy: a filter caches its
+      // compiled expression and is not shared between threads.
+      const std::optional<ItemFilter> filter = folder_filter_;
+      const ItemFilter *filter_used = filter ? &*filter : nullptr;
       guard.lock();
       for (;;) {
-        // Finished listings wait for the walk: enough of them that the
-        // workers do not stall while the walk places one, few enough that an
-        // abort leaves little work done for nothing.
-        work_ready_.wait(guard,
-                         [&] { return stopping_ || (!queue_.empty() && waiting_ < max_waiting_); });
+        work_ready_.wait(guard, [&] { return stopping_ || (!queue_.empty() && has_room()); });
         if (stopping_) return;
-        folder = queue_.front();
-        queue_.pop_front();
+        const auto next = queue_.begin();
+        folder = next->second;
+        queue_.erase(next);
         const auto found = jobs_.find(folder);
         if (found == jobs_.end() || found->second.state != Job::Queued) continue;
         job = &found->second; // stays in place: the walk erases only queued or done jobs
         job->state = Job::Running;
+        const Key key = job->key;
+        const std::int32_t depth = job->depth;
+        const bool fresh = job->fresh;
         guard.unlock();
         Listing listing;
         std::exception_ptr error;
+        std::vector<std::pair<const NVItemFolder *, std::u16string>> ahead;
         try {
           // The path stays as it is while the job runs: no copy is needed.
           listing = prepared_listing(*folder, job->path);
+          if (listing && fresh)
+            for (const auto &[name_key, child] : *listing)
+              if (enters_subfolder(*child, depth, max_depth_, filter_used))
+                ahead.emplace_back(static_cast<const NVItemFolder *>(child.get()),
+                                   child->full_path());
         } catch (...) {
           error = std::current_exception();
+          ahead.clear();
         }
         guard.lock();
+        Key child_key = key;
+        child_key.push_back(0);
+        for (std::size_t i = 0; i < ahead.size(); ++i) {
+          child_key.back() = static_cast<std::uint32_t>(i);
+          queue(ahead[i].first, std::move(ahead[i].second), child_key, depth + 1, true);
+        }
         finish(*job, folder, std::move(listing), error);
         job = nullptr;
+        if (!ahead.empty()) {
+          start_workers();
+          // This worker takes one of them itself.
+          wake(ahead.size() - 1);
+        }
       }
     } catch (...) {
       if (job == nullptr) return;
@@ -216,23 +307,30 @@ private:
 
   // Under the lock: the listing is ready for the walk.
   void finish(Job &job, const NVItemFolder *folder, Listing listing, std::exception_ptr error) {
+    job.entries = listing ? listing->size() : 0;
     job.listing = std::move(listing);
     job.error = std::move(error);
     job.state = Job::Done;
     ++waiting_;
+    waiting_entries_ += job.entries;
     // Only the walk waits for a listing, and only for the one it needs next.
     if (awaited_ == folder) job_done_.notify_one();
   }
 
+  static constexpr std::size_t max_waiting_listings = 4096;
+  static constexpr std::size_t max_waiting_entries = 65536;
+
   const unsigned max_threads_;
-  const std::size_t max_waiting_;
+  const std::int32_t max_depth_;
+  const std::optional<ItemFilter> folder_filter_;
   std::mutex lock_;
   std::condition_variable work_ready_; // queued work or room for a finished listing
   std::condition_variable job_done_;   // the listing the walk waits for is made
-  std::deque<const NVItemFolder *> queue_;
+  std::map<Key, const NVItemFolder *> queue_;
   std::unordered_map<const NVItemFolder *, Job> jobs_;
   std::vector<std::thread> threads_;
-  std::size_t waiting_ = 0; // done jobs not yet taken
+  std::size_t waiting_ = 0;         // done jobs not yet taken
+  std::size_t waiting_entries_ = 0; // the entries of their listings
   const NVItemFolder *awaited_ = nullptr;
   bool stopping_ = false;
 };
@@ -261,6 +359,51 @@ void NVItemsSet::add(const std::u16string &path) {
       !selected_.back()->is_folder()) {
     selected_.pop_back();
     throw NVItemException(path, NVItemException::SubfolderNotFolder);
+  }
+}
+
+void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const RefusedPath &refused) {
+  // What add reads of each path: the last component of its plain form, when
+  // the path goes below a drive or server folder (never a root itself).
+  std::vector<std::optional<platform::FileAttributeData>> read(paths.size());
+  std::atomic<std::size_t> next{0};
+  const auto read_some = [&] {
+    constexpr std::size_t batch = 64;
+    for (;;) {
+      const std::size_t first = next.fetch_add(batch);
+      if (first >= paths.size()) return;
+      for (std::size_t i = first; i < std::min(paths.size(), first + batch); ++i) {
+        try {
+          const Selection selection = normalised_selection(paths[i]);
+          read[i] = platform::read_attributes(add_long_path_prefix(selection.plain));
+        } catch (const std::exception &) {
+          // add refuses it again, with its own error.
+        }
+      }
+    }
+  };
+  const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(
+      platform::usable_processor_count(), (paths.size() + 1023) / 1024));
+  std::vector<std::thread> threads;
+  try {
+    for (unsigned worker = 1; worker < workers; ++worker)
+      threads.emplace_back(read_some);
+  } catch (const std::system_error &) {
+    // No more threads to be had: this one reads what the others leave.
+  }
+  read_some();
+  for (auto &thread : threads)
+    thread.join();
+
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    read_ahead_ = &read[i];
+    try {
+      add(paths[i]);
+    } catch (const std::exception &error) {
+      read_ahead_ = nullptr;
+      refused(paths[i], error);
+    }
+    read_ahead_ = nullptr;
   }
 }
 
@@ -298,7 +441,8 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
     if (next == std::u16string::npos) {
       const std::u16string name = path.substr(start);
       if (name.empty()) return;
-      selected_.push_back(current->add_child(path, name));
+      selected_.push_back(current->add_child(read_ahead_ ? read_item_info(*read_ahead_, name)
+                                                         : read_item_info(path, name)));
       return;
     }
     const std::u16string name = path.substr(start, next - start);
@@ -345,24 +489,42 @@ bool NVItemsSet::has_links() {
   return has_links_ != 0;
 }
 
+struct NVItemsSet::Walk {
+  FolderListingPrefetch *prefetch = nullptr;
+  std::vector<std::uint32_t> key;
+  bool release_listings = false;
+};
+
 NVItemsSet::ItemList NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
                                                 ItemFilter *folder_filter) {
   ItemList result;
-  expand_folders(max_depth, runner, folder_filter,
-                 [&result](const std::shared_ptr<NVItemBase> &item) { result.push_back(item); });
+  // The list holds the items, and their parents must stay: nothing released.
+  expand_folders(
+      max_depth, runner, folder_filter,
+      [&result](const std::shared_ptr<NVItemBase> &item) { result.push_back(item); }, false);
   return result;
 }
 
 void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
                                 ItemFilter *folder_filter, const ItemVisitor &visit) {
+  expand_folders(max_depth, runner, folder_filter, visit, !keeps_listings_);
+}
+
+void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
+                                ItemFilter *folder_filter, const ItemVisitor &visit,
+                                bool release_listings) {
   unlisted_folders_.clear();
-  FolderListingPrefetch prefetch;
-  for (const auto &item : selected_) {
-    if (item->is_folder())
+  FolderListingPrefetch prefetch(max_depth, folder_filter);
+  Walk walk{&prefetch, {}, release_listings};
+  for (std::size_t index = 0; index < selected_.size(); ++index) {
+    const auto &item = selected_[index];
+    if (item->is_folder()) {
+      walk.key.assign(1, static_cast<std::uint32_t>(index));
       collect_folder_files(visit, static_cast<NVItemFolder &>(*item), 1, max_depth, runner,
-                           folder_filter, &prefetch);
-    else
+                           folder_filter, walk);
+    } else {
       visit(item);
+    }
     if (runner.aborted()) break;
   }
 }
@@ -370,57 +532,54 @@ void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
 void NVItemsSet::collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
                                       std::int32_t max_depth, PelorinRunner &runner,
                                       ItemFilter *folder_filter) {
+  Walk walk;
   collect_folder_files(
       [&result](const std::shared_ptr<NVItemBase> &item) { result.push_back(item); }, folder, depth,
-      max_depth, runner, folder_filter, nullptr);
+      max_depth, runner, folder_filter, walk);
 }
 
 void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &top,
                                       std::int32_t top_depth, std::int32_t max_depth,
                                       PelorinRunner &runner, ItemFilter *folder_filter,
-                                      FolderListingPrefetch *prefetch) {
-  const bool filtering = folder_filter && !folder_filter->pattern().empty();
-  const bool excluding =
-      folder_filter && folder_filter->action() == ItemFilter::FilterAction::Exclude;
-
+                                      Walk &walk) {
   // The walk keeps its own stack, one level per folder being gone through, so
   // that a deep tree costs memory, not the thread's stack: there is no depth
-  // at which it has to stop.
+  // at which it has to stop. walk.key is the place of the innermost level's
+  // folder.
   struct Level {
     NVItemFolder *folder;
     std::int32_t depth;
     NVItemFolder::ChildMap::const_iterator next; // the child to go on with
     std::vector<NVItemFolder *> entered;         // its subfolders to enter, in order
     std::size_t next_entered = 0;
+    bool release = false; // emptied again once walked
   };
   std::vector<Level> levels;
 
   // Lists the folder when needed and decides once, for the listing ahead and
   // the walk alike, which of its subfolders are entered.
   const auto open_level = [&](NVItemFolder &folder, std::int32_t depth) {
+    // Only a folder whose every child comes from its listing is emptied
+    // again: one that holds items placed by selected paths keeps them, since
+    // the selection still points into it.
+    const bool release =
+        walk.release_listings && !folder.is_loaded() && folder.children().empty();
     if (!folder.is_loaded()) {
       const std::u16string path = folder.full_path();
       runner.scanning_folder(path);
-      const bool listed = prefetch ? folder.place_children(prefetch->take(folder, path))
-                                   : folder.load_children();
+      const bool listed = walk.prefetch
+                              ? folder.place_children(walk.prefetch->take(folder, path))
+                              : folder.load_children();
       if (!listed) {
         unlisted_folders_.push_back(path);
         runner.unread(PelorinRunner::Unread::Folder, path, {});
       }
     }
-    Level level{&folder, depth, folder.children().begin(), {}, 0};
-    if (max_depth <= 0 || depth < max_depth) {
-      for (const auto &[key, child] : folder.children())
-        if (child->is_folder() && !child->is_link() &&
-            !(filtering && folder_filter->matches(child->name()) == excluding))
-          level.entered.push_back(static_cast<NVItemFolder *>(child.get()));
-    }
-    if (prefetch) {
-      std::vector<FolderListingPrefetch::Request> ahead;
-      for (NVItemFolder *child : level.entered)
-        if (!child->is_loaded()) ahead.emplace_back(child, child->full_path());
-      prefetch->request(std::move(ahead));
-    }
+    Level level{&folder, depth, folder.children().begin(), {}, 0, release};
+    for (const auto &[name_key, child] : folder.children())
+      if (enters_subfolder(*child, depth, max_depth, folder_filter))
+        level.entered.push_back(static_cast<NVItemFolder *>(child.get()));
+    if (walk.prefetch) walk.prefetch->request(walk.key, depth + 1, level.entered);
     levels.push_back(std::move(level));
   };
 
@@ -428,10 +587,13 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
   while (!levels.empty()) {
     Level &level = levels.back();
     if (level.next == level.folder->children().end()) {
+      if (level.release) level.folder->release_children();
       levels.pop_back();
+      if (levels.empty()) break;
+      walk.key.pop_back();
       // The folder just finished was a child of the level below: the abort
       // test after that child.
-      if (!levels.empty() && runner.aborted()) return;
+      if (runner.aborted()) return;
       continue;
     }
     const auto &child = level.next->second;
@@ -439,6 +601,7 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     if (child->is_folder()) {
       if (level.next_entered < level.entered.size() &&
           level.entered[level.next_entered] == child.get()) {
+        walk.key.push_back(static_cast<std::uint32_t>(level.next_entered));
         ++level.next_entered;
         open_level(static_cast<NVItemFolder &>(*child), level.depth + 1); // level may move
         continue;
@@ -446,6 +609,7 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     } else {
       visit(child);
     }
+    // The listing ahead may still hold work on the folders not reached.
     if (runner.aborted()) return;
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ class FolderListingPrefetch;
 class ItemFilter;
 class PelorinRunner;
 
-// Filled by one thread; the flags are computed without a lock, so a set is
-// not questioned from two threads at once.
+// Not thread-safe: one thread fills and queries a set (its flags are cached
+// without locking).
 class NVItemsSet {
 public:
   using ItemList = std::vector<std::shared_ptr<NVItemBase>>;
@@ -35,6 +36,12 @@ public:
   // Raises NVItemException or std::runtime_error "GetFileAttributesEx
   // failed"; the selected list is then as before.
   void add(const std::u16string &path);
+  // add for each path in order, the paths' attributes read ahead on worker
+  // threads (the file system answers many lookups at once far faster than
+  // one after another). A path that add refuses goes to refused with add's
+  // error, in order, and the rest are added.
+  using RefusedPath = std::function<void(const std::u16string &path, const std::exception &error)>;
+  void add_all(const std::vector<std::u16string> &paths, const RefusedPath &refused);
   // The two branches of add on their own, without its checks and without
   // resetting the flags.
   void add_drive_path(const std::u16string &path);
@@ -65,7 +72,9 @@ public:
                           ItemFilter *folder_filter = nullptr);
   // The same walk handing each item to visit as soon as it is reached, in the
   // same order, so that a caller can use the first items while later folders
-  // are still being listed.
+  // are still being listed. When the set does not keep listings, a folder the
+  // walk listed is emptied again once the walk leaves it: visit must then be
+  // done with an item when it returns.
   using ItemVisitor = std::function<void(const std::shared_ptr<NVItemBase> &)>;
   void expand_folders(std::int32_t max_depth, PelorinRunner &runner, ItemFilter *folder_filter,
                       const ItemVisitor &visit);
@@ -73,17 +82,31 @@ public:
                             std::int32_t max_depth, PelorinRunner &runner,
                             ItemFilter *folder_filter);
 
+  // Whether folders listed by a walk that hands items to a visitor keep their
+  // items (the default), so that later runs over the set reuse them. A caller
+  // that runs once over a set and writes the items as they come (the console
+  // program) turns it off: the walk's memory then follows the tree's depth and
+  // width, not its count of files.
+  void set_keeps_listings(bool keeps) { keeps_listings_ = keeps; }
+  bool keeps_listings() const { return keeps_listings_; }
+
   // Folders whose listing failed during the last expand_folders, by full path,
   // for callers that report them.
   const std::vector<std::u16string> &unlisted_folders() const { return unlisted_folders_; }
 
 private:
   void compute_flags();
+  // The listing ahead, the place of the folder being walked (child positions
+  // from a selected folder, which orders the work ahead) and whether listed
+  // folders are emptied again once walked.
+  struct Walk;
+  void expand_folders(std::int32_t max_depth, PelorinRunner &runner, ItemFilter *folder_filter,
+                      const ItemVisitor &visit, bool release_listings);
   // collect_folder_files with the subfolders it will enter listed ahead on
-  // worker threads when prefetch is given.
+  // worker threads when the walk has a listing ahead.
   void collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder, std::int32_t depth,
                             std::int32_t max_depth, PelorinRunner &runner,
-                            ItemFilter *folder_filter, FolderListingPrefetch *prefetch);
+                            ItemFilter *folder_filter, Walk &walk);
 
   std::shared_ptr<NVItemFolder> root_;
   ItemList selected_;
@@ -91,4 +114,8 @@ private:
   std::int32_t has_folders_ = -1;
   std::int32_t has_links_ = -1;
   std::vector<std::u16string> unlisted_folders_;
+  bool keeps_listings_ = true;
+  // During add_all: the attributes read ahead for the path being added
+  // (nothing when it could not be read).
+  const std::optional<platform::FileAttributeData> *read_ahead_ = nullptr;
 };

@@ -146,7 +146,7 @@ void split_ascii_runs(std::u16string_view text, Ascii &&ascii, Other &&other) {
     if (i == n) break;
     const std::size_t rest = i;
     i = std::min(n, i + ascii_block);
-    if (i < n && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF) ++i;
+    if (i < n && is_high_surrogate(text[i - 1])) ++i;
     other(text.substr(rest, i - rest));
   }
 }

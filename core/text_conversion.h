@@ -1,4 +1,4 @@
-// UTF-8 <-> UTF-16 conversion and two small helpers on UTF-16 text.
+// UTF-8 <-> UTF-16 conversion and small helpers on UTF-16 text.
 //
 // The codec is our own so that both builds give byte-identical results: every
 // maximal ill-formed UTF-8 subsequence and every unpaired surrogate becomes one
@@ -33,6 +33,17 @@ std::u16string &append_utf8(std::u16string &text, const std::string &utf8);
 
 // Exact, case-sensitive; an empty or null prefix gives true.
 bool starts_with(const std::u16string &text, const char16_t *prefix);
+
+// The first unit of a surrogate pair: text must not be cut after it.
+inline bool is_high_surrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+// 0-9, a-f or A-F.
+inline bool is_ascii_hex_digit(char16_t unit) {
+  return (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'f') ||
+         (unit >= u'A' && unit <= u'F');
+}
 
 // The codec itself, on exact ranges (embedded NULs are converted like any
 // other code unit). Used by the forms above and by callers that need whole

@@ -25,12 +25,10 @@ public:
     digits_buffer.assign(width_, 0);
     next_ = next_buffer.data();
     digits_end_ = digits_buffer.data();
-    for (std::size_t p = text.size() + 1; p-- > 0;)
-      digits_end_[p] = std::uint32_t(
-          p < text.size() && is_digit(text[p]) ? (p + 1 < text.size() && is_digit(text[p + 1])
-                                                      ? digits_end_[p + 1]
-                                                      : p + 1)
-                                               : p);
+    // Where the digit run at each position ends; a non-digit ends it at once.
+    digits_end_[text.size()] = std::uint32_t(text.size());
+    for (std::size_t p = text.size(); p-- > 0;)
+      digits_end_[p] = is_digit(text[p]) ? digits_end_[p + 1] : std::uint32_t(p);
     fill();
   }
 
@@ -195,11 +193,9 @@ void update_part_minimums(const PatternVariant &variant, const Filename &entry,
 
 bool refresh_part_minimums(PatternVariant &variant, const RenameModel &model) {
   std::vector<std::int64_t> minimums;
-  for (const auto &folder : model.folders) {
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries)
-      if (entry->included) update_part_minimums(variant, *entry, minimums);
-  }
+  for_each_entry(model, [&](const Filename &entry) {
+    if (entry.included) update_part_minimums(variant, entry, minimums);
+  });
   bool changed = false;
   std::size_t k = 0;
   for (auto &part : variant.parts) {

@@ -1,6 +1,7 @@
 #include "multirename/part_transforms.h"
 
 #include "core/date_time_text.h"
+#include "core/number_text.h"
 #include "core/platform/locale_text.h"
 #include "multirename/name_matching.h"
 
@@ -20,21 +21,10 @@ void append_limited(std::u16string &out, View text) {
   out.append(text.substr(0, max_part_text - out.size()));
 }
 
-void append_ascii(std::u16string &out, const std::string &text) {
-  for (char c : text)
-    out += char16_t(static_cast<unsigned char>(c));
-}
+std::u16string decimal(std::uint64_t value) { return format_zero_padded(value, 0); }
 
-std::u16string decimal(std::uint64_t value) {
-  std::u16string digits;
-  append_ascii(digits, std::to_string(value));
-  return digits;
-}
-
-std::u16string padded(std::uint64_t value, std::size_t width) {
-  std::u16string digits = decimal(value);
-  if (digits.size() < width) digits.insert(0, width - digits.size(), u'0');
-  return digits;
+std::u16string padded(std::uint64_t value, std::int32_t width) {
+  return format_zero_padded(value, width);
 }
 
 // Reads decimal digits at `at` (saturating at the largest value); false when
@@ -242,7 +232,7 @@ bool date_tag(View text, std::size_t at, std::uint64_t file_time, const Filename
 } // namespace
 
 std::u16string format_padded_number(std::uint64_t value, std::uint64_t width) {
-  return padded(value, std::size_t(std::min<std::uint64_t>(width, 255)));
+  return padded(value, std::int32_t(std::min<std::uint64_t>(width, 255)));
 }
 
 std::u16string format_tag_date(std::uint64_t file_time, std::u16string_view format) {

@@ -1,8 +1,6 @@
-// Part transforms and name tags: what each matched part of a name becomes
-// (a Text part its typed text with tags expanded, a Number part its number
-// cleared, renumbered or re-padded, a Wild part its text replaced, truncated
-// and case-converted), the check of a typed text, and the include filter's
-// wildcard matcher.
+// The text each matched part of a name turns into under its settings, the
+// name tags ("<D>", "<S:A>", "<1>"...) of typed text and the check of that
+// text, and the wildcard matcher of the include filter.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "multirename/name_matching.h"
 #include "multirename/pattern_parts.h"
 #include "multirename/rename_model.h"
 
 namespace tessaly {
-
-struct MatchedPart;
-using MatchResult = std::vector<MatchedPart>;
 
 // The expanded text of a Text part and the replaced text of a Wild part stop
 // growing at this many units.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace tessaly {
 namespace {
@@ -29,6 +30,14 @@ std::size_t digit_run_end(View text, std::size_t from) {
   while (from < text.size() && is_digit(text[from]))
     ++from;
   return from;
+}
+
+// The digit run around `at`, the unit there always included: [from, to).
+std::pair<std::size_t, std::size_t> digit_run_around(View text, std::size_t at) {
+  std::size_t from = at;
+  while (from > 0 && is_digit(text[from - 1]))
+    --from;
+  return {from, digit_run_end(text, at + 1)};
 }
 
 std::size_t digit_run_length_from(View text, std::size_t from) {
@@ -185,11 +194,7 @@ private:
 
   void try_marked_copy(const std::u16string &candidate, const std::vector<std::uint32_t> &widths,
                        std::size_t weight, std::size_t at, std::size_t middle) {
-    std::size_t from = at, to = at + 1;
-    while (from > 0 && is_digit(candidate[from - 1]))
-      --from;
-    while (to < candidate.size() && is_digit(candidate[to]))
-      ++to;
+    const auto [from, to] = digit_run_around(candidate, at);
     std::u16string copy = candidate;
     std::vector<std::uint32_t> copy_widths = widths;
     copy.replace(from, to - from, 1, number_marker);
@@ -218,36 +223,10 @@ private:
   std::unordered_set<std::u16string> visited_;
 };
 
-template <typename Find, typename Recurse>
-std::u16string split_at_common(const Middles &middles, const std::u16string &common, Find find,
-                               Recurse recurse) {
-  Middles lefts, rights;
-  lefts.reserve(middles.size());
-  rights.reserve(middles.size());
-  for (const View middle : middles) {
-    const TextFit fit = find(middle);
-    if (fit.start == View::npos) {
-      lefts.emplace_back();
-      rights.push_back(middle);
-    } else {
-      lefts.push_back(middle.substr(0, fit.start));
-      rights.push_back(middle.substr(fit.end));
-    }
-  }
-  std::u16string result = all_empty(lefts) ? std::u16string(u"*") : recurse(lefts);
-  result += common;
-  result += all_empty(rights) ? std::u16string(u"*") : recurse(rights);
-  return result;
-}
-
 } // namespace
 
 std::size_t mark_number_run(std::u16string &text, std::size_t position) {
-  std::size_t from = position, to = position + 1;
-  while (from > 0 && is_digit(text[from - 1]))
-    --from;
-  while (to < text.size() && is_digit(text[to]))
-    ++to;
+  const auto [from, to] = digit_run_around(text, position);
   text.replace(from, to - from, 1, number_marker);
   return from + 1;
 }
@@ -504,26 +483,36 @@ bool take_split_tokens(InferenceState &state, const std::u16string &common) {
   return true;
 }
 
-std::u16string split_of(InferenceState &state, const Middles &middles) {
+// The pattern of the middles: their longest common text, with the lefts and
+// the rights of its first fit in each middle split the same way. By numbers,
+// the common text may hold markers, each fitting a whole digit run.
+std::u16string split_middles_of(InferenceState &state, const Middles &middles, bool by_numbers) {
   if (state.split_tokens >= max_split_tokens) return u"*";
-  const std::u16string common = common_text_of(state, middles);
+  const std::u16string common =
+      by_numbers ? common_text_by_numbers_of(state, middles) : common_text_of(state, middles);
   if (common.empty() || !take_split_tokens(state, common)) return u"*";
-  return split_at_common(
-      middles, common,
-      [&](View middle) {
-        const auto at = middle.find(common);
-        return at == View::npos ? TextFit{} : TextFit{at, at + common.size()};
-      },
-      [&](const Middles &part) { return split_of(state, part); });
-}
-
-std::u16string split_by_numbers_of(InferenceState &state, const Middles &middles) {
-  if (state.split_tokens >= max_split_tokens) return u"*";
-  const std::u16string common = common_text_by_numbers_of(state, middles);
-  if (common.empty() || !take_split_tokens(state, common)) return u"*";
-  return split_at_common(
-      middles, common, [&](View middle) { return find_with_markers(common, middle); },
-      [&](const Middles &part) { return split_by_numbers_of(state, part); });
+  Middles lefts, rights;
+  lefts.reserve(middles.size());
+  rights.reserve(middles.size());
+  for (const View middle : middles) {
+    TextFit fit;
+    if (by_numbers) {
+      fit = find_with_markers(common, middle);
+    } else if (const auto at = middle.find(common); at != View::npos) {
+      fit = {at, at + common.size()};
+    }
+    if (fit.start == View::npos) {
+      lefts.emplace_back();
+      rights.push_back(middle);
+    } else {
+      lefts.push_back(middle.substr(0, fit.start));
+      rights.push_back(middle.substr(fit.end));
+    }
+  }
+  std::u16string result = all_empty(lefts) ? u"*" : split_middles_of(state, lefts, by_numbers);
+  result += common;
+  result += all_empty(rights) ? u"*" : split_middles_of(state, rights, by_numbers);
+  return result;
 }
 
 } // namespace
@@ -544,12 +533,12 @@ std::u16string longest_common_text_by_numbers(InferenceState &state,
 }
 
 std::u16string split_middles(InferenceState &state, const std::vector<std::u16string> &middles) {
-  return split_of(state, views_of(middles));
+  return split_middles_of(state, views_of(middles), false);
 }
 
 std::u16string split_middles_by_numbers(InferenceState &state,
                                         const std::vector<std::u16string> &middles) {
-  return split_by_numbers_of(state, views_of(middles));
+  return split_middles_of(state, views_of(middles), true);
 }
 
 std::u16string infer_name_pattern(InferenceState &state) {
@@ -557,29 +546,26 @@ std::u16string infer_name_pattern(InferenceState &state) {
   std::u16string pattern = common_prefix_pattern(state, all_match, prefix_marker);
   if (!all_match) {
     std::u16string suffix = common_suffix_pattern(state, pattern.size(), suffix_marker);
-    std::vector<std::size_t> covers(state.names.size());
+    // The units of each name that the prefix and the suffix cover.
+    std::vector<std::size_t> heads(state.names.size()), tails(state.names.size(), 0);
     for (std::size_t k = 0; k < state.names.size(); ++k)
-      covers[k] = prefix_cover(pattern, prefix_marker, state.names[k]);
-    if (!suffix.empty()) {
-      for (std::size_t k = 0; k < state.names.size(); ++k) {
-        const View name = state.names[k];
-        const std::size_t s =
-            suffix_marker ? suffix_match_length(suffix, name) : suffix.size();
-        if (covers[k] + s > name.size()) {
-          suffix.clear();
-          suffix_marker = false;
-          break;
-        }
+      heads[k] = prefix_cover(pattern, prefix_marker, state.names[k]);
+    for (std::size_t k = 0; k < state.names.size() && !suffix.empty(); ++k) {
+      const View name = state.names[k];
+      tails[k] = suffix_marker ? suffix_match_length(suffix, name) : suffix.size();
+      if (heads[k] + tails[k] > name.size()) {
+        // The suffix would overlap the prefix in this name: it is dropped.
+        suffix.clear();
+        suffix_marker = false;
+        std::fill(tails.begin(), tails.end(), 0);
       }
     }
     if (!pattern.empty() || !suffix.empty()) {
       for (std::size_t k = 0; k < state.names.size(); ++k) {
         std::u16string &name = state.names[k];
-        const std::size_t s =
-            suffix.empty() ? 0 : suffix_marker ? suffix_match_length(suffix, name) : suffix.size();
-        const std::size_t from = std::min(covers[k], name.size());
-        name = from + s <= name.size() ? name.substr(from, name.size() - from - s)
-                                       : std::u16string();
+        const std::size_t from = std::min(heads[k], name.size());
+        name = from + tails[k] <= name.size() ? name.substr(from, name.size() - from - tails[k])
+                                              : std::u16string();
       }
     }
     build_presence_table(state);
@@ -591,8 +577,7 @@ std::u16string infer_name_pattern(InferenceState &state) {
     if (!any_present) {
       pattern += u"*";
     } else {
-      pattern += state.digit_aware ? split_by_numbers_of(state, middles)
-                                   : split_of(state, middles);
+      pattern += split_middles_of(state, middles, state.digit_aware);
     }
     pattern += suffix;
   }

@@ -1,9 +1,9 @@
-// Pattern inference: one pattern that every selected name fits, made of
-// literal text, "*" (any text), "#" (a run of decimal digits) and "\#" (a
-// literal "#"). The common prefix and suffix of all names are taken first;
-// the middles left between them are split recursively at their longest common
-// text, and what has nothing in common becomes "*". Runs of digits that differ
-// between names become number markers unless numbers are treated as text.
+// Pattern inference: one pattern text that all the selected names fit, of
+// literal text, "*" (any text), "#" (a digit run) and "\#" (a literal "#").
+// Prefix and suffix common to all names come first; what lies between is cut
+// at its longest common text, again and again, until nothing is shared and
+// "*" stands for the rest. Digit runs that differ become "#" unless numbers
+// are treated as text.
 //
 // The search is bounded: every character comparison is paid from a budget,
 // and a marked copy of a candidate is tried at most once per middle. When the
@@ -27,8 +27,8 @@ enum class PatternMode : std::int32_t {
   WholeNames = 2,         // whole names, no extension handling
 };
 
-// Stands, during inference, for a run of one or more digits. A ":" cannot
-// occur in a Windows file name, so it never collides with a real character.
+// A digit run while the pattern is worked out; no Windows name holds a ":",
+// so the marker is never a real character.
 inline constexpr char16_t number_marker = u':';
 
 inline bool is_digit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }

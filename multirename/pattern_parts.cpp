@@ -14,9 +14,7 @@ PatternPart text_part(std::u16string text) {
   PatternPart part;
   part.kind = Kind::Text;
   part.inferred = text;
-  part.typed = std::move(text);
-  part.keep_matched = false;
-  part.typed_invalid = !is_valid_part_text(part.typed);
+  set_typed_text(part, std::move(text));
   return part;
 }
 
@@ -131,10 +129,6 @@ private:
   const std::vector<PatternPart> &to_;
   std::vector<std::optional<Result>> memo_;
 };
-
-} // namespace
-
-namespace {
 
 NamePattern infer_from(PatternNames names, bool numbers, PatternMode mode, std::uint64_t budget) {
   InferenceState state;

@@ -1,7 +1,6 @@
-// Pattern parts: a pattern text turned into Text parts (edited in place),
-// Number parts ("#") and Wild parts ("*"), each with its own settings; the
-// four cached pattern variants of the dialog, and the carrying of settings
-// from one variant to the equivalent parts of another.
+// A pattern text as the parts the user edits (Text, Number for "#", Wild for
+// "*") with their settings; the dialog's four variants of the pattern, and
+// the settings carried along when the user switches between them.
 #pragma once
 
 #include <array>

@@ -18,18 +18,26 @@ std::vector<RenameFolder *> rename_folder_order(const RenameModel &model) {
   return order;
 }
 
-void rename_files(OwnerWindow owner, RenameModel &model, RenameProgress &progress) {
+namespace {
+
+// The entries to move, folder by folder; a cancel ends the list where it stands.
+std::vector<std::shared_ptr<Filename>> collect_renames(const RenameModel &model,
+                                                       RenameProgress &progress) {
   std::vector<std::shared_ptr<Filename>> renames;
-  bool stopped = false;
   for (RenameFolder *folder : rename_folder_order(model)) {
-    if ((stopped = progress.cancelled())) break;
+    if (progress.cancelled()) return renames;
     for (const auto &entry : folder->rename_order) {
-      if ((stopped = progress.cancelled())) break;
+      if (progress.cancelled()) return renames;
       if (entry->new_name != entry->name) renames.push_back(entry);
     }
-    if (stopped) break;
   }
-  progress.rename(owner, renames);
+  return renames;
+}
+
+} // namespace
+
+void rename_files(OwnerWindow owner, RenameModel &model, RenameProgress &progress) {
+  progress.rename(owner, collect_renames(model, progress));
 }
 
 ShellMoveLists shell_move_lists(const std::vector<std::shared_ptr<Filename>> &renames) {

@@ -1,6 +1,6 @@
-// Which entries are renamed, in which order: each folder's collision-free
-// rename order, the folders inside others before them, handed to a
-// RenameProgress that carries the renames out (the dialog's one shell move).
+// The list of moves that Rename hands over: each folder's entries in their
+// safe order, inner folders before the folders that hold them. A
+// RenameProgress carries the list out (the dialog in one shell move).
 #pragma once
 
 #include <memory>

@@ -123,24 +123,21 @@ IncludeFilter make_include_filter(std::u16string pattern, bool with_extension) {
 
 bool apply_include_filter(RenameModel &model, const IncludeFilter &filter) {
   bool changed = false;
-  for (const auto &folder : model.folders) {
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries) {
-      if (entry->unselected) continue;
-      bool included = true;
-      if (!filter.pattern.empty()) {
-        std::u16string_view tested = entry->name_key;
-        if (!filter.with_extension) {
-          const auto dot = extension_start(tested);
-          if (dot != std::u16string_view::npos) tested = tested.substr(0, dot);
-        }
-        included = wildcard_match(filter.pattern_upper, tested);
+  for_each_entry(model, [&](Filename &entry) {
+    if (entry.unselected) return;
+    bool included = true;
+    if (!filter.pattern.empty()) {
+      std::u16string_view tested = entry.name_key;
+      if (!filter.with_extension) {
+        const auto dot = extension_start(tested);
+        if (dot != std::u16string_view::npos) tested = tested.substr(0, dot);
       }
-      if (included != entry->included) changed = true;
-      entry->included = included;
-      if (!included) entry->new_name.clear();
+      included = wildcard_match(filter.pattern_upper, tested);
     }
-  }
+    if (included != entry.included) changed = true;
+    entry.included = included;
+    if (!included) entry.new_name.clear();
+  });
   return changed;
 }
 
@@ -150,50 +147,40 @@ PatternNames names_for_pattern(const RenameModel &model, bool whole_names) {
   // breaks, ".*" when one had been kept, else (the first name had none) empty.
   enum class Common { none_yet, same, mixed, empty } common = Common::none_yet;
   std::u16string kept;
-  for (const auto &folder : model.folders) {
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries) {
-      if (entry->unselected) continue;
-      const std::u16string &name = entry->name;
-      const auto dot = whole_names ? std::u16string::npos : extension_start(name);
+  for_each_entry(model, [&](const Filename &entry) {
+    if (entry.unselected) return;
+    const std::u16string &name = entry.name;
+    const auto dot = whole_names ? std::u16string::npos : extension_start(name);
+    result.names.push_back(name.substr(0, dot)); // npos keeps the whole name
+    if (whole_names) return;
+    const std::u16string_view extension =
+        dot == std::u16string::npos ? std::u16string_view() : std::u16string_view(name).substr(dot);
+    switch (common) {
+    case Common::none_yet:
       if (dot == std::u16string::npos) {
-        result.names.push_back(name);
+        common = Common::empty;
       } else {
-        result.names.push_back(name.substr(0, dot));
+        kept = extension;
+        common = Common::same;
       }
-      if (whole_names) continue;
-      const std::u16string_view extension =
-          dot == std::u16string::npos ? std::u16string_view() : std::u16string_view(name).substr(dot);
-      switch (common) {
-      case Common::none_yet:
-        if (dot == std::u16string::npos) {
-          common = Common::empty;
-        } else {
-          kept = extension;
-          common = Common::same;
-        }
-        break;
-      case Common::same:
-        if (dot == std::u16string::npos || extension != kept) common = Common::mixed;
-        break;
-      case Common::mixed:
-      case Common::empty:
-        break;
-      }
+      break;
+    case Common::same:
+      if (dot == std::u16string::npos || extension != kept) common = Common::mixed;
+      break;
+    case Common::mixed:
+    case Common::empty:
+      break;
     }
-  }
+  });
   if (common == Common::same) result.extension = kept;
   if (common == Common::mixed) result.extension = u".*";
   return result;
 }
 
 void number_rows(RenameModel &model, std::span<Filename *const> rows) {
-  for (const auto &folder : model.folders) {
+  for (const auto &folder : model.folders)
     folder->row_counter = 0;
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries)
-      entry->row = 0;
-  }
+  for_each_entry(model, [](Filename &entry) { entry.row = 0; });
   std::uint32_t index = 0;
   for (Filename *entry : rows) {
     entry->row = index++;

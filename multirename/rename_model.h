@@ -1,6 +1,6 @@
-// The rename model: the folders that hold the selected items, every entry of
-// those folders, and the selected entries in the order of the paths. Every
-// step of the multi-rename dialog (new names, validation, renaming) works on it.
+// What the multi-rename dialog works on: the selected entries as rows, and
+// each of their folders with all its entries, so that new names can be
+// checked against the names that stay.
 #pragma once
 
 #include <cstdint>
@@ -99,6 +99,17 @@ struct RenameModel {
   std::vector<std::shared_ptr<Filename>> selected;
 };
 
+// Calls `visit` with every listed entry: folders in key order, the entries of
+// each in name_key order.
+template <typename Visit>
+void for_each_entry(const RenameModel &model, Visit &&visit) {
+  for (const auto &folder : model.folders) {
+    if (!folder->entries) continue;
+    for (const auto &entry : *folder->entries)
+      visit(*entry);
+  }
+}
+
 // Where the model's folder listings come from: the system, or a test's own.
 class FolderReader {
 public:
@@ -108,7 +119,7 @@ public:
       const std::u16string &folder_path) = 0;
 };
 
-// FindFirstFileW in the windows build, the core's file-system stand-in natively.
+// The real folders, through the core's file-system service.
 FolderReader &system_folder_reader();
 
 // Upper-casing of this library: one UTF-16 unit at a time through the core's

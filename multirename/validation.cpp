@@ -1,5 +1,6 @@
 #include "multirename/validation.h"
 
+#include "core/number_text.h"
 #include "multirename/library_strings.h"
 
 #include <algorithm>
@@ -120,45 +121,35 @@ void validate_all(RenameModel &model) {
 }
 
 void mark_bad_part_text(RenameModel &model) {
-  for (const auto &folder : model.folders) {
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries)
-      entry->status = Status::bad_part_text;
-  }
+  for_each_entry(model, [](Filename &entry) { entry.status = Status::bad_part_text; });
 }
 
 void validate_overall(RenameModel &model) {
   bool all_fine = true;
   bool any_changed = false;
-  for (const auto &folder : model.folders) {
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries) {
-      if (!entry->included) continue;
-      if (entry->status != Status::fine && entry->status != Status::unchanged) all_fine = false;
-      if (entry->status != Status::unchanged) any_changed = true;
-    }
-  }
+  for_each_entry(model, [&](const Filename &entry) {
+    if (!entry.included) return;
+    if (entry.status != Status::fine && entry.status != Status::unchanged) all_fine = false;
+    if (entry.status != Status::unchanged) any_changed = true;
+  });
   model.overall_status = all_fine ? Status::fine : Status::pending;
   model.any_changed = any_changed;
 }
 
 FailureCounts count_failures(const RenameModel &model) {
   FailureCounts counts{};
-  for (const auto &folder : model.folders) {
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries) {
-      if (!entry->included) continue;
-      switch (entry->status) {
-      case Status::duplicate: ++counts[0]; break;
-      case Status::exists: ++counts[1]; break;
-      case Status::empty: ++counts[2]; break;
-      case Status::bad_edges: ++counts[3]; break;
-      case Status::too_long: ++counts[4]; break;
-      case Status::bad_part_text: ++counts[5]; break;
-      default: break;
-      }
+  for_each_entry(model, [&](const Filename &entry) {
+    if (!entry.included) return;
+    switch (entry.status) {
+    case Status::duplicate: ++counts[0]; break;
+    case Status::exists: ++counts[1]; break;
+    case Status::empty: ++counts[2]; break;
+    case Status::bad_edges: ++counts[3]; break;
+    case Status::too_long: ++counts[4]; break;
+    case Status::bad_part_text: ++counts[5]; break;
+    default: break;
     }
-  }
+  });
   return counts;
 }
 
@@ -178,8 +169,7 @@ std::u16string failure_message(const FailureCounts &counts) {
   for (std::size_t k = 0; k < counts.size(); ++k) {
     if (counts[k] == 0) continue;
     text += u"\r\n";
-    for (char c : std::to_string(counts[k]))
-      text += char16_t(c);
+    text += format_zero_padded(std::uint64_t(counts[k]), 0);
     text += u' ';
     text += library_string(counts[k] == 1 ? kinds[k].singular : kinds[k].plural);
     if (kinds[k].note) {

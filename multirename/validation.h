@@ -1,6 +1,6 @@
-// Validation of the new names: a status for every entry that takes part in
-// renaming, each folder's collision-free rename order, the overall verdict and
-// the message that counts the failures by kind.
+// Checks the new names before anything is renamed: a status per entry, an
+// order per folder in which no rename hits a name still in use, the verdict
+// for the Rename button and the message that says what is wrong.
 #pragma once
 
 #include <array>

@@ -5,15 +5,7 @@
 
 bool NVExplorerCommandContext::has(SelectionKind kind) {
   if (!kinds_) kinds_ = classify_selection();
-  switch (kind) {
-  case SelectionKind::files:
-    return kinds_->has_files;
-  case SelectionKind::folders:
-    return kinds_->has_folders;
-  case SelectionKind::reparse_points:
-    return kinds_->has_reparse_points;
-  }
-  return false;
+  return kinds_->has(kind);
 }
 
 namespace {

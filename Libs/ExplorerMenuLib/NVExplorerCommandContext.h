@@ -24,7 +24,7 @@ public:
   // The selected paths, in selection order. The list stays valid, unchanged,
   // while the context lives.
   virtual const std::vector<std::u16string> &paths() = 0;
-  // The window that owns dialogs and message boxes started for this selection.
+  // Parent for any box or dialog an entry opens.
   virtual HWND owner_window() = 0;
   virtual std::size_t item_count() = 0;
   // The menu was opened on a folder background; `paths` then yields that folder.

@@ -22,14 +22,14 @@ DWORD SelectedItems::attributes(std::size_t path_index) {
   return *cached;
 }
 
-bool SelectedItems::found(SelectionKind kind) const {
+bool SelectionKinds::has(SelectionKind kind) const {
   switch (kind) {
   case SelectionKind::files:
-    return kinds_.has_files;
+    return has_files;
   case SelectionKind::folders:
-    return kinds_.has_folders;
+    return has_folders;
   case SelectionKind::reparse_points:
-    return kinds_.has_reparse_points;
+    return has_reparse_points;
   }
   return false;
 }
@@ -68,8 +68,8 @@ void SelectedItems::walk_until(const std::function<bool()> &enough) {
 }
 
 bool SelectedItems::has(SelectionKind kind) {
-  walk_until([&] { return found(kind); });
-  return found(kind);
+  walk_until([&] { return kinds_.has(kind); });
+  return kinds_.has(kind);
 }
 
 SelectionKinds SelectedItems::kinds() {

@@ -18,15 +18,17 @@
 
 #include "Libs/ExplorerMenuLib/com_ptr.h"
 
+enum class SelectionKind { files, folders, reparse_points };
+
 struct SelectionKinds {
   bool has_files = false;
   bool has_folders = false;
   bool has_reparse_points = false; // in addition to counting as a file or folder
 
+  // The flag of `kind`.
+  bool has(SelectionKind kind) const;
   bool operator==(const SelectionKinds &) const = default;
 };
-
-enum class SelectionKind { files, folders, reparse_points };
 
 // How the selection looks at the file system and the clock; tests replace them.
 struct SelectionProbe {
@@ -87,7 +89,6 @@ protected:
 
 private:
   DWORD attributes(std::size_t path_index);
-  bool found(SelectionKind kind) const;
   bool all_found() const;
   // Walks on until `enough` holds, the items end or the budget is spent.
   void walk_until(const std::function<bool()> &enough);

@@ -48,10 +48,9 @@ protected:
     paths_.push_back(folder_.windows_path(u"sub"));
     for (int i = 0; i < 20; ++i)
       add_file(u"b" + number(i) + u".csv");
-    std::vector<std::optional<std::wstring>> wide;
-    for (const auto &path : paths_)
-      wide.emplace_back(std::wstring(path.begin(), path.end()));
-    items_ = std::make_unique<shell_fakes::CountingItems>(wide);
+    const std::vector<std::wstring> wide = wide_paths();
+    items_ = std::make_unique<shell_fakes::CountingItems>(
+        std::vector<std::optional<std::wstring>>(wide.begin(), wide.end()));
   }
 
   static std::u16string number(int i) {
@@ -66,7 +65,7 @@ protected:
   // The titles of the entries the classic menu shows.
   std::vector<std::wstring> classic_entries(const MenuNodePtr &tree) {
     auto menu = ComPtr<NVClassicContextMenu>::adopt(new NVClassicContextMenu(u"Pelorin", tree));
-    auto data = FakeDataObject::make(std::vector<std::wstring>(wide_paths()));
+    auto data = FakeDataObject::make(wide_paths());
     EXPECT_EQ(menu->Initialize(nullptr, data.get(), nullptr), S_OK);
     HMENU host = CreatePopupMenu();
     menu->QueryContextMenu(host, 0, 1, 100, CMF_NORMAL);

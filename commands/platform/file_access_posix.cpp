@@ -27,44 +27,24 @@ std::string native_path(const std::u16string &path) {
 
 bool read_whole_file(const std::u16string &path, std::string &content, std::string &error) {
   content.clear();
-  const std::string native = native_path(path);
-  if (native.empty()) {
-    error = std::strerror(ENOENT);
+  // The platform's reader refuses FIFOs and devices before reading and stops
+  // at the size the file had when it was opened.
+  FileReader reader;
+  if (!reader.open(path)) {
+    error = reader.failure();
     return false;
   }
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-  const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0;
-  if (!ok) {
-    error = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : not_a_regular_file;
-    ok = false;
-  }
-  if (ok) {
-    content.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t got = 0;
-    while (got < content.size()) {
-      const ssize_t count = ::read(fd, content.data() + got, content.size() - got);
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) {
-        error = std::strerror(errno);
-        ok = false;
-        break;
-      }
-      if (count == 0) break; // cut short meanwhile
-      got += static_cast<std::size_t>(count);
+  char block[64 * 1024];
+  for (;;) {
+    const FileReader::ReadResult result = reader.read(block, sizeof block);
+    if (result.failed) {
+      error = reader.failure();
+      content.clear();
+      return false;
     }
-    content.resize(got);
+    if (result.count == 0) return true;
+    content.append(block, result.count);
   }
-  ::close(fd);
-  if (!ok) content.clear();
-  return ok;
 }
 
 bool is_folder_path(const std::u16string &path) {

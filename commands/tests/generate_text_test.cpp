@@ -9,6 +9,7 @@
 #include "core/item_part_path.h"
 #include "core/item_part_text.h"
 #include "core/items_set.h"
+#include "core/platform/processors.h"
 #include "core/tests/test_support.h"
 #include "core/text_conversion.h"
 #include "run_support.h"
@@ -399,6 +400,37 @@ TEST_P(LongListingTest, IsWrittenInOrderWithItsSeparatorsAndFrame) {
   EXPECT_EQ(command.generate_text(items, runner), expected);
 }
 
+// The console program's way: the text handed out in pieces while the walk
+// goes on, the listings let go once written, and a selected file below a
+// selected folder still in its place. The pieces joined are the same text.
+TEST_P(LongListingTest, HandedOutInPiecesWithListingsLetGo) {
+  PelorinCommand command = listing_command();
+  command.set_start_text(u"\U0001F600<");
+  NVItemsSet kept = selection();
+  kept.add(temp.windows_path(folder_name(1)) + u"\\" + file_name(7));
+  const std::u16string expected = command.generate_text(kept, runner);
+
+  NVItemsSet items = selection();
+  items.add(temp.windows_path(folder_name(1)) + u"\\" + file_name(7));
+  items.set_keeps_listings(false);
+  std::u16string joined;
+  int pieces = 0;
+  const std::u16string rest =
+      command.generate_text(items, runner, [&](std::u16string_view piece) {
+        ASSERT_FALSE(piece.empty());
+        const char16_t last = piece.back();
+        EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF);
+        joined += piece;
+        ++pieces;
+      });
+  EXPECT_EQ(joined + rest, expected);
+  if (GetParam()) {
+    EXPECT_GT(pieces, 1);
+  }
+  // A second run over the same set lists the folders again.
+  EXPECT_EQ(command.generate_text(items, runner), expected);
+}
+
 TEST_P(LongListingTest, AnAutoNumberStillCountsInOrder) {
   PelorinCommand command = listing_command();
   command.file_parts()->push_front(text_part(u" "));
@@ -435,8 +467,9 @@ TEST_P(LongListingTest, AnAbortStopsTheRun) {
       }));
   NVItemsSet items = selection();
   const std::u16string text = command.generate_text(items, runner);
-  // Each worker stops after the item it is writing.
-  const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  // Each worker stops after the item it is writing; the pool is as large as
+  // the processors the test may run on.
+  const unsigned workers = platform::usable_processor_count();
   EXPECT_LE(written.load(), 100 + static_cast<int>(workers));
   // The text is what one thread would have written up to some item: a
   // beginning of the whole listing, never a later part without the earlier,

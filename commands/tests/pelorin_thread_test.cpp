@@ -351,10 +351,6 @@ TEST(RunOnWorkersApartment, EveryWorkerHasACOMApartmentOfItsOwn) {
   EXPECT_EQ(without.load(), 0);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(PelorinThreadTest, NewItemsReachLaterRunsWhileTheRunUnderWayKeepsItsOwn) {
   Gate gate;
   auto names = [](std::shared_ptr<PelorinCommand> command) {
@@ -363,7 +359,7 @@ TEST_F(PelorinThreadTest, NewItemsReachLaterRunsWhileTheRunUnderWayKeepsItsOwn) 
   };
   PelorinThread thread(&watcher, items);
   thread.start(names(blocking_command(gate, u"")), 1);
-  gate.wait_until_entered();
+  ASSERT_TRUE(gate.wait_until_entered());
   auto other = std::make_shared<NVItemsSet>(test_support::windows_path(temp.write_file(u"b.txt", "b")));
   thread.set_items(other);
   gate.release();

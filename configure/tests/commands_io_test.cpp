@@ -7,7 +7,6 @@
 #include "configure/import_commands_dialog.h"
 #include "configure/modal.h"
 #include "configure/norvales_app.h"
-#include "configure/qt_text.h"
 #include "configure/settings_names.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/tests/window_fixture.h"
@@ -33,6 +32,8 @@
 
 namespace {
 
+using window_test::names_of;
+
 std::shared_ptr<NVCommandBase> command_from(const char *json) {
   return make_command_from_json(boost::json::parse(json).as_object());
 }
@@ -40,9 +41,10 @@ std::shared_ptr<NVCommandBase> command_from(const char *json) {
 // Made from its stored form, as every command of the lists is.
 std::shared_ptr<NVCommandBase> text_command(const char16_t *name) {
   auto command = std::make_shared<PelorinCommand>(
-      boost::json::parse(R"({"commandType":"Pelorin","name":"","separator":"\n","startText":"",)"
-                         R"("endText":"","sortOrder":"as-selected","noStartEndTextIfOneItem":false,)"
-                         R"("fileParts":[],"addFilesFromFolders":false,"showUsingDefaultRules":true})")
+      boost::json::parse(
+          R"({"commandType":"Pelorin","name":"","separator":"\n","startText":"",)"
+          R"("endText":"","sortOrder":"as-selected","noStartEndTextIfOneItem":false,)"
+          R"("fileParts":[],"addFilesFromFolders":false,"showUsingDefaultRules":true})")
           .as_object());
   command->set_name(name);
   return command;
@@ -50,13 +52,6 @@ std::shared_ptr<NVCommandBase> text_command(const char16_t *name) {
 
 std::shared_ptr<NVCommandBase> builtin(NVCommandBase::CommandType type, const char16_t *name) {
   return std::make_shared<NVCommandBuiltin>(type, name);
-}
-
-QStringList names(const CommandsList &list) {
-  QStringList result;
-  for (const auto &command : list)
-    result << to_qstring(command->name());
-  return result;
 }
 
 void set_clipboard(const QString &text) {
@@ -152,13 +147,15 @@ const char *const stored_text_command =
     R"("showUsingDefaultRules":true,"showInMenu":true})";
 
 TEST_F(CommandsIO, ExportTextIsCompactInStoredKeyOrderWithoutShowInMenu) {
-  CommandsList list{command_from(stored_text_command),
-                    command_from(R"({"commandType":"Configure","name":"More Commands...","showInMenu":true})")};
-  EXPECT_EQ(CommandsExporter::export_text(list),
-            R"({"menuCommands":[{"commandType":"Pelorin","name":"Names","name1":"Name","separator":"\r\n",)"
-            R"("startText":"[","endText":"]","sortOrder":"as-selected","noStartEndTextIfOneItem":false,)"
-            R"("fileParts":[{"name-type":"full-name","item-type":"name"}],"addFilesFromFolders":false,)"
-            R"("showUsingDefaultRules":true},{"commandType":"Configure","name":"More Commands..."}]})");
+  CommandsList list{
+      command_from(stored_text_command),
+      command_from(R"({"commandType":"Configure","name":"More Commands...","showInMenu":true})")};
+  EXPECT_EQ(
+      CommandsExporter::export_text(list),
+      R"({"menuCommands":[{"commandType":"Pelorin","name":"Names","name1":"Name","separator":"\r\n",)"
+      R"("startText":"[","endText":"]","sortOrder":"as-selected","noStartEndTextIfOneItem":false,)"
+      R"("fileParts":[{"name-type":"full-name","item-type":"name"}],"addFilesFromFolders":false,)"
+      R"("showUsingDefaultRules":true},{"commandType":"Configure","name":"More Commands..."}]})");
 }
 
 TEST_F(CommandsIO, ExportToTheClipboardAndImportAtTheEndGivesEqualCommands) {
@@ -200,7 +197,8 @@ TEST_F(CommandsIO, ParseFindsTheObjectInsideOtherText) {
        "{\"commandType\":\"MultiRename\",\"name\":\"B\"}]}\n-- \nAnna",
        true, 2},
       {"unknown types and non-objects skipped",
-       R"({"menuCommands":[{"commandType":"Future","name":"X"},7,{"commandType":"Configure","name":"A"}]})", true, 1},
+       R"({"menuCommands":[{"commandType":"Future","name":"X"},7,{"commandType":"Configure","name":"A"}]})",
+       true, 1},
       {"other keys ignored", R"({"libraryCommands":[],"menuCommands":[],"version":3})", true, 0},
       {"array first", R"([1] {"menuCommands":[]})", false, 0},
       {"no menuCommands", R"({"commands":[]})", false, 0},
@@ -210,7 +208,9 @@ TEST_F(CommandsIO, ParseFindsTheObjectInsideOtherText) {
       {"no closer", R"(text { "menuCommands": [)", false, 0},
       {"no JSON", "just words", false, 0},
       {"empty", "", false, 0},
-      {"too deep", "{\"menuCommands\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}", false, 0},
+      {"too deep",
+       "{\"menuCommands\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}",
+       false, 0},
   };
   for (const ParseCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +231,7 @@ TEST_F(CommandsIO, AClipboardWithoutCommandDataOpensTheFileDialogWithoutAMessage
     EXPECT_EQ(script.file_dialogs, 1);
     EXPECT_EQ(script.file_dialog_titles, QStringList{"Import Commands"});
     EXPECT_TRUE(script.messages.isEmpty());
-    EXPECT_EQ(names(target), QStringList{"Existing"});
+    EXPECT_EQ(names_of(target), QStringList{"Existing"});
   }
 }
 
@@ -250,8 +250,10 @@ TEST_F(CommandsIO, AStoredCommandsFileImportsItsContextMenuList) {
   ASSERT_TRUE(importer.import_commands(target));
   EXPECT_EQ(script.file_dialogs, 1);
   EXPECT_EQ(target.size(), expected);
-  EXPECT_TRUE(script.dialog_texts.contains(QStringLiteral("Found %1 command(s) to import.").arg(expected)));
-  EXPECT_EQ(QSettings().value(settings_names::commands_io_last_directory).toString(), folder.path());
+  EXPECT_TRUE(
+      script.dialog_texts.contains(QStringLiteral("Found %1 command(s) to import.").arg(expected)));
+  EXPECT_EQ(QSettings().value(settings_names::commands_io_last_directory).toString(),
+            folder.path());
 }
 
 TEST_F(CommandsIO, BadFilesAndEmptyDataGiveTheirBoxesAndChangeNothing) {
@@ -262,12 +264,17 @@ TEST_F(CommandsIO, BadFilesAndEmptyDataGiveTheirBoxesAndChangeNothing) {
     const char *message;
   };
   const Case cases[] = {
-      {"invalid file", "", "{ not json", "Import Commands: The file does not contain valid Pelorin command data."},
-      {"file without the key", "", "{\"other\":1}", "Import Commands: The file does not contain valid Pelorin command data."},
-      {"empty file", "", "", "Import Commands: The file does not contain valid Pelorin command data."},
+      {"invalid file", "", "{ not json",
+       "Import Commands: The file does not contain valid Pelorin command data."},
+      {"file without the key", "", "{\"other\":1}",
+       "Import Commands: The file does not contain valid Pelorin command data."},
+      {"empty file", "", "",
+       "Import Commands: The file does not contain valid Pelorin command data."},
       {"missing file", "", nullptr, "Import Commands: Could not open file:\n"},
-      {"empty list on the clipboard", "{\"menuCommands\":[]}", nullptr, "Import Commands: No commands found to import."},
-      {"empty list in a file", "", "{\"menuCommands\":[]}", "Import Commands: No commands found to import."},
+      {"empty list on the clipboard", "{\"menuCommands\":[]}", nullptr,
+       "Import Commands: No commands found to import."},
+      {"empty list in a file", "", "{\"menuCommands\":[]}",
+       "Import Commands: No commands found to import."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -279,11 +286,14 @@ TEST_F(CommandsIO, BadFilesAndEmptyDataGiveTheirBoxesAndChangeNothing) {
     CommandsImporter importer(&parent);
     EXPECT_FALSE(importer.import_commands(target));
     ASSERT_EQ(script.messages.size(), 1);
-    EXPECT_TRUE(script.messages[0].startsWith(QString::fromUtf8(c.message))) << script.messages[0].toStdString();
+    EXPECT_TRUE(script.messages[0].startsWith(QString::fromUtf8(c.message)))
+        << script.messages[0].toStdString();
     EXPECT_TRUE(script.dialog_texts.isEmpty());
-    EXPECT_EQ(names(target), QStringList{"Existing"});
+    EXPECT_EQ(names_of(target), QStringList{"Existing"});
     // A clipboard list that is empty ends there: no file is offered.
-    if (c.clipboard[0] != 0) EXPECT_EQ(script.file_dialogs, 0);
+    if (c.clipboard[0] != 0) {
+      EXPECT_EQ(script.file_dialogs, 0);
+    }
     QFile::remove(folder.filePath(QStringLiteral("in.json")));
   }
 }
@@ -317,7 +327,7 @@ TEST_F(CommandsIO, BuiltinEntriesReplaceTheirTypeAndNeverComeTwice) {
                       builtin(NVCommandBase::MultiRename, u"Rename")};
     CommandsImporter importer(&parent, CommandsImporter::Target::MenuList);
     ASSERT_TRUE(importer.import_commands(menu));
-    EXPECT_EQ(names(menu), c.menu);
+    EXPECT_EQ(names_of(menu), c.menu);
     EXPECT_TRUE(script.dialog_texts.contains("Found 2 command(s) to import on the clipboard."));
   }
 }
@@ -330,15 +340,16 @@ TEST_F(CommandsIO, TheLibraryTakesNoBuiltinEntries) {
   CommandsList library{text_command(u"Kept")};
   CommandsImporter importer(&parent, CommandsImporter::Target::Library);
   ASSERT_TRUE(importer.import_commands(library));
-  EXPECT_EQ(names(library), (QStringList{"Kept", "Text"}));
+  EXPECT_EQ(names_of(library), (QStringList{"Kept", "Text"}));
 
-  set_clipboard(QString::fromStdString(CommandsExporter::export_text({builtin(NVCommandBase::Configure, u"More")})));
+  set_clipboard(QString::fromStdString(
+      CommandsExporter::export_text({builtin(NVCommandBase::Configure, u"More")})));
   ModalScript only_builtins;
   EXPECT_FALSE(importer.import_commands(library));
-  EXPECT_EQ(only_builtins.messages,
-            QStringList{"Import Commands: Built-in commands can only be imported into the Context Menu Commands list."});
+  EXPECT_EQ(only_builtins.messages, QStringList{"Import Commands: Built-in commands can only be "
+                                                "imported into the Context Menu Commands list."});
   EXPECT_TRUE(only_builtins.dialog_texts.isEmpty());
-  EXPECT_EQ(names(library), (QStringList{"Kept", "Text"}));
+  EXPECT_EQ(names_of(library), (QStringList{"Kept", "Text"}));
 }
 
 TEST_F(CommandsIO, SavingAddsTheSuffixAndAsksBeforeReplacingThatFile) {
@@ -357,7 +368,8 @@ TEST_F(CommandsIO, SavingAddsTheSuffixAndAsksBeforeReplacingThatFile) {
   EXPECT_FALSE(QFile::exists(script.file));
   EXPECT_EQ(script.messages, QStringList{"Export Commands: Commands saved to file."});
   EXPECT_EQ(script.file_dialog_titles, QStringList{"Save Commands"});
-  EXPECT_EQ(QSettings().value(settings_names::commands_io_last_directory).toString(), folder.path());
+  EXPECT_EQ(QSettings().value(settings_names::commands_io_last_directory).toString(),
+            folder.path());
 
   // "mine.json" exists now: saving as "mine" again asks first.
   script.messages.clear();
@@ -418,10 +430,10 @@ TEST_F(WindowImport, EachResultIsOneUndoStepOrNone) {
   };
   window->set_active_tab(1);
   CommandsListController *library = window->library_controller();
-  const QStringList before = names(library->commands());
+  const QStringList before = names_of(library->commands());
   const int before_index = library->current_index();
-  const QString exported =
-      QString::fromStdString(CommandsExporter::export_text({text_command(u"Imp A"), text_command(u"Imp B")}));
+  const QString exported = QString::fromStdString(
+      CommandsExporter::export_text({text_command(u"Imp A"), text_command(u"Imp B")}));
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     set_clipboard(exported);
@@ -430,10 +442,12 @@ TEST_F(WindowImport, EachResultIsOneUndoStepOrNone) {
     const int steps = window->undo_stack()->index();
     window->on_import_commands_list();
     QStringList expected = before;
-    if (c.choice == ImportCommandsDialog::AddToStart) expected = QStringList{"Imp A", "Imp B"} + before;
-    if (c.choice == ImportCommandsDialog::AddToEnd) expected = before + QStringList{"Imp A", "Imp B"};
+    if (c.choice == ImportCommandsDialog::AddToStart)
+      expected = QStringList{"Imp A", "Imp B"} + before;
+    if (c.choice == ImportCommandsDialog::AddToEnd)
+      expected = before + QStringList{"Imp A", "Imp B"};
     if (c.choice == ImportCommandsDialog::ReplaceExisting) expected = QStringList{"Imp A", "Imp B"};
-    EXPECT_EQ(names(library->commands()), expected);
+    EXPECT_EQ(names_of(library->commands()), expected);
     if (c.changes) {
       EXPECT_EQ(window->undo_stack()->index(), steps + 1);
       EXPECT_EQ(window->undo_stack()->undoText(), "Import Commands");
@@ -442,19 +456,18 @@ TEST_F(WindowImport, EachResultIsOneUndoStepOrNone) {
     } else {
       EXPECT_EQ(window->undo_stack()->index(), steps);
     }
-    EXPECT_EQ(names(library->commands()), before);
+    EXPECT_EQ(names_of(library->commands()), before);
     EXPECT_EQ(library->current_index(), before_index);
   }
 }
 
 TEST_F(WindowImport, ARequestDuringTheDialogDoesNotRedirectTheMerge) {
   window->set_active_tab(1);
-  const QStringList menu_before = names(window->menu_controller()->commands());
-  const QStringList library_before = names(window->library_controller()->commands());
+  const QStringList menu_before = names_of(window->menu_controller()->commands());
+  const QStringList library_before = names_of(window->library_controller()->commands());
   set_clipboard(QString::fromStdString(CommandsExporter::export_text({text_command(u"Imported")})));
   ModalScript script;
   script.import_choice = ImportCommandsDialog::AddToEnd;
-  // What a selection request from File Explorer does to the window.
   // What a selection request from File Explorer does to the window; the
   // dialog's own event loop delivers it.
   script.during_import_dialog = [this] {
@@ -466,8 +479,9 @@ TEST_F(WindowImport, ARequestDuringTheDialogDoesNotRedirectTheMerge) {
   };
   window->on_import_commands_list();
   EXPECT_EQ(window->active_tab(), 0);
-  EXPECT_EQ(names(window->menu_controller()->commands()), menu_before);
-  EXPECT_EQ(names(window->library_controller()->commands()), library_before + QStringList{"Imported"});
+  EXPECT_EQ(names_of(window->menu_controller()->commands()), menu_before);
+  EXPECT_EQ(names_of(window->library_controller()->commands()),
+            library_before + QStringList{"Imported"});
 }
 
 TEST_F(WindowImport, TheWindowExportsTheWholeActiveList) {

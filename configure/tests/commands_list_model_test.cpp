@@ -39,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"ABelowE", {0}, 5, {1, 2, 3, 4, 0}},
                       DropCase{"BelowTheLastRow", {0}, -1, {1, 2, 3, 4, 0}},
                       DropCase{"UnorderedRowsKeepTheirOrder", {4, 0}, 2, {1, 0, 4, 2, 3}},
-                      DropCase{"EAboveB", {4}, 1, {0, 4, 1, 2, 3}}),
+                      DropCase{"EAboveB", {4}, 1, {0, 4, 1, 2, 3}},
+                      DropCase{"RepeatsAndRowsOutsideTheListAreIgnored", {3, -1, 3, 7}, 0, {3, 0, 1, 2, 4}},
+                      DropCase{"ADropRowPastTheEndIsTheEnd", {0, 9}, 7, {1, 2, 3, 4, 0}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class ModelTest : public WindowTest {

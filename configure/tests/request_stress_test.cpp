@@ -32,7 +32,7 @@ TEST_F(RequestStress, RequestsDuringTheHandlingOfThePreviousOnesEndOnTheNewest) 
     files << to_qstring(test_support::windows_path(folder.write_file(u"f" + std::u16string(1, char16_t(u'a' + i)) + u".txt", "x")));
   write_user_commands({text_command("A"), builtin_command("Configure", "More Commands...")});
   NorvalesApp &app = open_window();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app.pipe_server()->is_listening(); }, 20000));
+  ASSERT_NO_FATAL_FAILURE(wait_until_listening());
 
   constexpr int requests = 30;
   std::atomic<int> sent{0};

@@ -21,13 +21,9 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -40,7 +36,8 @@ const Mode modes[] = {{"light", false}, {"dark", true}};
 
 QString screens_folder() {
   // The tests run from the build folder's bin.
-  const QString folder = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screens")).absolutePath();
+  const QString folder =
+      QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screens")).absolutePath();
   QDir().mkpath(folder);
   return folder;
 }
@@ -60,7 +57,8 @@ QImage shoot(QWidget &widget, const QString &name, const Mode &mode) {
   widget.show();
   QCoreApplication::processEvents();
   const QImage image = widget.grab().toImage();
-  const QString file = screens_folder() + QStringLiteral("/%1-%2.png").arg(name, QString::fromLatin1(mode.name));
+  const QString file =
+      screens_folder() + QStringLiteral("/%1-%2.png").arg(name, QString::fromLatin1(mode.name));
   EXPECT_TRUE(image.save(file)) << file.toStdString();
   return image;
 }
@@ -145,7 +143,9 @@ TEST_F(Screens, GripSplitter) {
     hover(*handle);
     const QImage hovered = shoot(*handle, QStringLiteral("grip-handle-hovered"), mode);
     EXPECT_NE(QColor(hovered.pixel(0, 2)), header_background_color());
-    if (mode.dark) EXPECT_EQ(pure_black_pixels(image), 0);
+    if (mode.dark) {
+      EXPECT_EQ(pure_black_pixels(image), 0);
+    }
   }
 }
 
@@ -174,7 +174,9 @@ TEST_F(Screens, SelfSizingWidgets) {
     const QImage image = shoot(panel, QStringLiteral("self-sizing"), mode);
     EXPECT_TRUE(edit->shows_marks());
     EXPECT_EQ(edit->text(), QStringLiteral("Name:\tsize, <b>\r\nsecond line "));
-    if (mode.dark) EXPECT_EQ(pure_black_pixels(image), 0);
+    if (mode.dark) {
+      EXPECT_EQ(pure_black_pixels(image), 0);
+    }
   }
 }
 
@@ -191,7 +193,8 @@ TEST_F(Screens, Dialogs) {
     EXPECT_EQ(about.width(), 600);
     if (mode.dark) {
       EXPECT_LT(QColor(image.pixel(2, 2)).lightness(), 80);
-      EXPECT_TRUE(about.link_label()->text().contains(qApp->palette().color(QPalette::Link).name()));
+      EXPECT_TRUE(
+          about.link_label()->text().contains(qApp->palette().color(QPalette::Link).name()));
     }
   }
 }
@@ -203,7 +206,9 @@ TEST_F(Screens, MainWindow) {
     NorvalesApp window;
     window.resize(1000, 700);
     const QImage image = shoot(window, QStringLiteral("main-window"), mode);
-    if (mode.dark) EXPECT_LT(QColor(image.pixel(2, image.height() / 2)).lightness(), 80);
+    if (mode.dark) {
+      EXPECT_LT(QColor(image.pixel(2, image.height() / 2)).lightness(), 80);
+    }
     window.reject();
   }
 }

@@ -125,7 +125,7 @@ protected:
 };
 
 TEST_F(Requests, AReceivedRequestReplacesTheItemsAndSetsTheExampleItem) {
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window().pipe_server()->is_listening(); }, 20000));
+  ASSERT_NO_FATAL_FAILURE(wait_until_listening());
   send({path_of(a), path_of(b)}, -1);
   EXPECT_EQ(selected_paths(), QStringList({path_of(a), path_of(b)}));
   ASSERT_NE(window().exemplar_item_provider()->item(), nullptr);
@@ -139,7 +139,7 @@ TEST_F(Requests, AReceivedRequestReplacesTheItemsAndSetsTheExampleItem) {
 }
 
 TEST_F(Requests, AMessageAboveEightKilobytesArrivesWhole) {
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window().pipe_server()->is_listening(); }, 20000));
+  ASSERT_NO_FATAL_FAILURE(wait_until_listening());
   QStringList paths;
   for (int i = 0; i < 400; ++i)
     paths << path_of(a) << path_of(b);
@@ -150,7 +150,7 @@ TEST_F(Requests, AMessageAboveEightKilobytesArrivesWhole) {
 }
 
 TEST_F(Requests, TheLimitHoldsThroughTheListenerToo) {
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window().pipe_server()->is_listening(); }, 20000));
+  ASSERT_NO_FATAL_FAILURE(wait_until_listening());
   QSignalSpy spy(window().pipe_server(), &NorvalesNamedPipeServer::context_menu_selected);
   request_client::send(request_of_size(8388609, path_of(a)));
   ASSERT_TRUE(request_client::send(request_of_size(8388608, path_of(b))));
@@ -161,7 +161,7 @@ TEST_F(Requests, TheLimitHoldsThroughTheListenerToo) {
 }
 
 TEST_F(Requests, ASecondListenerEndsAndRequestsKeepReachingTheFirstWindow) {
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window().pipe_server()->is_listening(); }, 20000));
+  ASSERT_NO_FATAL_FAILURE(wait_until_listening());
   NorvalesNamedPipeServer second(nullptr);
   QSignalSpy second_spy(&second, &NorvalesNamedPipeServer::context_menu_selected);
   second.start();

@@ -51,11 +51,13 @@ public:
   }
 };
 
-void send_mouse_press(QWidget &widget, Qt::MouseButton button, bool &accepted) {
+// Whether the widget accepted the press.
+bool send_mouse_press(QWidget &widget, Qt::MouseButton button) {
   const QPointF at(10, 10);
-  QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), button, button, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), button, button,
+                    Qt::NoModifier);
   QCoreApplication::sendEvent(&widget, &press);
-  accepted = press.isAccepted();
+  return press.isAccepted();
 }
 
 void send_enter(QWidget &widget) {
@@ -74,16 +76,13 @@ TEST_F(Widgets, HeaderLeftClicksToggleAndOtherButtonsAreNotTaken) {
   DisclosureHeader header(QStringLiteral("Title"));
   header.resize(200, 28);
   QSignalSpy toggled(&header, &DisclosureHeader::toggled);
-  bool accepted = false;
-  send_mouse_press(header, Qt::LeftButton, accepted);
-  EXPECT_TRUE(accepted);
-  send_mouse_press(header, Qt::LeftButton, accepted);
+  EXPECT_TRUE(send_mouse_press(header, Qt::LeftButton));
+  send_mouse_press(header, Qt::LeftButton);
   ASSERT_EQ(toggled.count(), 2);
   EXPECT_TRUE(toggled.at(0).at(0).toBool());
   EXPECT_FALSE(toggled.at(1).at(0).toBool());
 
-  send_mouse_press(header, Qt::RightButton, accepted);
-  EXPECT_FALSE(accepted);
+  EXPECT_FALSE(send_mouse_press(header, Qt::RightButton));
   EXPECT_EQ(toggled.count(), 2);
   EXPECT_FALSE(header.is_expanded());
 }
@@ -103,9 +102,7 @@ TEST_F(Widgets, TriangleEmitsClickedAndLeavesTheTurnToItsOwner) {
   DisclosureTriangle triangle;
   triangle.resize(triangle.sizeHint());
   QSignalSpy clicked(&triangle, &DisclosureTriangle::clicked);
-  bool accepted = false;
-  send_mouse_press(triangle, Qt::LeftButton, accepted);
-  EXPECT_TRUE(accepted);
+  EXPECT_TRUE(send_mouse_press(triangle, Qt::LeftButton));
   EXPECT_EQ(clicked.count(), 1);
   EXPECT_FALSE(triangle.is_expanded());
   EXPECT_EQ(triangle.sizeHint(), QSize(14, 14));
@@ -146,7 +143,8 @@ TEST_F(Widgets, ModeSwitchRepaintsHeadersLabelsAndHandlesWithoutRestart) {
 
   set_dark_mode(true);
   QEvent theme(QEvent::ThemeChange);
-  for (QWidget *widget : {static_cast<QWidget *>(header), static_cast<QWidget *>(label), static_cast<QWidget *>(handle)})
+  for (QWidget *widget : {static_cast<QWidget *>(header), static_cast<QWidget *>(label),
+                          static_cast<QWidget *>(handle)})
     QCoreApplication::sendEvent(widget, &theme);
   QTRY_VERIFY(header_paints.count > 0 && label_paints.count > 0 && handle_paints.count > 0);
   EXPECT_EQ(pixel(*header, 150, 2), QColor("#353535").rgb());
@@ -394,7 +392,9 @@ TEST_F(Widgets, AboutVersionTellsAStoreInstallation) {
       {"C:\\WindowsAppsX\\PelorinConfigure.exe", "-IN"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(AboutDlg::version_text_for(QString::fromLatin1(c.path)), QString::fromLatin1(c.suffix)) << c.path;
+    EXPECT_EQ(AboutDlg::version_text_for(QString::fromLatin1(c.path)),
+              QString::fromLatin1(c.suffix))
+        << c.path;
   AboutDlg dialog;
   EXPECT_EQ(dialog.version_label()->text(), QStringLiteral("v4.7.2.0-IN"));
 }

@@ -3,6 +3,9 @@
 #include "configure/commands_list_controller.h"
 #include "configure/commands_list_model.h"
 #include "configure/modal.h"
+#include "configure/norvales_named_pipe_server.h"
+#include "configure/pelorin_controller.h"
+#include "configure/preview_generator.h"
 #include "configure/qt_text.h"
 #include "configure/tests/qt_test_env.h"
 
@@ -13,9 +16,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
-
-#include "configure/pelorin_controller.h"
-#include "configure/preview_generator.h"
 
 #include <fstream>
 
@@ -128,6 +128,11 @@ void WindowTest::deliver(int command_index, const QStringList &paths) {
 void WindowTest::wait_for_preview() {
   PelorinController *pelorin = window_->pelorin_controller();
   ASSERT_TRUE(QTest::qWaitFor([pelorin] { return !pelorin->preview()->is_generating(); }, 20000));
+}
+
+void WindowTest::wait_until_listening() {
+  NorvalesNamedPipeServer *server = window_->pipe_server();
+  ASSERT_TRUE(QTest::qWaitFor([server] { return server->is_listening(); }, 20000));
 }
 
 void WindowTest::answer_next_dialog(std::function<int(QDialog &)> answer) {

@@ -56,6 +56,8 @@ protected:
 
   // Runs the event loop until the stored-command preview has its text.
   void wait_for_preview();
+  // Runs the event loop until the window's request listener is up.
+  void wait_until_listening();
 
   // The next modal loop runs this answer; a modal loop without an answer
   // fails the test and is rejected.

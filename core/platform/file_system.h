@@ -18,8 +18,7 @@ inline constexpr std::uint32_t file_attribute_hidden = 0x2;
 inline constexpr std::uint32_t file_attribute_directory = 0x10;
 inline constexpr std::uint32_t file_attribute_reparse_point = 0x400;
 
-// The attribute, time and size fields that WIN32_FILE_ATTRIBUTE_DATA and
-// WIN32_FIND_DATAW share; times are FILETIME values.
+// What a listing and an attribute query both report; times in FILETIME units.
 struct FileAttributeData {
   std::uint32_t attributes = 0;
   std::uint64_t creation_time = 0;
@@ -32,6 +31,10 @@ struct FileAttributeData {
 struct DirectoryEntry {
   std::u16string name;
   FileAttributeData data;
+  // False when the listing took only the entry's type (file or folder) and
+  // its hidden flag from the folder itself: times and size are then 0 until
+  // read_attributes is asked for them.
+  bool attributes_known = true;
 };
 
 // The entry's own attributes (a link is not followed); nothing on failure.
@@ -39,7 +42,10 @@ std::optional<FileAttributeData> read_attributes(const std::u16string &long_path
 
 // The folder's entries without "." and ".."; the stand-in sorts them by name
 // so that its order does not depend on the file system. Nothing when the
-// folder cannot be listed (an empty folder gives an empty list).
+// folder cannot be listed (an empty folder gives an empty list). The stand-in
+// reads an entry's status only for links and entries of unknown type (the
+// folder's own record says file or folder for the rest) and leaves their
+// times and size unknown; Windows lists them with every entry.
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path);
 
 // Whether an entry exists there, following links. A "not found" kind of

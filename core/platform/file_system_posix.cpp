@@ -2,13 +2,13 @@
 // shows it. Attributes are mapped the way Wine maps them.
 #include "core/platform/file_system.h"
 
+#include "core/platform/error_text.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -76,29 +76,52 @@ std::optional<EntryStatus> status_at(int dir, const char *name, bool follow) {
   return status;
 }
 
+// The attributes an entry's kind and name give, as Wine maps them: a link is a
+// reparse point, a name with a leading dot is hidden, and an entry with none
+// of these is FILE_ATTRIBUTE_NORMAL.
+std::uint32_t entry_attributes(bool folder, bool link, std::string_view name) {
+  std::uint32_t attributes = 0;
+  if (link) attributes |= file_attribute_reparse_point;
+  if (folder) attributes |= file_attribute_directory;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..")
+    attributes |= file_attribute_hidden;
+  return attributes != 0 ? attributes : 0x80;
+}
+
 std::optional<FileAttributeData> attributes_at(int dir, const char *path, std::string_view name) {
   const auto entry = status_at(dir, path, false);
   if (!entry) return std::nullopt;
   FileAttributeData data;
+  const bool link = S_ISLNK(entry->mode);
   bool folder = S_ISDIR(entry->mode);
-  if (S_ISLNK(entry->mode)) {
-    data.attributes |= file_attribute_reparse_point;
+  if (link) {
     const auto target = status_at(dir, path, true);
     folder = target && S_ISDIR(target->mode);
   } else if (!folder) {
     data.size_high = static_cast<std::uint32_t>(static_cast<std::uint64_t>(entry->size) >> 32);
     data.size_low = static_cast<std::uint32_t>(entry->size);
   }
-  if (folder) data.attributes |= file_attribute_directory;
-  if (!name.empty() && name[0] == '.' && name != "." && name != "..")
-    data.attributes |= file_attribute_hidden;
-  if (data.attributes == 0) data.attributes = 0x80; // FILE_ATTRIBUTE_NORMAL
+  data.attributes = entry_attributes(folder, link, name);
   data.last_write_time = file_time(entry->modified.tv_sec, entry->modified.tv_nsec);
   data.last_access_time = file_time(entry->accessed.tv_sec, entry->accessed.tv_nsec);
   // Without a birth time the file system's change time stands in, as Wine does.
   const timespec created = entry->born.value_or(entry->changed);
   data.creation_time = file_time(created.tv_sec, created.tv_nsec);
   return data;
+}
+
+// The attributes a folder's own record gives of an entry of known type other
+// than a link: folder or not, and hidden. Nothing for a link or an unknown
+// type, whose status must be read.
+std::optional<FileAttributeData> attributes_from_type(unsigned char type, std::string_view name) {
+#if defined(DT_UNKNOWN) && defined(DT_LNK) && defined(DT_DIR)
+  if (type == DT_UNKNOWN || type == DT_LNK) return std::nullopt;
+  FileAttributeData data;
+  data.attributes = entry_attributes(type == DT_DIR, false, name);
+  return data;
+#else
+  return std::nullopt;
+#endif
 }
 
 std::string_view last_component(std::string_view path) {
@@ -150,36 +173,18 @@ std::size_t well_formed_sequence(std::string_view bytes, char32_t &value) {
   return length;
 }
 
-void append_utf8(std::string &out, char32_t value) {
-  if (value < 0x80) {
-    out.push_back(static_cast<char>(value));
-  } else if (value < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (value >> 6)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  } else if (value < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (value >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (value >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  }
+bool is_escaped_byte(char16_t unit) {
+  return unit >= escaped_byte_base + 0x80 && unit <= escaped_byte_base + 0xFF;
 }
 
-// A path's bytes: "/" and "\\" are the two separators, names in between.
-std::u16string path_text(std::string_view posix) {
-  std::u16string text;
-  std::size_t start = 0;
-  while (start <= posix.size()) {
-    std::size_t end = posix.find('/', start);
-    if (end == std::string_view::npos) end = posix.size();
-    if (start != 0) text.push_back(u'\\');
-    text += text_from_posix_bytes(posix.substr(start, end - start), true);
-    start = end + 1;
-  }
-  return text;
+bool is_high_surrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool is_mapped_reserved(char16_t unit) {
+  return unit > reserved_base && unit < reserved_base + 0x80 &&
+         reserved_characters.find(static_cast<char>(unit - reserved_base)) !=
+             std::string_view::npos;
 }
 
 } // namespace
@@ -210,26 +215,26 @@ std::u16string text_from_posix_bytes(std::string_view bytes, bool map_reserved) 
 }
 
 std::string posix_bytes_from_text(std::u16string_view text, bool map_reserved) {
+  // The text between the units that stand for a byte goes through the shared
+  // codec. A high surrogate and the unit after it are a pair, even when that
+  // unit is also an escaped byte's.
   std::string bytes;
-  bytes.reserve(text.size());
+  std::size_t plain = 0; // where the text not yet written starts
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      append_utf8(bytes, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-      ++i;
-    } else if (unit >= escaped_byte_base + 0x80 && unit <= escaped_byte_base + 0xFF) {
-      bytes.push_back(static_cast<char>(unit - escaped_byte_base));
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      append_utf8(bytes, 0xFFFD); // a lone surrogate that stands for no byte
-    } else if (map_reserved && unit > reserved_base && unit < reserved_base + 0x80 &&
-               reserved_characters.find(static_cast<char>(unit - reserved_base)) !=
-                   std::string_view::npos) {
-      bytes.push_back(static_cast<char>(unit - reserved_base));
-    } else {
-      append_utf8(bytes, unit);
-    }
+    char byte;
+    if (is_escaped_byte(unit) && (i == 0 || !is_high_surrogate(text[i - 1])))
+      byte = static_cast<char>(unit - escaped_byte_base);
+    else if (map_reserved && is_mapped_reserved(unit))
+      byte = static_cast<char>(unit - reserved_base);
+    else
+      continue;
+    bytes += utf8_encode(text.substr(plain, i - plain));
+    bytes.push_back(byte);
+    plain = i + 1;
   }
+  if (plain == 0) return utf8_encode(text);
+  bytes += utf8_encode(text.substr(plain));
   return bytes;
 }
 
@@ -240,21 +245,16 @@ std::optional<std::string> posix_path(const std::u16string &windows_path) {
     return std::nullopt;
   if (path.size() > 2 && path[2] != u'\\') return std::nullopt;
   if (path.size() == 2) return std::string("/");
-  std::string posix;
-  path.remove_prefix(2);
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(u'\\', start);
-    if (end == std::u16string_view::npos) end = path.size();
-    if (start != 0) posix.push_back('/');
-    posix += posix_bytes_from_text(path.substr(start, end - start), true);
-    start = end + 1;
-  }
-  return posix;
+  // The separators first: a backslash that a name holds is still U+F05C here.
+  std::u16string rest(path.substr(2));
+  std::replace(rest.begin(), rest.end(), u'\\', u'/');
+  return posix_bytes_from_text(rest, true);
 }
 
 std::u16string windows_path_from_posix(const std::string &posix) {
-  std::u16string path = path_text(posix);
+  // A backslash in a name becomes U+F05C, so the slashes alone are separators.
+  std::u16string path = text_from_posix_bytes(posix, true);
+  std::replace(path.begin(), path.end(), u'/', u'\\');
   if (path.empty() || path[0] != u'\\') path.insert(path.begin(), u'\\');
   return u"Z:" + path;
 }
@@ -280,11 +280,13 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
   while (const dirent *entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    // Each entry's status is read relative to the open folder: the system
-    // then looks up one name, not the whole path again.
-    // An entry removed since readdir saw it is left out.
-    if (auto data = attributes_at(fd, entry->d_name, name))
-      entries.push_back({text_from_posix_bytes(name, true), *data});
+    // A link or an entry of unknown type has its status read, relative to
+    // the open folder: the system then looks up one name, not the whole path
+    // again. An entry removed since readdir saw it is left out.
+    std::optional<FileAttributeData> data = attributes_from_type(entry->d_type, name);
+    const bool attributes_known = !data;
+    if (!data) data = attributes_at(fd, entry->d_name, name);
+    if (data) entries.push_back({text_from_posix_bytes(name, true), *data, attributes_known});
     errno = 0;
   }
   if (errno != 0) return std::nullopt;
@@ -322,24 +324,24 @@ bool FileReader::open(const std::u16string &long_path) {
   failure_.clear();
   const auto path = posix_path(long_path);
   if (!path) {
-    failure_ = std::strerror(ENOENT);
+    failure_ = error_reason(ENOENT);
     return false;
   }
   // Without O_NONBLOCK opening a FIFO waits for a writer; the type test
   // below then refuses it, and devices, before any read.
   fd_ = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) {
-    failure_ = std::strerror(errno);
+    failure_ = error_reason(errno);
     return false;
   }
   struct stat entry;
   if (fstat(fd_, &entry) != 0) {
-    failure_ = std::strerror(errno);
+    failure_ = error_reason(errno);
     close();
     return false;
   }
   if (!S_ISREG(entry.st_mode)) {
-    failure_ = S_ISDIR(entry.st_mode) ? std::strerror(EISDIR) : not_a_regular_file;
+    failure_ = S_ISDIR(entry.st_mode) ? error_reason(EISDIR) : not_a_regular_file;
     close();
     return false;
   }
@@ -372,7 +374,7 @@ FileReader::ReadResult FileReader::read(void *buffer, std::size_t size) {
       return {static_cast<std::size_t>(count), false};
     }
     if (errno != EINTR) {
-      failure_ = std::strerror(errno);
+      failure_ = error_reason(errno);
       return {0, true};
     }
   }

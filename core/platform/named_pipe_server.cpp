@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <exception>
 #include <thread>
 
 #include "core/platform/error_text.h"
@@ -42,8 +41,6 @@ void NamedPipeServer::start() {
         // A handler's failure costs its one message, never the listener.
         try {
           handle_message(message);
-        } catch (const std::exception &) {
-          log_error("handle_message() failed");
         } catch (...) {
           log_error("handle_message() failed");
         }

@@ -11,19 +11,12 @@
 #include <vector>
 
 #include "core/platform/win32_handle.h"
+#include "core/platform/win32_text.h"
+#include "core/text_conversion.h"
 
 namespace platform::pipe_detail {
 
 namespace {
-
-std::wstring wide_from_utf8(const std::string &text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
 
 // A security descriptor whose DACL grants the process's user alone, so that
 // no other user's program can send requests (or take the pipe's place).
@@ -177,13 +170,14 @@ std::unique_ptr<PipeEndpoint> PipeEndpoint::create(const std::string &name) {
     return nullptr;
   }
   SECURITY_ATTRIBUTES security{sizeof(security), descriptor.get(), FALSE};
-  const std::wstring full_name = L"\\\\.\\pipe\\" + wide_from_utf8(name);
+  const std::u16string full_name = u"\\\\.\\pipe\\" + utf8_decode(name);
   // The first instance: when another live program holds the name, this fails
   // and that program keeps serving the requests.
   UniqueHandle pipe(CreateNamedPipeW(
-      full_name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
-      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 0, 0,
-      &security));
+      as_wide(full_name),
+      PIPE_ACCESS_INBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
+      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 0,
+      0, &security));
   if (!pipe || pipe.get() == INVALID_HANDLE_VALUE) {
     NamedPipeServer::log_error("CreateNamedPipe() failed");
     return nullptr;
@@ -198,7 +192,7 @@ std::unique_ptr<PipeEndpoint> PipeEndpoint::create(const std::string &name) {
 }
 
 void write_log_line(const std::string &line) {
-  OutputDebugStringW(wide_from_utf8(line).c_str());
+  OutputDebugStringW(as_wide(utf8_decode(line)));
 }
 
 } // namespace platform::pipe_detail

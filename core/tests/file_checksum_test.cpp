@@ -94,6 +94,57 @@ TEST(FileChecksum, LargeFilesStreamAcrossBlocks) {
             "7707d6ae4e027c70eea2a935c2296f21");
 }
 
+TEST(Crc32, StandardVectors) {
+  struct Case {
+    const char *label;
+    std::string input;
+    std::uint32_t crc;
+  };
+  std::string ascending(32, '\0');
+  for (int i = 0; i < 32; ++i)
+    ascending[i] = static_cast<char>(i);
+  std::string bytes_1024;
+  for (int i = 0; i < 1024; ++i)
+    bytes_1024.push_back(static_cast<char>(i & 0xFF));
+  const Case cases[] = {
+      {"empty", "", 0},
+      {"check", "123456789", 0xCBF43926},
+      {"fox", "The quick brown fox jumps over the lazy dog", 0x414FA339},
+      {"32 zeros", std::string(32, '\0'), 0x190A55AD},
+      {"32 ones", std::string(32, '\xFF'), 0xFF6CAB0B},
+      {"32 ascending", ascending, 0x91267E8A},
+      // Long enough for the folding path.
+      {"1000 zeros", std::string(1000, '\0'), 0x060B1780},
+      {"0..255 four times", bytes_1024, 0xB70B4C26},
+      {"a million a", std::string(1000000, 'a'), 0xDC25BFBC},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(crc32_update(0, c.input.data(), c.input.size()), c.crc) << c.label;
+    EXPECT_EQ(crc32_update_with_tables(0, c.input.data(), c.input.size()), c.crc) << c.label;
+  }
+}
+
+// The folding path against the tables at every length around its 64- and
+// 16-byte steps and at every alignment, also continued from a running value.
+TEST(Crc32, FoldingMatchesTablesAtEveryLengthAndAlignment) {
+  std::string data(1200, '\0');
+  std::uint32_t state = 12345;
+  for (auto &c : data) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  for (std::size_t offset = 0; offset < 16; ++offset)
+    for (std::size_t size = 0; size + offset <= 400; ++size) {
+      const char *at = data.data() + offset;
+      ASSERT_EQ(crc32_update(0, at, size), crc32_update_with_tables(0, at, size))
+          << offset << " " << size;
+      ASSERT_EQ(crc32_update(0xDEADBEEF, at, size), crc32_update_with_tables(0xDEADBEEF, at, size))
+          << offset << " " << size;
+    }
+  EXPECT_EQ(crc32_update(0, data.data(), data.size()),
+            crc32_update_with_tables(0, data.data(), data.size()));
+}
+
 TEST(FileChecksum, AbortIsAskedOncePerBlockWithData) {
   TempFolder temp;
   struct Case {

@@ -440,4 +440,48 @@ TEST(FindJsonValue, RequiredAndOptionalKeys) {
   }
 }
 
+// Paths given in bulk (standard input, the command line) are read ahead in
+// parallel but placed as add places them one by one: the same selection in
+// the same order, the same refusals with the same errors, in order.
+TEST(AddAll, SameSelectionAndRefusalsAsAddingOneByOne) {
+  TempFolder temp;
+  temp.write_file(u"a.txt", "a");
+  temp.write_file(u"sub/b.txt", "bb");
+  std::vector<std::u16string> paths = {
+      temp.windows_path(u"a.txt"),       temp.windows_path(u"missing.txt"),
+      u"relative\\path",                 temp.windows_path(u"a.txt\\inside"),
+      temp.windows_path(u"sub") + u"\\", temp.windows_path(u"sub\\b.txt"),
+      temp.windows_path(u"a.txt"),       u"Z:\\",
+      temp.windows_path(u"a.txt") + u"\\",
+  };
+  // Enough to be read on several threads.
+  for (int i = 0; i < 3000; ++i)
+    paths.push_back(temp.windows_path(i % 2 ? u"sub\\b.txt" : u"gone.txt"));
+
+  const auto describe = [](const NVItemsSet &set) {
+    std::vector<std::u16string> lines;
+    for (const auto &item : set.selected())
+      lines.push_back(item->full_path() + u" " + (item->is_folder() ? u"folder " : u"file ") +
+                      std::u16string(1, char16_t(u'0' + item->size())));
+    return lines;
+  };
+  NVItemsSet one_by_one;
+  std::vector<std::string> expected_refusals;
+  for (const auto &path : paths) {
+    try {
+      one_by_one.add(path);
+    } catch (const std::exception &error) {
+      expected_refusals.push_back(std::string(path.begin(), path.end()) + ": " + error.what());
+    }
+  }
+  NVItemsSet all;
+  std::vector<std::string> refusals;
+  all.add_all(paths, [&](const std::u16string &path, const std::exception &error) {
+    refusals.push_back(std::string(path.begin(), path.end()) + ": " + error.what());
+  });
+  EXPECT_EQ(refusals, expected_refusals);
+  EXPECT_EQ(describe(all), describe(one_by_one));
+  EXPECT_EQ(all.selected().size(), 1505u);
+}
+
 } // namespace

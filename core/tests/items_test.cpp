@@ -346,6 +346,36 @@ TEST_F(ListedFolder, DriveRootIsListed) {
   EXPECT_TRUE(child->is_folder());
 }
 
+// The listing may leave times and sizes to be read on the first ask; threads
+// that render a listing in parallel then ask at once, and all must see what
+// the file system holds.
+TEST_F(ListedFolder, TimesAndSizesAskedFromManyThreadsAtOnce) {
+  for (int i = 0; i < 26; ++i)
+    temp.write_file(u"f" + std::u16string(1, char16_t(u'A' + i)), std::string(i, 'x'));
+  auto folder = place(temp.windows_path());
+  ASSERT_TRUE(folder->load_children());
+  std::vector<NVItemBase *> children;
+  for (const auto &[key, child] : folder->children())
+    children.push_back(child.get());
+  ASSERT_EQ(children.size(), 26u);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&] {
+      for (NVItemBase *child : children) {
+        const NVItemInfo info = read_item_info(child->full_path(), child->name());
+        if (child->size() != info.size || child->modified() != info.modified ||
+            child->created() != info.created)
+          ++wrong;
+      }
+    });
+  for (auto &thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  for (NVItemBase *child : children)
+    EXPECT_EQ(child->size(), static_cast<std::uint64_t>(child->name()[1] - u'A'));
+}
+
 TEST_F(ListedFolder, ExistingChildIsKeptAndRefreshed) {
   temp.write_file(u"a.txt", "a");
   auto folder = place(temp.windows_path());

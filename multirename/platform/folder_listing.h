@@ -20,8 +20,9 @@ struct FolderEntry {
 inline constexpr std::uint32_t attribute_read_only = 0x1;
 inline constexpr std::uint32_t attribute_directory = 0x10;
 
-// `folder_path` ends with a backslash. Nothing when the search cannot start;
-// an empty folder gives an empty list.
+// `folder_path` ends with a backslash. Nothing when the folder cannot be
+// listed, also when the listing fails part way; an empty folder gives an
+// empty list.
 std::optional<std::vector<FolderEntry>> list_folder(const std::u16string &folder_path);
 
 } // namespace tessaly::platform

@@ -1,7 +1,8 @@
-// Helpers of the multi-rename tests: folder listings made by hand and models
-// built from them.
+// Helpers of the multi-rename tests: folder listings made by hand, models
+// built from them, and parsed patterns.
 #pragma once
 
+#include "multirename/pattern_parts.h"
 #include "multirename/rename_model.h"
 
 #include <map>
@@ -69,6 +70,15 @@ inline std::shared_ptr<tessaly::Filename> entry_named(const tessaly::RenameModel
       for (const auto &entry : *folder->entries)
         if (entry->name == name) return entry;
   return nullptr;
+}
+
+// The variant that a pattern text parses into.
+inline tessaly::PatternVariant parse(const std::u16string &text,
+                                     const std::u16string &extension = u"",
+                                     tessaly::PatternMode mode = tessaly::PatternMode::Stems) {
+  tessaly::PatternVariant variant;
+  tessaly::parse_name_pattern(text, extension, mode, variant);
+  return variant;
 }
 
 } // namespace tessaly_test

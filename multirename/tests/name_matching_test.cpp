@@ -13,13 +13,6 @@ using namespace tessaly_test;
 
 namespace {
 
-PatternVariant parse(const std::u16string &text, const std::u16string &extension = u"",
-                     PatternMode mode = PatternMode::Stems) {
-  PatternVariant variant;
-  parse_name_pattern(text, extension, mode, variant);
-  return variant;
-}
-
 std::vector<std::u16string> texts(const MatchResult &result) {
   std::vector<std::u16string> out;
   for (const auto &matched : result)

@@ -12,12 +12,6 @@ using Kind = PatternPart::Kind;
 
 namespace {
 
-PatternVariant parse(const std::u16string &text) {
-  PatternVariant variant;
-  parse_name_pattern(text, u"", PatternMode::Stems, variant);
-  return variant;
-}
-
 // A file time whose local time is the given calendar time, found through the
 // platform's own conversion so that the test holds in any time zone.
 std::uint64_t file_time_of_local(int year, int month, int day, int hour, int minute) {

@@ -30,13 +30,6 @@ std::vector<std::string> describe(const PatternVariant &variant) {
   return out;
 }
 
-PatternVariant parse(const std::u16string &text, const std::u16string &extension = u"",
-                     PatternMode mode = PatternMode::Stems) {
-  PatternVariant variant;
-  parse_name_pattern(text, extension, mode, variant);
-  return variant;
-}
-
 using Parts = std::vector<std::string>;
 
 TEST(PatternParts, ParsingTokens) {

@@ -65,9 +65,7 @@ std::vector<unsigned char> ansi_list(const std::vector<std::string> &names) {
 
 // What DragQueryFileW reads from the block, index by index.
 Paths system_reading(const std::vector<unsigned char> &block) {
-  HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, block.size());
-  std::memcpy(GlobalLock(global), block.data(), block.size());
-  GlobalUnlock(global);
+  HGLOBAL global = shell_fakes::global_copy(block);
   const auto drop = static_cast<HDROP>(global);
   Paths paths;
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);

@@ -194,6 +194,33 @@ private:
   FakeShellItemArray *fake_;
 };
 
+// A movable global block holding a copy of `bytes`; null when out of memory.
+inline HGLOBAL global_copy(const std::vector<unsigned char> &bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  if (!block) return nullptr;
+  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  return block;
+}
+
+// A CF_HDROP block as the shell makes it: the DROPFILES header, then the wide
+// names each with its NUL, then one more NUL.
+inline std::vector<unsigned char> drop_block(const std::vector<std::wstring> &paths) {
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = TRUE;
+  std::wstring names;
+  for (const std::wstring &path : paths) {
+    names += path;
+    names.push_back(L'\0');
+  }
+  names.push_back(L'\0');
+  std::vector<unsigned char> block(sizeof header + names.size() * sizeof(wchar_t));
+  std::memcpy(block.data(), &header, sizeof header);
+  std::memcpy(block.data() + sizeof header, names.data(), names.size() * sizeof(wchar_t));
+  return block;
+}
+
 // What a data object hands out for CF_HDROP.
 enum class DropOffer {
   Paths,       // the paths in a global block
@@ -204,12 +231,13 @@ enum class DropOffer {
 // A data object offering its paths as CF_HDROP as `offer` says.
 class FakeDataObject final : public Fake<IDataObject> {
 public:
-  explicit FakeDataObject(std::vector<std::wstring> paths, DropOffer offer = DropOffer::Paths)
-      : paths_(std::move(paths)), offer_(offer) {}
+  explicit FakeDataObject(const std::vector<std::wstring> &paths,
+                          DropOffer offer = DropOffer::Paths)
+      : block_(drop_block(paths)), offer_(offer) {}
 
-  static ComPtr<IDataObject> make(std::vector<std::wstring> paths,
+  static ComPtr<IDataObject> make(const std::vector<std::wstring> &paths,
                                   DropOffer offer = DropOffer::Paths) {
-    return ComPtr<IDataObject>::adopt(new FakeDataObject(std::move(paths), offer));
+    return ComPtr<IDataObject>::adopt(new FakeDataObject(paths, offer));
   }
   // A data object whose CF_HDROP block holds exactly these bytes.
   static ComPtr<IDataObject> of_block(std::vector<unsigned char> block) {
@@ -227,31 +255,8 @@ public:
       medium->tymed = TYMED_NULL;
       return S_OK;
     }
-    if (block_) {
-      HGLOBAL raw = GlobalAlloc(GMEM_MOVEABLE, block_->size());
-      if (!raw) return E_OUTOFMEMORY;
-      std::memcpy(GlobalLock(raw), block_->data(), block_->size());
-      GlobalUnlock(raw);
-      medium->tymed = TYMED_HGLOBAL;
-      medium->hGlobal = raw;
-      return S_OK;
-    }
-    // DROPFILES header, then the wide names each with its NUL, then one more NUL.
-    std::size_t chars = 1;
-    for (const std::wstring &path : paths_)
-      chars += path.size() + 1;
-    const std::size_t bytes = sizeof(DROPFILES) + chars * sizeof(wchar_t);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    HGLOBAL block = global_copy(block_);
     if (!block) return E_OUTOFMEMORY;
-    auto *drop = static_cast<DROPFILES *>(GlobalLock(block));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    auto *names = reinterpret_cast<wchar_t *>(reinterpret_cast<char *>(drop) + sizeof(DROPFILES));
-    for (const std::wstring &path : paths_) {
-      std::memcpy(names, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-      names += path.size() + 1;
-    }
-    GlobalUnlock(block);
     medium->tymed = TYMED_HGLOBAL;
     medium->hGlobal = block;
     return S_OK;
@@ -279,9 +284,8 @@ public:
   }
 
 private:
-  std::vector<std::wstring> paths_;
+  std::vector<unsigned char> block_;
   DropOffer offer_;
-  std::optional<std::vector<unsigned char>> block_;
 };
 
 // A folder view whose folder is a shell item with the given path.

@@ -1,4 +1,4 @@
-// The folder listing through the core's file-system stand-in (Linux as drive Z:).
+// The folder listing through the core's file-system service, in both builds.
 #include "multirename/platform/folder_listing.h"
 
 #include "core/long_path.h"
@@ -7,11 +7,20 @@
 namespace tessaly::platform {
 
 std::optional<std::vector<FolderEntry>> list_folder(const std::u16string &folder_path) {
-  auto listed = ::platform::list_directory(add_long_path_prefix(folder_path));
+  const std::u16string long_path = add_long_path_prefix(folder_path);
+  auto listed = ::platform::list_directory(long_path);
   if (!listed) return std::nullopt;
   std::vector<FolderEntry> entries;
   entries.reserve(listed->size());
   for (auto &found : *listed) {
+    // The model keeps every entry's times and size: those the stand-in's
+    // listing left out are read here. An entry removed since it was listed is
+    // left out.
+    if (!found.attributes_known) {
+      const auto data = ::platform::read_attributes(long_path + found.name);
+      if (!data) continue;
+      found.data = *data;
+    }
     FolderEntry entry;
     entry.name = std::move(found.name);
     entry.attributes = found.data.attributes;

@@ -1,0 +1,21 @@
+// The calling thread's affinity, as the scheduler holds it.
+#include "core/platform/processors.h"
+
+#include <sched.h>
+#include <thread>
+
+namespace platform {
+
+unsigned usable_processor_count() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  // More processors than a cpu_set_t holds, or no affinity to ask about.
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware == 0 ? 1u : hardware;
+}
+
+} // namespace platform
