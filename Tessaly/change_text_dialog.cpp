@@ -29,13 +29,20 @@ constexpr int min_height_96 = 360;
 
 int status_image(Filename::Status status) {
   switch (status) {
-  case Filename::Status::fine: return 1;
-  case Filename::Status::unchanged: return 2;
-  case Filename::Status::pending: return 3;
-  case Filename::Status::empty: return 4;
-  case Filename::Status::duplicate: return 5;
-  case Filename::Status::exists: return 6;
-  default: return 7;
+  case Filename::Status::fine:
+    return 1;
+  case Filename::Status::unchanged:
+    return 2;
+  case Filename::Status::pending:
+    return 3;
+  case Filename::Status::empty:
+    return 4;
+  case Filename::Status::duplicate:
+    return 5;
+  case Filename::Status::exists:
+    return 6;
+  default:
+    return 7;
   }
 }
 
@@ -46,8 +53,10 @@ bool has_invalid_paste_char(const std::u16string &text) {
 std::u16string trimmed(std::u16string_view text) {
   const auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
   std::size_t first = 0, last = text.size();
-  while (first < last && space(text[first])) ++first;
-  while (last > first && space(text[last - 1])) --last;
+  while (first < last && space(text[first]))
+    ++first;
+  while (last > first && space(text[last - 1]))
+    --last;
   return std::u16string(text.substr(first, last - first));
 }
 
@@ -65,9 +74,8 @@ ChangeTextDlg::ChangeTextDlg(std::u16string product_name, HWND parent, RenameMod
   number_settings_ = std::make_shared<ChangeNumberDlgSettings>(product_name_);
   build_variants();
   const PatternVariant &variant = current();
-  apply_include_filter(model_, all_folders_
-                                   ? make_include_filter(variant.pattern_text, true)
-                                   : include_filter_for(variant));
+  apply_include_filter(model_, all_folders_ ? make_include_filter(variant.pattern_text, true)
+                                            : include_filter_for(variant));
 }
 
 ChangeTextDlg::~ChangeTextDlg() {
@@ -85,7 +93,8 @@ void ChangeTextDlg::build_variants() {
 }
 
 void ChangeTextDlg::refresh_minimums() {
-  for (auto &variant : variants_.variants) refresh_part_minimums(variant, model_);
+  for (auto &variant : variants_.variants)
+    refresh_part_minimums(variant, model_);
 }
 
 // ---- Setting up
@@ -105,9 +114,12 @@ void ChangeTextDlg::make_fonts() {
 bool ChangeTextDlg::on_init() {
   dpi_->update(window());
   resizer_.set_dialog(window());
-  RECT outer;
-  GetWindowRect(window(), &outer);
-  const POINT corner{outer.right, outer.bottom};
+  // The anchors keep their distances to the client area's corner: relayout
+  // gets the client size, so a corner of the frame would add its borders.
+  RECT client;
+  GetClientRect(window(), &client);
+  POINT corner{client.right, client.bottom};
+  ClientToScreen(window(), &corner);
   resizer_.add_control(IDOK, DialogResizer::h_move, DialogResizer::v_move, corner);
   resizer_.add_control(IDCANCEL, DialogResizer::h_move, DialogResizer::v_move, corner);
   resizer_.add_control(IDC_NAMES_LIST, DialogResizer::h_stretch, DialogResizer::v_stretch, corner);
@@ -144,8 +156,8 @@ bool ChangeTextDlg::on_init() {
   }
   state_images_ = ImageList_Create(16, 16, ILC_COLOR32, 7, 0);
   for (int id = IDB_STATUS_FINE; id <= IDB_STATUS_LAST; ++id) {
-    HBITMAP picture = static_cast<HBITMAP>(LoadImageW(
-        ui::module_instance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 16, 16, LR_CREATEDIBSECTION));
+    HBITMAP picture = static_cast<HBITMAP>(LoadImageW(ui::module_instance(), MAKEINTRESOURCEW(id),
+                                                      IMAGE_BITMAP, 16, 16, LR_CREATEDIBSECTION));
     ImageList_Add(state_images_, picture, nullptr);
     if (picture != nullptr) DeleteObject(picture);
   }
@@ -201,7 +213,8 @@ std::vector<int> ChangeTextDlg::rows(bool selected_only) const {
   std::vector<int> result;
   if (!selected_only) {
     const int count = ListView_GetItemCount(list_);
-    for (int i = 0; i < count; ++i) result.push_back(i);
+    for (int i = 0; i < count; ++i)
+      result.push_back(i);
     return result;
   }
   for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0;
@@ -224,8 +237,10 @@ void ChangeTextDlg::recompute_names() {
   const bool bad_text = std::any_of(variant.parts.begin(), variant.parts.end(), [](auto &part) {
     return part.kind == PatternPart::Kind::Text && part.typed_invalid;
   });
-  if (bad_text) mark_bad_part_text(model_);
-  else validate_all(model_);
+  if (bad_text)
+    mark_bad_part_text(model_);
+  else
+    validate_all(model_);
   if (list_ == nullptr) return;
   const int count = ListView_GetItemCount(list_);
   for (int i = 0; i < count; ++i)
@@ -254,7 +269,8 @@ void ChangeTextDlg::select_pattern() {
 void ChangeTextDlg::reset() {
   build_variants();
   refresh_minimums();
-  for (const auto &entry : model_.selected) entry->pasted = false;
+  for (const auto &entry : model_.selected)
+    entry->pasted = false;
   set_checked(IDC_ALLOW_EXTENSION, allow_extension_changes_);
   set_checked(IDC_NUMBERS_AS_TEXT, numbers_as_text_);
   // select_pattern reads the boxes: the rebuilt variants are already current.
@@ -359,7 +375,8 @@ void ChangeTextDlg::remove_selected_files() {
   }
   refresh_minimums();
   std::vector<Filename *> remaining;
-  for (int i = 0, n = ListView_GetItemCount(list_); i < n; ++i) remaining.push_back(row_entry(i));
+  for (int i = 0, n = ListView_GetItemCount(list_); i < n; ++i)
+    remaining.push_back(row_entry(i));
   number_rows(model_, remaining);
   recompute_names();
 }
@@ -449,8 +466,8 @@ void ChangeTextDlg::measure_parts(std::size_t only) {
     NamePart &part = *name_parts_[i];
     SIZE size{};
     part.text_width = 0;
-    if (!part.caption.empty() &&
-        GetTextExtentPoint32W(dc, ::platform::as_wide(part.caption), int(part.caption.size()), &size))
+    if (!part.caption.empty() && GetTextExtentPoint32W(dc, ::platform::as_wide(part.caption),
+                                                       int(part.caption.size()), &size))
       part.text_width = to_units(size.cx, dpi_->dpi());
   }
   SelectObject(dc, old);
@@ -536,10 +553,10 @@ void ChangeTextDlg::create_edit_controls() {
         first_edit = false;
       }
     } else {
-      part.control = CreateWindowExW(
-          0, L"BUTTON", ::platform::as_wide(part.caption), WS_CHILD | WS_VISIBLE | BS_FLAT, x,
-          row_top_, w, h, window(), reinterpret_cast<HMENU>(IDC_PART_BUTTON),
-          ui::module_instance(), nullptr);
+      part.control =
+          CreateWindowExW(0, L"BUTTON", ::platform::as_wide(part.caption),
+                          WS_CHILD | WS_VISIBLE | BS_FLAT, x, row_top_, w, h, window(),
+                          reinterpret_cast<HMENU>(IDC_PART_BUTTON), ui::module_instance(), nullptr);
       if (part.control == nullptr) continue;
       SendMessageW(part.control, WM_SETFONT,
                    reinterpret_cast<WPARAM>(large_font_.get() ? large_font_.get() : font), FALSE);
@@ -550,9 +567,9 @@ void ChangeTextDlg::create_edit_controls() {
         tool.uFlags = TTF_IDISHWND;
         tool.hwnd = window();
         tool.uId = reinterpret_cast<UINT_PTR>(part.control);
-        tool.lpszText = const_cast<wchar_t *>(
-            wild ? L"Change wild text part settings (right-click for options)"
-                 : L"Change number part settings (right-click for options)");
+        tool.lpszText =
+            const_cast<wchar_t *>(wild ? L"Change wild text part settings (right-click for options)"
+                                       : L"Change number part settings (right-click for options)");
         SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
       }
     }
@@ -661,8 +678,12 @@ void ChangeTextDlg::names_menu(POINT at) {
                                           at.x, at.y, 0, list_, nullptr));
   DestroyMenu(resource);
   switch (chosen) {
-  case ID_NAMES_COPY: copy_names(true); break;
-  case ID_NAMES_PASTE: paste_names(true); break;
+  case ID_NAMES_COPY:
+    copy_names(true);
+    break;
+  case ID_NAMES_PASTE:
+    paste_names(true);
+    break;
   case ID_NAMES_RESET: {
     const std::vector<int> selected = rows(true);
     for (int row : selected)
@@ -671,17 +692,21 @@ void ChangeTextDlg::names_menu(POINT at) {
     if (!selected.empty()) set_row_enabled(true);
     break;
   }
-  case ID_NAMES_REMOVE: remove_selected_files(); break;
-  case ID_NAMES_SELECT_ALL: ListView_SetItemState(list_, -1, LVIS_SELECTED, LVIS_SELECTED); break;
+  case ID_NAMES_REMOVE:
+    remove_selected_files();
+    break;
+  case ID_NAMES_SELECT_ALL:
+    ListView_SetItemState(list_, -1, LVIS_SELECTED, LVIS_SELECTED);
+    break;
   case ID_NAMES_INVERT:
     for (int i = 0, n = ListView_GetItemCount(list_); i < n; ++i)
-      ListView_SetItemState(list_, i,
-                            (ListView_GetItemState(list_, i, LVIS_SELECTED) & LVIS_SELECTED)
-                                ? 0
-                                : LVIS_SELECTED,
-                            LVIS_SELECTED);
+      ListView_SetItemState(
+          list_, i,
+          (ListView_GetItemState(list_, i, LVIS_SELECTED) & LVIS_SELECTED) ? 0 : LVIS_SELECTED,
+          LVIS_SELECTED);
     break;
-  default: break;
+  default:
+    break;
   }
 }
 
@@ -728,11 +753,14 @@ bool ChangeTextDlg::on_command(int id, int code, HWND control) {
   case IDC_ALLOW_EXTENSION:
   case IDC_NUMBERS_AS_TEXT:
     if (code != BN_CLICKED) return true;
-    if (id == IDC_ALLOW_EXTENSION) remembered_extension_changes = checked(id);
-    else remembered_numbers_as_text = checked(id);
+    if (id == IDC_ALLOW_EXTENSION)
+      remembered_extension_changes = checked(id);
+    else
+      remembered_numbers_as_text = checked(id);
     select_pattern();
     return true;
-  default: return false;
+  default:
+    return false;
   }
 }
 
@@ -745,9 +773,12 @@ bool ChangeTextDlg::on_notify(NMHDR &header, LRESULT &result) {
       static wchar_t null_text[] = L"null";
       const std::u16string *text = nullptr;
       if (entry != nullptr) {
-        if (info.item.iSubItem == 0) text = &entry->name;
-        else if (info.item.iSubItem == 1) text = &entry->new_name;
-        else if (entry->folder != nullptr) text = &entry->folder->path;
+        if (info.item.iSubItem == 0)
+          text = &entry->name;
+        else if (info.item.iSubItem == 1)
+          text = &entry->new_name;
+        else if (entry->folder != nullptr)
+          text = &entry->folder->path;
       }
       info.item.pszText = text ? const_cast<wchar_t *>(::platform::as_wide(*text)) : null_text;
     }
@@ -813,7 +844,9 @@ void ChangeTextDlg::relayout_all() {
 
 bool ChangeTextDlg::on_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT &result) {
   switch (message) {
-  case WM_SIZE: relayout_all(); return false;
+  case WM_SIZE:
+    relayout_all();
+    return false;
   case WM_SIZING:
     on_sizing(wparam, *reinterpret_cast<RECT *>(lparam));
     result = TRUE;
@@ -831,13 +864,17 @@ bool ChangeTextDlg::on_message(UINT message, WPARAM wparam, LPARAM lparam, LRESU
   case WM_CONTEXTMENU: {
     HWND source = reinterpret_cast<HWND>(wparam);
     const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-    if (source == list_) names_menu(at);
-    else if (GetDlgCtrlID(source) == IDC_PART_BUTTON) part_button_menu(source, at);
-    else return false;
+    if (source == list_)
+      names_menu(at);
+    else if (GetDlgCtrlID(source) == IDC_PART_BUTTON)
+      part_button_menu(source, at);
+    else
+      return false;
     result = 0;
     return true;
   }
-  default: return false;
+  default:
+    return false;
   }
 }
 

@@ -72,6 +72,14 @@ std::vector<HWND> part_controls(HWND dialog, int id) {
   return search.found;
 }
 
+// The captions of the part buttons, one after another.
+std::wstring button_captions(HWND dialog) {
+  std::wstring captions;
+  for (HWND button : part_controls(dialog, IDC_PART_BUTTON))
+    captions += window_text(button);
+  return captions;
+}
+
 // Types into a part edit box as the user would: the text, then EN_CHANGE.
 void type_into(HWND dialog, HWND edit, const std::wstring &text) {
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -89,7 +97,8 @@ std::wstring answer_message(int button = IDOK) {
   HWND box = wait_for_dialog(message_title);
   if (box == nullptr) return L"(no message)";
   std::wstring text;
-  for (const auto &t : static_texts(box)) text += t;
+  for (const auto &t : static_texts(box))
+    text += t;
   press(box, button);
   wait_until_gone(box);
   return text;
@@ -114,6 +123,43 @@ std::wstring clipboard_text() {
   }
   CloseClipboard();
   return text;
+}
+
+// Sets a check box and clicks it, waiting until the dialog has handled the
+// click (the row is rebuilt by then): sent, not posted, as no box opens.
+void toggle(HWND dialog, int id, bool on) {
+  SendDlgItemMessageW(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// How Rename ended: the dialog closed, or a message box came up (its text;
+// it is answered and the dialog cancelled, so a failing test never hangs).
+struct Finish {
+  bool closed = false;
+  std::wstring message;
+};
+
+Finish rename_and_close(HWND dialog) {
+  Finish finish;
+  press(dialog, IDOK);
+  HWND box = nullptr;
+  wait_until([&] { return !IsWindow(dialog) || (box = find_dialog(message_title)) != nullptr; });
+  if (box == nullptr) {
+    finish.closed = !IsWindow(dialog);
+    return finish;
+  }
+  for (const auto &t : static_texts(box))
+    finish.message += t;
+  press(box, IDOK);
+  wait_until_gone(box);
+  if (wait_until([&] { return !IsWindow(dialog); }, std::chrono::seconds(2))) {
+    finish.closed = true;
+    return finish;
+  }
+  press(dialog, IDCANCEL);
+  wait_until_gone(dialog);
+  return finish;
 }
 
 class MultiRenameDll : public ::testing::Test {
@@ -142,7 +188,8 @@ protected:
   }
   void run(const std::vector<std::wstring> &paths) {
     std::vector<const wchar_t *> pointers;
-    for (const auto &p : paths) pointers.push_back(p.c_str());
+    for (const auto &p : paths)
+      pointers.push_back(p.c_str());
     run_(nullptr, std::int32_t(pointers.size()), pointers.data());
   }
   std::set<std::wstring> names_on_disk() const {
@@ -159,7 +206,8 @@ protected:
 
 std::vector<std::wstring> img_names() {
   std::vector<std::wstring> names;
-  for (int n = 12; n <= 20; ++n) names.push_back(L"IMG_00" + std::to_wstring(n) + L".jpg");
+  for (int n = 12; n <= 20; ++n)
+    names.push_back(L"IMG_00" + std::to_wstring(n) + L".jpg");
   return names;
 }
 
@@ -229,21 +277,24 @@ TEST_F(MultiRenameDll, NullPathsGiveAnEmptyList) {
 TEST_F(MultiRenameDll, NumberPartRenumbersTheFilesOnDisk) {
   const auto paths = make_files(img_names());
   std::vector<Row> rows;
+  Finish finish;
   Helper helper([&] {
     HWND dialog = wait_for_dialog(dialog_caption);
     if (!dialog) return;
     renumber(dialog, IDC_NUMBER_RENUMBER, L"1", IDC_ZEROS_MAKE, L"3");
     wait_until([&] { return read_rows(dialog).front().new_name == L"IMG_001.jpg"; });
     rows = read_rows(dialog);
-    press(dialog, IDOK);
+    finish = rename_and_close(dialog);
   });
   run(paths);
   helper.join();
+  EXPECT_TRUE(finish.closed) << finish.message;
   ASSERT_EQ(rows.size(), 9u);
   EXPECT_EQ(rows[0], (Row{L"IMG_0012.jpg", L"IMG_001.jpg", 1}));
   EXPECT_EQ(rows[8], (Row{L"IMG_0020.jpg", L"IMG_009.jpg", 1}));
   std::set<std::wstring> expected;
-  for (int n = 1; n <= 9; ++n) expected.insert(L"IMG_00" + std::to_wstring(n) + L".jpg");
+  for (int n = 1; n <= 9; ++n)
+    expected.insert(L"IMG_00" + std::to_wstring(n) + L".jpg");
   EXPECT_EQ(names_on_disk(), expected);
   // The choices are remembered for the next Change Number dialog.
   DWORD digits = 0, size = sizeof(digits);
@@ -281,37 +332,34 @@ TEST_F(MultiRenameDll, DuplicateNamesShowTheirImageAndRenameRefuses) {
   EXPECT_EQ(names_on_disk(), (std::set<std::wstring>{L"IMG_0012.jpg", L"IMG_0013.jpg"}));
 }
 
-// Hangs under Wine after the check box is toggled; to be looked into.
-TEST_F(MultiRenameDll, DISABLED_TypedTextRenamesAndTreatNumbersAsTextSwitchesTheRow) {
+TEST_F(MultiRenameDll, TypedTextRenamesAndTreatNumbersAsTextSwitchesTheRow) {
   const auto paths = make_files({L"photo 1.png", L"photo 2.png"});
-  std::size_t buttons_before = 0, buttons_after = 0;
+  std::wstring buttons_before, buttons_as_text, buttons_after;
   std::vector<Row> rows;
+  Finish finish;
   Helper helper([&] {
     HWND dialog = wait_for_dialog(dialog_caption);
     if (!dialog) return;
-    buttons_before = part_controls(dialog, IDC_PART_BUTTON).size();
-    check(dialog, IDC_NUMBERS_AS_TEXT);
-    wait_until([&] { return part_controls(dialog, IDC_PART_BUTTON).size() != buttons_before; },
-               std::chrono::seconds(5));
-    buttons_after = part_controls(dialog, IDC_PART_BUTTON).size();
-    SendDlgItemMessageW(dialog, IDC_NUMBERS_AS_TEXT, BM_SETCHECK, BST_UNCHECKED, 0);
-    press(dialog, IDC_NUMBERS_AS_TEXT);
-    wait_until([&] { return part_controls(dialog, IDC_PART_BUTTON).size() == buttons_before; });
+    buttons_before = button_captions(dialog);
+    toggle(dialog, IDC_NUMBERS_AS_TEXT, true);
+    buttons_as_text = button_captions(dialog);
+    toggle(dialog, IDC_NUMBERS_AS_TEXT, false);
+    buttons_after = button_captions(dialog);
     const auto edits = part_controls(dialog, IDC_PART_EDIT);
-    if (edits.empty()) {
-      press(dialog, IDCANCEL);
-      return;
-    }
-    type_into(dialog, edits.front(), L"holiday ");
+    if (!edits.empty()) type_into(dialog, edits.front(), L"holiday ");
     rows = read_rows(dialog);
-    press(dialog, IDOK);
+    finish = rename_and_close(dialog);
   });
   run(paths);
   helper.join();
-  EXPECT_EQ(buttons_before, 1u);
-  EXPECT_EQ(buttons_after, 0u);
+  // "photo #" as a number part; as text the differing digit is a wild part.
+  EXPECT_EQ(buttons_before, L"\uFF03");
+  EXPECT_EQ(buttons_as_text, L"\u2731");
+  EXPECT_EQ(buttons_after, L"\uFF03");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].new_name, L"holiday 1.png");
+  EXPECT_EQ(rows[0], (Row{L"photo 1.png", L"holiday 1.png", 1}));
+  EXPECT_EQ(rows[1], (Row{L"photo 2.png", L"holiday 2.png", 1}));
+  EXPECT_TRUE(finish.closed) << finish.message;
   EXPECT_EQ(names_on_disk(), (std::set<std::wstring>{L"holiday 1.png", L"holiday 2.png"}));
 }
 
@@ -350,4 +398,144 @@ TEST_F(MultiRenameDll, CopyAndPasteNames) {
   EXPECT_EQ(rows[2].new_name, L"z.txt");
   EXPECT_EQ(rows[3].new_name, L"a.txt"); // after Reset
   EXPECT_EQ(names_on_disk(), (std::set<std::wstring>{L"a.txt", L"b.txt", L"c.txt"}));
+}
+
+namespace {
+
+void store_size(DWORD width, DWORD height) {
+  RegSetKeyValueW(HKEY_CURRENT_USER, settings_key, L"MultiRenameDlgWidth", REG_DWORD, &width,
+                  sizeof(width));
+  RegSetKeyValueW(HKEY_CURRENT_USER, settings_key, L"MultiRenameDlgHeight", REG_DWORD, &height,
+                  sizeof(height));
+}
+
+SIZE stored_size() {
+  DWORD width = 0, height = 0, size = sizeof(DWORD);
+  RegGetValueW(HKEY_CURRENT_USER, settings_key, L"MultiRenameDlgWidth", RRF_RT_REG_DWORD, nullptr,
+               &width, &size);
+  size = sizeof(DWORD);
+  RegGetValueW(HKEY_CURRENT_USER, settings_key, L"MultiRenameDlgHeight", RRF_RT_REG_DWORD, nullptr,
+               &height, &size);
+  return {LONG(width), LONG(height)};
+}
+
+SIZE window_size(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// A control's rectangle in the dialog's client coordinates.
+RECT control_rect(HWND dialog, int id) {
+  RECT rect{};
+  GetWindowRect(GetDlgItem(dialog, id), &rect);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&rect), 2);
+  return rect;
+}
+
+bool operator==(const SIZE &a, const SIZE &b) {
+  return a.cx == b.cx && a.cy == b.cy;
+}
+
+} // namespace
+
+TEST_F(MultiRenameDll, TheDialogSizeIsStoredAndRestoredAt96And144Dpi) {
+  const auto paths = make_files({L"a.txt", L"b.txt"});
+  struct Case {
+    const char *name;
+    DWORD stored_width, stored_height; // 0: nothing stored
+    UINT dpi;                          // sent by hand after opening (Wine reports 96)
+    SIZE opened;                       // {0, 0}: the template's size
+    SIZE stored_after;                 // {0, 0}: the size it opened at
+  };
+  const Case cases[] = {
+      {"nothing stored", 0, 0, 96, {0, 0}, {0, 0}},
+      {"stored at 96 DPI", 600, 400, 96, {600, 400}, {600, 400}},
+      {"a stored width of 0 is ignored", 0, 400, 96, {0, 0}, {0, 0}},
+      {"closed at 144 DPI with 900 x 600 pixels", 600, 400, 144, {600, 400}, {600, 400}},
+      {"larger than the screen", 30000, 30000, 96, {-1, -1}, {0, 0}},
+  };
+  SIZE template_size{};
+  for (const auto &c : cases) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, settings_key);
+    if (c.stored_height != 0) store_size(c.stored_width, c.stored_height);
+    SIZE opened{}, at_close{};
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    Helper helper([&] {
+      HWND dialog = wait_for_dialog(dialog_caption);
+      if (!dialog) return;
+      opened = window_size(dialog);
+      if (c.dpi != 96) {
+        RECT suggested{0, 0, LONG(opened.cx * c.dpi / 96), LONG(opened.cy * c.dpi / 96)};
+        SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+      }
+      at_close = window_size(dialog);
+      press(dialog, IDCANCEL);
+      wait_until_gone(dialog);
+    });
+    run(paths);
+    helper.join();
+    if (c.opened.cx == 0) {
+      if (template_size.cx == 0) template_size = opened;
+      EXPECT_TRUE(opened == template_size) << c.name << ": " << opened.cx << " x " << opened.cy;
+    } else if (c.opened.cx == -1) {
+      EXPECT_LE(opened.cx, work.right - work.left) << c.name;
+      EXPECT_LE(opened.cy, work.bottom - work.top) << c.name;
+    } else {
+      EXPECT_TRUE(opened == c.opened) << c.name << ": " << opened.cx << " x " << opened.cy;
+    }
+    EXPECT_EQ(at_close.cx, LONG(opened.cx * c.dpi / 96)) << c.name;
+    const SIZE expected = c.stored_after.cx == 0 ? opened : c.stored_after;
+    const SIZE stored = stored_size();
+    EXPECT_TRUE(stored == expected) << c.name << ": " << stored.cx << " x " << stored.cy;
+  }
+}
+
+TEST_F(MultiRenameDll, WideningTheDialogMovesItsAnchoredControls) {
+  const auto paths = make_files({L"a.txt", L"b.txt"});
+  RECT before[4]{}, after[4]{};
+  RECT client_before{}, client_after{}, rename_at_open{};
+  const int ids[4] = {IDOK, IDCANCEL, IDC_NAMES_LIST, IDC_RESET};
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    rename_at_open = control_rect(dialog, IDOK);
+    // A first relayout centres the Reset group exactly (the template only nearly).
+    SIZE size = window_size(dialog);
+    SetWindowPos(dialog, nullptr, 0, 0, size.cx, size.cy + 1,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    size = window_size(dialog);
+    GetClientRect(dialog, &client_before);
+    for (int i = 0; i < 4; ++i)
+      before[i] = control_rect(dialog, ids[i]);
+    SetWindowPos(dialog, nullptr, 0, 0, size.cx + 100, size.cy + 40,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(dialog, &client_after);
+    for (int i = 0; i < 4; ++i)
+      after[i] = control_rect(dialog, ids[i]);
+    press(dialog, IDCANCEL);
+    wait_until_gone(dialog);
+  });
+  run(paths);
+  helper.join();
+  ASSERT_EQ(client_after.right - client_before.right, 100);
+  ASSERT_EQ(client_after.bottom - client_before.bottom, 40);
+  // A relayout at the same width leaves Rename where the template put it:
+  // its distance is to the client area's corner, not the frame's.
+  EXPECT_EQ(before[0].right, rename_at_open.right);
+  EXPECT_EQ(before[0].bottom - rename_at_open.bottom, 1);
+  // Rename and Cancel keep their distance to the client area's corner.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(after[i].left - before[i].left, 100) << ids[i];
+    EXPECT_EQ(after[i].top - before[i].top, 40) << ids[i];
+    EXPECT_EQ(after[i].right - after[i].left, before[i].right - before[i].left) << ids[i];
+  }
+  // The list grows with the dialog; the Reset group stays centred.
+  EXPECT_EQ(after[2].right - before[2].right, 100);
+  EXPECT_EQ(after[2].bottom - before[2].bottom, 40);
+  EXPECT_EQ(after[2].left, before[2].left);
+  EXPECT_EQ(after[3].left - before[3].left, 50);
+  EXPECT_EQ(after[3].top, before[3].top);
 }
