@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -178,11 +180,14 @@ protected:
     if (module_) FreeLibrary(module_);
   }
 
+  std::wstring path_of(const std::wstring &name) const {
+    return platform::as_wide(folder_.windows_path(platform::from_wide(name)));
+  }
   std::vector<std::wstring> make_files(const std::vector<std::wstring> &names) {
     std::vector<std::wstring> paths;
     for (const auto &name : names) {
       folder_.write_file(platform::from_wide(name), "x");
-      paths.push_back(platform::as_wide(folder_.windows_path(platform::from_wide(name))));
+      paths.push_back(path_of(name));
     }
     return paths;
   }
@@ -538,4 +543,108 @@ TEST_F(MultiRenameDll, WideningTheDialogMovesItsAnchoredControls) {
   EXPECT_EQ(after[2].left, before[2].left);
   EXPECT_EQ(after[3].left - before[3].left, 50);
   EXPECT_EQ(after[3].top, before[3].top);
+}
+
+namespace {
+
+std::vector<std::wstring> edit_texts(HWND dialog) {
+  std::vector<std::wstring> texts;
+  for (HWND edit : part_controls(dialog, IDC_PART_EDIT))
+    texts.push_back(window_text(edit));
+  return texts;
+}
+
+HWND edit_holding(HWND dialog, const std::wstring &text) {
+  for (HWND edit : part_controls(dialog, IDC_PART_EDIT))
+    if (window_text(edit) == text) return edit;
+  return nullptr;
+}
+
+} // namespace
+
+TEST_F(MultiRenameDll, AllowExtensionChangesPutsTheExtensionIntoTheRow) {
+  const auto paths = make_files({L"note 1.txt", L"note 2.txt"});
+  std::vector<std::wstring> without, with;
+  std::vector<Row> rows;
+  bool box_checked_again = false;
+  Finish finish;
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    without = edit_texts(dialog);
+    toggle(dialog, IDC_ALLOW_EXTENSION, true);
+    with = edit_texts(dialog);
+    if (HWND extension = edit_holding(dialog, L".txt")) type_into(dialog, extension, L".md");
+    rows = read_rows(dialog);
+    finish = rename_and_close(dialog);
+    // The box keeps its state for the next dialog while the library stays loaded.
+    HWND next = wait_for_dialog(dialog_caption);
+    if (!next) return;
+    box_checked_again = IsDlgButtonChecked(next, IDC_ALLOW_EXTENSION) == BST_CHECKED;
+    press(next, IDCANCEL);
+  });
+  run(paths);
+  run({path_of(L"note 1.md"), path_of(L"note 2.md")});
+  helper.join();
+  EXPECT_EQ(without, (std::vector<std::wstring>{L"note ", L""}));
+  EXPECT_EQ(with, (std::vector<std::wstring>{L"note ", L".txt"}));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].new_name, L"note 1.md");
+  EXPECT_TRUE(finish.closed) << finish.message;
+  EXPECT_EQ(names_on_disk(), (std::set<std::wstring>{L"note 1.md", L"note 2.md"}));
+  EXPECT_TRUE(box_checked_again);
+}
+
+TEST_F(MultiRenameDll, AReadOnlyFileIsRenamedAndStaysReadOnly) {
+  const auto paths = make_files({L"IMG_0012.jpg", L"IMG_0013.jpg"});
+  ASSERT_TRUE(SetFileAttributesW(paths[1].c_str(), FILE_ATTRIBUTE_READONLY));
+  Finish finish;
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    renumber(dialog, IDC_NUMBER_RENUMBER, L"1", IDC_ZEROS_MAKE, L"3");
+    wait_until([&] { return read_rows(dialog).back().new_name == L"IMG_002.jpg"; });
+    finish = rename_and_close(dialog);
+  });
+  run(paths);
+  helper.join();
+  EXPECT_TRUE(finish.closed) << finish.message;
+  EXPECT_EQ(names_on_disk(), (std::set<std::wstring>{L"IMG_001.jpg", L"IMG_002.jpg"}));
+  const std::wstring renamed = path_of(L"IMG_002.jpg");
+  EXPECT_NE(GetFileAttributesW(renamed.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  SetFileAttributesW(renamed.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(MultiRenameDll, AFailedMoveKeepsTheDialogOpenAndWhatWasMovedStaysMoved) {
+  const auto paths = make_files({L"IMG_0012.jpg", L"IMG_0013.jpg"});
+  Finish finish;
+  std::vector<Row> rows_after;
+  bool open_after = false;
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    renumber(dialog, IDC_NUMBER_RENUMBER, L"1", IDC_ZEROS_MAKE, L"3");
+    wait_until([&] { return read_rows(dialog).back().new_name == L"IMG_002.jpg"; });
+    // Another program takes the second target after the names were checked.
+    folder_.write_file(u"IMG_002.jpg", "taken");
+    press(dialog, IDOK);
+    finish.message = answer_message();
+    open_after = IsWindow(dialog) && IsWindowVisible(dialog);
+    rows_after = read_rows(dialog);
+    press(dialog, IDCANCEL);
+    wait_until_gone(dialog);
+  });
+  run(paths);
+  helper.join();
+  EXPECT_TRUE(open_after);
+  EXPECT_NE(finish.message.find(L"Not every file could be renamed"), std::wstring::npos)
+      << finish.message;
+  EXPECT_EQ(names_on_disk(),
+            (std::set<std::wstring>{L"IMG_001.jpg", L"IMG_0013.jpg", L"IMG_002.jpg"}));
+  std::ifstream taken(folder_.path() / "IMG_002.jpg", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(taken), {}), "taken");
+  // The row of the moved file now shows the name it has on disk.
+  ASSERT_EQ(rows_after.size(), 2u);
+  EXPECT_EQ(rows_after[0].old_name, L"IMG_001.jpg");
+  EXPECT_EQ(rows_after[1].old_name, L"IMG_0013.jpg");
 }
