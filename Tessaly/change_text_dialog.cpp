@@ -144,6 +144,8 @@ bool ChangeTextDlg::on_init() {
 
   list_ = item(IDC_NAMES_LIST);
   ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
+  // Setting 10,000 rows' images one by one costs a notification each.
+  ListView_SetCallbackMask(list_, LVIS_STATEIMAGEMASK);
   const wchar_t *titles[] = {L"Old Name", L"New Name", L"Folder"};
   const int columns = model_.folders.size() > 1 ? 3 : 2;
   for (int i = 0; i < columns; ++i) {
@@ -194,11 +196,33 @@ void ChangeTextDlg::fill_list() {
 void ChangeTextDlg::set_column_widths() {
   if (list_ == nullptr) return;
   const int columns = model_.folders.size() > 1 ? 3 : 2;
-  ListView_SetColumnWidth(list_, 0, LVSCW_AUTOSIZE);
-  const int first = ListView_GetColumnWidth(list_, 0) + r(20);
+  const int first = names_column_width() + r(20);
   ListView_SetColumnWidth(list_, 0, first);
   if (columns == 3) ListView_SetColumnWidth(list_, 1, first + r(40));
   ListView_SetColumnWidth(list_, columns - 1, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+// The width LVSCW_AUTOSIZE gives the names column (widest name, the state
+// image and the label's margins), measured here once per name: the list's own
+// auto-size asks for every row's text by notification, which at 10,000 rows
+// is most of the time the dialog takes to open.
+int ChangeTextDlg::names_column_width() const {
+  int widest = 0;
+  if (HDC dc = GetDC(list_)) {
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0)));
+    for (const auto &entry : model_.selected) {
+      SIZE size{};
+      if (GetTextExtentPoint32W(dc, ::platform::as_wide(entry->name), int(entry->name.size()),
+                                &size))
+        widest = std::max(widest, int(size.cx));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list_, dc);
+  }
+  int image = 0, image_height = 0;
+  if (state_images_ != nullptr) ImageList_GetIconSize(state_images_, &image, &image_height);
+  return widest + image + 2 * GetSystemMetrics(SM_CXEDGE) + r(12);
 }
 
 Filename *ChangeTextDlg::row_entry(int row) const {
@@ -241,13 +265,9 @@ void ChangeTextDlg::recompute_names() {
     mark_bad_part_text(model_);
   else
     validate_all(model_);
-  if (list_ == nullptr) return;
-  const int count = ListView_GetItemCount(list_);
-  for (int i = 0; i < count; ++i)
-    if (const Filename *entry = row_entry(i))
-      ListView_SetItemState(list_, i, INDEXTOSTATEIMAGEMASK(status_image(entry->status)),
-                            LVIS_STATEIMAGEMASK);
-  InvalidateRect(list_, nullptr, FALSE);
+  // The rows' status images are asked for with their texts (the list's
+  // callback mask), so the new statuses show with one repaint.
+  if (list_ != nullptr) InvalidateRect(list_, nullptr, FALSE);
 }
 
 void ChangeTextDlg::select_pattern() {
@@ -782,6 +802,9 @@ bool ChangeTextDlg::on_notify(NMHDR &header, LRESULT &result) {
       }
       info.item.pszText = text ? const_cast<wchar_t *>(::platform::as_wide(*text)) : null_text;
     }
+    if ((info.item.mask & LVIF_STATE) && entry != nullptr)
+      info.item.state = (info.item.state & ~LVIS_STATEIMAGEMASK) |
+                        INDEXTOSTATEIMAGEMASK(status_image(entry->status));
     if (info.item.mask & LVIF_IMAGE) info.item.iImage = 0;
     if (info.item.mask & LVIF_INDENT) info.item.iIndent = 0;
     result = 0;

@@ -87,6 +87,7 @@ private:
   void place_parts();
   void clear_name_parts();
   void set_column_widths();
+  int names_column_width() const;
   void fill_list();
   void make_fonts();
   std::vector<int> rows(bool selected_only) const;

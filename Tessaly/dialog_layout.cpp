@@ -10,7 +10,34 @@
 namespace tessaly {
 
 namespace {
-std::uint32_t usable(std::uint32_t dpi) { return dpi == 0 ? 96 : dpi; }
+
+std::uint32_t usable(std::uint32_t dpi) {
+  return dpi == 0 ? 96 : dpi;
+}
+
+// A system metric at the window's DPI, scaled once: GetSystemMetricsForDpi where
+// the system has it, else GetSystemMetrics (which answers at the system's DPI)
+// brought from the system's DPI to the window's.
+int metric_for_dpi(int index, std::uint32_t dpi) {
+  using ForDpi = int(WINAPI *)(int, UINT);
+  static const ForDpi for_dpi = [] {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<ForDpi>(
+                        reinterpret_cast<void *>(GetProcAddress(user32, "GetSystemMetricsForDpi")))
+                  : nullptr;
+  }();
+  if (for_dpi != nullptr) return for_dpi(index, usable(dpi));
+  static const int system_dpi = [] {
+    int pixels = 96;
+    if (HDC screen = GetDC(nullptr)) {
+      pixels = GetDeviceCaps(screen, LOGPIXELSY);
+      ReleaseDC(nullptr, screen);
+    }
+    return pixels > 0 ? pixels : 96;
+  }();
+  return MulDiv(GetSystemMetrics(index), int(usable(dpi)), system_dpi);
+}
+
 } // namespace
 
 int to_units(int pixels, std::uint32_t dpi) {
@@ -22,8 +49,7 @@ int to_pixels(int units, std::uint32_t dpi) {
   return units > 0 ? (units * int(usable(dpi)) + 48) / 96 : units;
 }
 
-void DialogResizer::add_control(int id, Horizontal horizontal, Vertical vertical,
-                                POINT reference) {
+void DialogResizer::add_control(int id, Horizontal horizontal, Vertical vertical, POINT reference) {
   HWND control = GetDlgItem(dialog_, id);
   if (control == nullptr) return;
   // Measured against the client area: the frame's borders would otherwise
@@ -76,8 +102,10 @@ void DialogResizer::relayout(int width, int height) {
     } else if (anchor.horizontal == h_move) {
       OffsetRect(&rect, right - rect.right, 0);
     }
-    if (anchor.vertical == v_stretch) rect.bottom = bottom;
-    else if (anchor.vertical == v_move) OffsetRect(&rect, 0, bottom - rect.bottom);
+    if (anchor.vertical == v_stretch)
+      rect.bottom = bottom;
+    else if (anchor.vertical == v_move)
+      OffsetRect(&rect, 0, bottom - rect.bottom);
     if (!EqualRect(&rect, &old)) {
       MoveWindow(control, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  FALSE);
@@ -125,10 +153,8 @@ SizeGrip::~SizeGrip() {
 }
 
 SIZE SizeGrip::size() const {
-  // The metrics are the system's at 96 DPI here; scaled once, by the window's DPI.
   const std::uint32_t dpi = dpi_->dpi();
-  return {to_pixels(GetSystemMetrics(SM_CXVSCROLL), dpi),
-          to_pixels(GetSystemMetrics(SM_CYHSCROLL), dpi)};
+  return {metric_for_dpi(SM_CXVSCROLL, dpi), metric_for_dpi(SM_CYHSCROLL, dpi)};
 }
 
 void SizeGrip::create(HWND dialog) {
@@ -170,9 +196,8 @@ HICON DpiSmallIcon::get() {
   }
   if (icon_ == nullptr)
     icon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(icon_id_), IMAGE_ICON,
-                                          to_pixels(GetSystemMetrics(SM_CXSMICON), dpi),
-                                          to_pixels(GetSystemMetrics(SM_CYSMICON), dpi),
-                                          LR_DEFAULTCOLOR));
+                                          metric_for_dpi(SM_CXSMICON, dpi),
+                                          metric_for_dpi(SM_CYSMICON, dpi), LR_DEFAULTCOLOR));
   return icon_;
 }
 
