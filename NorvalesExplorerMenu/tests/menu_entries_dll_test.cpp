@@ -157,9 +157,10 @@ protected:
     return menu;
   }
 
-  HRESULT invoke(IContextMenu *menu, UINT offset) {
+  HRESULT invoke(IContextMenu *menu, UINT offset, HWND owner = nullptr) {
     CMINVOKECOMMANDINFO info{};
     info.cbSize = sizeof info;
+    info.hwnd = owner;
     info.lpVerb = MAKEINTRESOURCEA(offset);
     return menu->InvokeCommand(&info);
   }
@@ -226,11 +227,19 @@ TEST_F(MenuEntriesThroughTheModule, MultiRenameOpensTheLibraryBesideTheModule) {
   auto menu = menu_for({one, two}, texts);
   ASSERT_TRUE(menu);
   ASSERT_EQ(texts, (std::vector<std::wstring>{L"Say Hello", L"Multi Rename", L"More Commands..."}));
-  // The dialog lists the paths the entry handed over, in their order.
+  // The dialog lists the paths the entry handed over, in their order, over
+  // the window the shell invoked the entry with.
+  HWND explorer = CreateWindowExW(0, L"STATIC", L"Explorer", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(explorer, nullptr);
   std::vector<std::wstring> rows;
+  HWND owner = nullptr;
+  bool owner_disabled = false;
   ui_driver::Helper helper([&] {
     HWND dialog = ui_driver::wait_for_dialog(L"Multi Rename");
     if (dialog == nullptr) return;
+    owner = GetWindow(dialog, GW_OWNER);
+    owner_disabled = !IsWindowEnabled(explorer);
     HWND list = GetDlgItem(dialog, 1503);
     ui_driver::wait_until([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; });
     for (int i = 0; i < int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++i) {
@@ -243,9 +252,13 @@ TEST_F(MenuEntriesThroughTheModule, MultiRenameOpensTheLibraryBesideTheModule) {
     }
     ui_driver::press(dialog, IDCANCEL);
   });
-  EXPECT_EQ(invoke(menu.get(), 1), S_OK);
+  EXPECT_EQ(invoke(menu.get(), 1, explorer), S_OK);
   helper.join();
   EXPECT_EQ(rows, (std::vector<std::wstring>{L"one.txt", L"two.txt"}));
+  EXPECT_EQ(owner, explorer);
+  EXPECT_TRUE(owner_disabled); // modal over it
+  EXPECT_TRUE(IsWindowEnabled(explorer));
+  DestroyWindow(explorer);
   EXPECT_TRUE(fs::exists(folder_.path() / "one.txt"));
   EXPECT_TRUE(fs::exists(folder_.path() / "two.txt"));
 }
