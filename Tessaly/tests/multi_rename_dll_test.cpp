@@ -648,3 +648,77 @@ TEST_F(MultiRenameDll, AFailedMoveKeepsTheDialogOpenAndWhatWasMovedStaysMoved) {
   EXPECT_EQ(rows_after[0].old_name, L"IMG_001.jpg");
   EXPECT_EQ(rows_after[1].old_name, L"IMG_0013.jpg");
 }
+
+namespace {
+
+// The pop-up menu this process is tracking, or null.
+HWND tracked_menu() {
+  HWND found = nullptr;
+  wait_until([&] {
+    found = FindWindowW(L"#32768", nullptr);
+    return found != nullptr && IsWindowVisible(found);
+  });
+  return found;
+}
+
+// Opens the names list's menu from the keyboard, reads its item texts and
+// picks the item whose access key is `key`.
+std::vector<std::wstring> pick_from_names_menu(HWND dialog, wchar_t key) {
+  HWND list = GetDlgItem(dialog, IDC_NAMES_LIST);
+  PostMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(-1, -1));
+  std::vector<std::wstring> texts;
+  HWND menu_window = tracked_menu();
+  if (menu_window == nullptr) return texts;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menu_window, MN_GETHMENU, 0, 0));
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    wchar_t text[128] = {};
+    if (GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION) > 0) texts.push_back(text);
+  }
+  PostMessageW(menu_window, WM_CHAR, key, 0);
+  wait_until([&] { return !IsWindowVisible(menu_window); });
+  return texts;
+}
+
+void select_row(HWND dialog, int row) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED;
+  item.state = LVIS_SELECTED;
+  SendDlgItemMessageW(dialog, IDC_NAMES_LIST, LVM_SETITEMSTATE, WPARAM(row),
+                      reinterpret_cast<LPARAM>(&item));
+}
+
+} // namespace
+
+TEST_F(MultiRenameDll, CopyNamesFromTheListMenuCopiesTheSelectedRowsOnly) {
+  const auto paths = make_files({L"a.txt", L"b.txt"});
+  std::vector<std::wstring> none_texts, one_texts;
+  std::wstring none_message, none_clipboard, one_message, one_clipboard;
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    set_clipboard(L"kept");
+    none_texts = pick_from_names_menu(dialog, L'c');
+    // No row is selected: nothing is copied and no message comes.
+    Sleep(300);
+    HWND box = find_dialog(message_title);
+    none_message = box ? answer_message() : L"";
+    none_clipboard = clipboard_text();
+    select_row(dialog, 1);
+    one_texts = pick_from_names_menu(dialog, L'c');
+    one_message = answer_message();
+    one_clipboard = clipboard_text();
+    press(dialog, IDCANCEL);
+  });
+  run(paths);
+  helper.join();
+  EXPECT_EQ(none_texts, (std::vector<std::wstring>{L"&Copy Names", L"&Paste Names", L"&Reset Names",
+                                                   L"Remove Files From List", L"Select &All",
+                                                   L"&Invert Selection"}));
+  EXPECT_EQ(none_message, L"");
+  EXPECT_EQ(none_clipboard, L"kept");
+  ASSERT_GE(one_texts.size(), 4u);
+  EXPECT_EQ(one_texts[0], L"&Copy Name");
+  EXPECT_EQ(one_texts[3], L"Remove File From List");
+  EXPECT_EQ(one_message, L"The filenames have been copied to the clipboard.");
+  EXPECT_EQ(one_clipboard, L"b.txt\n");
+}
