@@ -3,6 +3,8 @@
 
 #include <shellapi.h>
 
+#include <string>
+
 #include "core/long_path.h"
 #include "core/platform/win32_text.h"
 #include "core/platform/wine.h"
@@ -24,11 +26,27 @@ bool system_shell_move(HWND owner, const ShellMoveLists &lists) {
   return result == 0 && !operation.fAnyOperationsAborted;
 }
 
-DWORD system_move_file(const std::u16string &source, const std::u16string &target) {
+DWORD move_once(const std::u16string &source, const std::u16string &target) {
   if (MoveFileExW(::platform::as_wide(add_long_path_prefix(source)),
                   ::platform::as_wide(add_long_path_prefix(target)), 0))
     return 0;
   return GetLastError();
+}
+
+// Wine answers a move that changes only letter case with success and leaves
+// the name as it was: such a rename goes through a free name beside it.
+DWORD system_move_file(const std::u16string &source, const std::u16string &target) {
+  if (source == target || upper_key(source) != upper_key(target)) return move_once(source, target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::u16string step = target + u".tessaly-" + utf8_to_wstring(std::to_string(attempt));
+    const DWORD code = move_once(source, step);
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) continue;
+    if (code != 0) return code;
+    const DWORD second = move_once(step, target);
+    if (second != 0) move_once(step, source); // put it back under its name
+    return second;
+  }
+  return ERROR_ALREADY_EXISTS;
 }
 
 std::u16string full_path(const Filename &entry, const std::u16string &name) {
@@ -64,7 +82,8 @@ void RenameProgressDlg::rename(OwnerWindow owner,
     const std::u16string target = full_path(*entry, entry->new_name);
     if (const DWORD code = calls_.move_file(source, target); code != 0) {
       failed_ = true;
-      error_ = source + u"\n" + target + u"\n\n" + utf8_to_wstring(WinLastErrorException("MoveFileExW", code).what());
+      error_ = source + u"\n" + target + u"\n\n" +
+               utf8_to_wstring(WinLastErrorException("MoveFileExW", code).what());
       return;
     }
   }

@@ -722,3 +722,32 @@ TEST_F(MultiRenameDll, CopyNamesFromTheListMenuCopiesTheSelectedRowsOnly) {
   EXPECT_EQ(one_message, L"The filenames have been copied to the clipboard.");
   EXPECT_EQ(one_clipboard, L"b.txt\n");
 }
+
+// Wine's shell move would turn a rename of a folder that changes only letter
+// case into a merge that deletes the folder: there each entry is renamed on
+// its own, and the folders keep what they hold.
+TEST_F(MultiRenameDll, FoldersRenamedInLetterCaseOnlyKeepTheirContents) {
+  folder_.make_folder(u"alpha 1");
+  folder_.make_folder(u"alpha 2");
+  folder_.write_file(u"alpha 1/inside.txt", "one");
+  folder_.write_file(u"alpha 2/inside.txt", "two");
+  Finish finish;
+  std::vector<Row> rows;
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    if (HWND edit = edit_holding(dialog, L"alpha ")) type_into(dialog, edit, L"ALPHA ");
+    rows = read_rows(dialog);
+    finish = rename_and_close(dialog);
+  });
+  run({path_of(L"alpha 1"), path_of(L"alpha 2")});
+  helper.join();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (Row{L"alpha 1", L"ALPHA 1", 1}));
+  EXPECT_TRUE(finish.closed) << finish.message;
+  EXPECT_EQ(names_on_disk(), (std::set<std::wstring>{L"ALPHA 1", L"ALPHA 2"}));
+  for (const auto &[name, text] : {std::pair{"ALPHA 1", "one"}, std::pair{"ALPHA 2", "two"}}) {
+    std::ifstream inside(folder_.path() / name / "inside.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(inside), {}), text) << name;
+  }
+}
