@@ -242,14 +242,7 @@ TEST_F(MenuEntriesThroughTheModule, MultiRenameOpensTheLibraryBesideTheModule) {
     owner_disabled = !IsWindowEnabled(explorer);
     HWND list = GetDlgItem(dialog, 1503);
     ui_driver::wait_until([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; });
-    for (int i = 0; i < int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++i) {
-      wchar_t text[MAX_PATH] = {};
-      LVITEMW item{};
-      item.pszText = text;
-      item.cchTextMax = MAX_PATH;
-      SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
-      rows.push_back(text);
-    }
+    rows = ui_driver::list_texts(list);
     ui_driver::press(dialog, IDCANCEL);
   });
   EXPECT_EQ(invoke(menu.get(), 1, explorer), S_OK);

@@ -164,10 +164,23 @@ Finish rename_and_close(HWND dialog) {
   return finish;
 }
 
+// The library's own values only: the extension's tests keep theirs under the
+// same key and may run at the same time.
+void clear_own_values() {
+  for (const wchar_t *name : {L"MultiRenameDlgWidth", L"MultiRenameDlgHeight",
+                              L"NumberDlg LeadZeros", L"NumberDlg Start", L"NumberDlg NDigits"})
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, settings_key, name);
+}
+
+bool has_value(const wchar_t *name) {
+  return RegGetValueW(HKEY_CURRENT_USER, settings_key, name, RRF_RT_ANY, nullptr, nullptr,
+                      nullptr) == ERROR_SUCCESS;
+}
+
 class MultiRenameDll : public ::testing::Test {
 protected:
   void SetUp() override {
-    RegDeleteTreeW(HKEY_CURRENT_USER, settings_key);
+    clear_own_values();
     const fs::path dll = test_support::binary_folder() / "Tessaly.dll";
     module_ = LoadLibraryExW(dll.wstring().c_str(), nullptr,
                              LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -462,7 +475,7 @@ TEST_F(MultiRenameDll, TheDialogSizeIsStoredAndRestoredAt96And144Dpi) {
   };
   SIZE template_size{};
   for (const auto &c : cases) {
-    RegDeleteTreeW(HKEY_CURRENT_USER, settings_key);
+    clear_own_values();
     if (c.stored_height != 0) store_size(c.stored_width, c.stored_height);
     SIZE opened{}, at_close{};
     RECT work{};
@@ -750,4 +763,119 @@ TEST_F(MultiRenameDll, FoldersRenamedInLetterCaseOnlyKeepTheirContents) {
     std::ifstream inside(folder_.path() / name / "inside.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(inside), {}), text) << name;
   }
+}
+
+TEST_F(MultiRenameDll, ChangeNumberWritesOnlyTheChoicesThatChanged) {
+  const auto paths = make_files(img_names());
+  bool unchanged_wrote = true;
+  DWORD zeros = 0, digits = 0, start = 0;
+  bool start_written = true;
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    const auto buttons = part_controls(dialog, IDC_PART_BUTTON);
+    if (buttons.empty()) return;
+    click_control(dialog, buttons.front());
+    HWND number = wait_for_dialog(L"Change Number");
+    if (!number) return;
+    press(number, IDOK);
+    wait_until_gone(number);
+    unchanged_wrote = has_value(L"NumberDlg LeadZeros") || has_value(L"NumberDlg Start") ||
+                      has_value(L"NumberDlg NDigits");
+    renumber(dialog, IDC_NUMBER_NO_CHANGE, L"1", IDC_ZEROS_MAKE, L"6");
+    DWORD size = sizeof(DWORD);
+    RegGetValueW(HKEY_CURRENT_USER, settings_key, L"NumberDlg LeadZeros", RRF_RT_REG_DWORD, nullptr,
+                 &zeros, &size);
+    size = sizeof(DWORD);
+    RegGetValueW(HKEY_CURRENT_USER, settings_key, L"NumberDlg NDigits", RRF_RT_REG_DWORD, nullptr,
+                 &digits, &size);
+    size = sizeof(DWORD);
+    start_written = RegGetValueW(HKEY_CURRENT_USER, settings_key, L"NumberDlg Start",
+                                 RRF_RT_REG_DWORD, nullptr, &start, &size) == ERROR_SUCCESS;
+    press(dialog, IDCANCEL);
+  });
+  run(paths);
+  helper.join();
+  EXPECT_FALSE(unchanged_wrote);
+  EXPECT_EQ(zeros, 1u);
+  EXPECT_EQ(digits, 6u);
+  EXPECT_FALSE(start_written);
+}
+
+namespace {
+
+struct MenuItem {
+  std::wstring text;
+  bool enabled;
+  bool operator==(const MenuItem &) const = default;
+  friend void PrintTo(const MenuItem &item, std::ostream *out) {
+    *out << std::string(item.text.begin(), item.text.end()) << (item.enabled ? "" : " (disabled)");
+  }
+};
+
+// Opens a part button's quick menu from the keyboard, reads its items and,
+// unless `choose_last` is false, picks its last item (arrow up, Enter).
+std::vector<MenuItem> part_menu_items(HWND dialog, HWND button, bool choose_last) {
+  PostMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(button), MAKELPARAM(-1, -1));
+  std::vector<MenuItem> items;
+  HWND menu_window = tracked_menu();
+  if (menu_window == nullptr) return items;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menu_window, MN_GETHMENU, 0, 0));
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, UINT(i), text, 128, MF_BYPOSITION);
+    const UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+    // A separator is never chosen; some systems report it grayed.
+    items.push_back({text, (state & MF_SEPARATOR) != 0 || (state & MF_GRAYED) == 0});
+  }
+  if (choose_last) {
+    PostMessageW(menu_window, WM_KEYDOWN, VK_UP, 0);
+    PostMessageW(menu_window, WM_KEYDOWN, VK_RETURN, 0);
+  } else {
+    PostMessageW(menu_window, WM_KEYDOWN, VK_ESCAPE, 0);
+  }
+  wait_until([&] { return !IsWindowVisible(menu_window); });
+  return items;
+}
+
+} // namespace
+
+TEST_F(MultiRenameDll, ThePartMenuRenumbersFromTheRememberedChoices) {
+  const auto paths = make_files(img_names());
+  for (const auto &[name, value] : {std::pair{L"NumberDlg LeadZeros", 1},
+                                    {L"NumberDlg Start", 10},
+                                    {L"NumberDlg NDigits", 3}}) {
+    const DWORD dword = DWORD(value);
+    RegSetKeyValueW(HKEY_CURRENT_USER, settings_key, name, REG_DWORD, &dword, sizeof(dword));
+  }
+  std::vector<MenuItem> first, second;
+  std::vector<Row> rows;
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    const auto buttons = part_controls(dialog, IDC_PART_BUTTON);
+    if (buttons.empty()) {
+      press(dialog, IDCANCEL);
+      return;
+    }
+    first = part_menu_items(dialog, buttons.front(), true);
+    wait_until([&] { return read_rows(dialog).front().new_name == L"IMG_010.jpg"; });
+    rows = read_rows(dialog);
+    second = part_menu_items(dialog, buttons.front(), false);
+    press(dialog, IDCANCEL);
+  });
+  run(paths);
+  helper.join();
+  const std::vector<MenuItem> expected{{L"Reset", false},
+                                       {L"Clear Text", true},
+                                       {L"", true},
+                                       {L"Renumber from 10 (make 3 digits)", true}};
+  EXPECT_EQ(first, expected);
+  ASSERT_EQ(rows.size(), 9u);
+  EXPECT_EQ(rows[0].new_name, L"IMG_010.jpg");
+  EXPECT_EQ(rows[8].new_name, L"IMG_018.jpg");
+  // Chosen once, the item is disabled; Reset is enabled now.
+  ASSERT_EQ(second.size(), 4u);
+  EXPECT_TRUE(second[0].enabled);
+  EXPECT_FALSE(second[3].enabled);
 }
