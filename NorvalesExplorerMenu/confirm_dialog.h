@@ -7,7 +7,7 @@
 #include <windows.h>
 
 #include "NorvalesExplorerMenu/dialog_support.h"
-#include "NorvalesExplorerMenu/screen_dpi.h"
+#include "Libs/DialogSettingsLib/screen_dpi.h"
 
 struct TextCounts {
   std::uint64_t characters = 0; // UTF-16 code units

@@ -6,7 +6,7 @@
 
 #include "NorvalesExplorerMenu/checksum_compare_dialog.h"
 #include "NorvalesExplorerMenu/confirm_dialog.h"
-#include "NorvalesExplorerMenu/registry.h"
+#include "Libs/DialogSettingsLib/registry.h"
 #include "NorvalesExplorerMenu/scanning_dialog.h"
 #include "commands/clipboard_checksum.h"
 #include "commands/pelorin_command.h"

@@ -3,6 +3,8 @@
 // CTRL+click sending the selection to the configuration window.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Libs/DialogSettingsLib/registry.h"
 #include "NorvalesExplorerMenu/menu_command_options.h"
 #include "NorvalesExplorerMenu/menu_command_paste_filename.h"
 #include "NorvalesExplorerMenu/menu_command_pelorin.h"
@@ -25,7 +28,6 @@
 #include "NorvalesExplorerMenu/menu_commands.h"
 #include "NorvalesExplorerMenu/module_setup.h"
 #include "NorvalesExplorerMenu/pipe_client.h"
-#include "NorvalesExplorerMenu/registry.h"
 #include "NorvalesExplorerMenu/resource.h"
 #include "NorvalesExplorerMenu/tests/test_pipe_listener.h"
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
@@ -426,24 +428,39 @@ TEST_F(MenuCommandsTest, FailedCopyIsReportedAndNothingFollows) {
 }
 
 TEST_F(MenuCommandsTest, MultiRenameCallsTheLibraryWithTheSelection) {
-  const fs::path record = folder.path() / "calls.txt";
-  SetEnvironmentVariableW(L"PELORIN_TESSALY_RECORD", record.wstring().c_str());
-  const std::vector<std::u16string> paths = {u"C:\\data\\one.txt", u"C:\\data\\two \u00e9.txt"};
+  folder.write_file(u"one.txt", "1");
+  folder.write_file(u"two \u00e9.txt", "2");
+  const std::vector<std::u16string> paths = {folder.windows_path(u"two \u00e9.txt"),
+                                             folder.windows_path(u"one.txt")};
   TestContext context(paths);
   const auto builtin = std::make_shared<NVCommandBuiltin>(NVCommandBase::MultiRename, u"Rename");
-  const std::wstring standins = ui_driver::standins_folder();
-  const TessalyCommand node(builtin, 0, std::u16string(standins.begin(), standins.end()));
+  // The real library, built beside the tests.
+  const std::wstring bin = ui_driver::program_folder();
+  const TessalyCommand node(builtin, 0, std::u16string(bin.begin(), bin.end()));
   EXPECT_TRUE(node.is_visible(context));
+  // The library's dialog lists the selection it was handed, in its order.
+  std::vector<std::wstring> rows;
+  ui_driver::Helper helper([&] {
+    HWND dialog = ui_driver::wait_for_dialog(L"Multi Rename");
+    if (dialog == nullptr) return;
+    HWND list = GetDlgItem(dialog, 1503);
+    ui_driver::wait_until([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; });
+    rows = ui_driver::list_texts(list);
+    ui_driver::press(dialog, IDCANCEL);
+  });
   node.invoke(context);
-  EXPECT_EQ(read_file(record), "0\t2\tC:\\data\\one.txt\tC:\\data\\two \xC3\xA9.txt\n");
-  // The library is not kept loaded after the call.
-  EXPECT_EQ(GetModuleHandleW((standins + L"Tessaly.dll").c_str()), nullptr);
+  helper.join();
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"two \u00e9.txt", L"one.txt"}));
+  // The library is not kept loaded after the call. Under Wine the library
+  // stays in memory once its dialog has been shown, whoever freed it.
+  if (!ui_driver::running_under_wine()) {
+    EXPECT_EQ(GetModuleHandleW((bin + L"Tessaly.dll").c_str()), nullptr);
+  }
 
-  // Without the library beside the extension nothing happens.
+  // Without the library beside the extension nothing happens: no dialog, no wait.
   const TessalyCommand missing(builtin, 0, folder.windows_path() + u"\\");
   missing.invoke(context);
-  EXPECT_EQ(read_file(record), "0\t2\tC:\\data\\one.txt\tC:\\data\\two \xC3\xA9.txt\n");
-  SetEnvironmentVariableW(L"PELORIN_TESSALY_RECORD", nullptr);
+  EXPECT_EQ(ui_driver::find_dialog(L"Multi Rename"), nullptr);
 }
 
 namespace {

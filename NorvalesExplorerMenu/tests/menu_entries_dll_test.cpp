@@ -1,12 +1,13 @@
 // The menu entries through the built extension module, as File Explorer runs
 // them: a copy of the module in a folder of its own with the multi-rename
-// stand-in beside it, a stored list of our own, the classic menu's
+// library beside it, a stored list of our own, the classic menu's
 // InvokeCommand, and the dialogs from the module's own resources. The process
 // keeps a registry branch, a window station and so a clipboard of its own.
 #include <windows.h>
 // The shell's headers need windows.h first.
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <commctrl.h>
 
 #include <atomic>
 #include <filesystem>
@@ -120,7 +121,7 @@ protected:
     fs::create_directories(folder_.path() / "app");
     fs::copy_file(bin / "PelorinExplorerMenu.dll",
                   folder_.path() / "app" / "PelorinExplorerMenu.dll");
-    fs::copy_file(bin / "standins" / "Tessaly.dll", folder_.path() / "app" / "Tessaly.dll");
+    fs::copy_file(bin / "Tessaly.dll", folder_.path() / "app" / "Tessaly.dll");
     module_ = LoadLibraryW((folder_.path() / "app" / "PelorinExplorerMenu.dll").c_str());
     ASSERT_NE(module_, nullptr);
     get_class_object_ = reinterpret_cast<decltype(get_class_object_)>(
@@ -156,9 +157,10 @@ protected:
     return menu;
   }
 
-  HRESULT invoke(IContextMenu *menu, UINT offset) {
+  HRESULT invoke(IContextMenu *menu, UINT offset, HWND owner = nullptr) {
     CMINVOKECOMMANDINFO info{};
     info.cbSize = sizeof info;
+    info.hwnd = owner;
     info.lpVerb = MAKEINTRESOURCEA(offset);
     return menu->InvokeCommand(&info);
   }
@@ -216,9 +218,7 @@ TEST_F(MenuEntriesThroughTheModule, TextCommandCopiesBehindTheModulesDialogs) {
   EXPECT_TRUE(other_boxes.empty()) << "an error box was shown";
 }
 
-TEST_F(MenuEntriesThroughTheModule, MultiRenameCallsTheLibraryBesideTheModule) {
-  const fs::path record = folder_.path() / "calls.txt";
-  SetEnvironmentVariableW(L"PELORIN_TESSALY_RECORD", record.wstring().c_str());
+TEST_F(MenuEntriesThroughTheModule, MultiRenameOpensTheLibraryBesideTheModule) {
   folder_.write_file(u"one.txt", "1");
   folder_.write_file(u"two.txt", "2");
   const std::wstring one = w(folder_.windows_path(u"one.txt"));
@@ -227,13 +227,33 @@ TEST_F(MenuEntriesThroughTheModule, MultiRenameCallsTheLibraryBesideTheModule) {
   auto menu = menu_for({one, two}, texts);
   ASSERT_TRUE(menu);
   ASSERT_EQ(texts, (std::vector<std::wstring>{L"Say Hello", L"Multi Rename", L"More Commands..."}));
-  EXPECT_EQ(invoke(menu.get(), 1), S_OK);
-  const std::string line = read_file(record);
-  SetEnvironmentVariableW(L"PELORIN_TESSALY_RECORD", nullptr);
-  const std::string expected_tail = "\t2\t" + std::string(one.begin(), one.end()) + "\t" +
-                                    std::string(two.begin(), two.end()) + "\n";
-  ASSERT_GE(line.size(), expected_tail.size());
-  EXPECT_EQ(line.substr(line.size() - expected_tail.size()), expected_tail);
+  // The dialog lists the paths the entry handed over, in their order, over
+  // the window the shell invoked the entry with.
+  HWND explorer = CreateWindowExW(0, L"STATIC", L"Explorer", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(explorer, nullptr);
+  std::vector<std::wstring> rows;
+  HWND owner = nullptr;
+  bool owner_disabled = false;
+  ui_driver::Helper helper([&] {
+    HWND dialog = ui_driver::wait_for_dialog(L"Multi Rename");
+    if (dialog == nullptr) return;
+    owner = GetWindow(dialog, GW_OWNER);
+    owner_disabled = !IsWindowEnabled(explorer);
+    HWND list = GetDlgItem(dialog, 1503);
+    ui_driver::wait_until([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 2; });
+    rows = ui_driver::list_texts(list);
+    ui_driver::press(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(invoke(menu.get(), 1, explorer), S_OK);
+  helper.join();
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"one.txt", L"two.txt"}));
+  EXPECT_EQ(owner, explorer);
+  EXPECT_TRUE(owner_disabled); // modal over it
+  EXPECT_TRUE(IsWindowEnabled(explorer));
+  DestroyWindow(explorer);
+  EXPECT_TRUE(fs::exists(folder_.path() / "one.txt"));
+  EXPECT_TRUE(fs::exists(folder_.path() / "two.txt"));
 }
 
 TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolder) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -116,6 +118,22 @@ inline std::vector<std::wstring> static_texts(HWND dialog) {
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+// The texts of one column of a list view, row by row.
+inline std::vector<std::wstring> list_texts(HWND list, int column = 0) {
+  std::vector<std::wstring> texts;
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[MAX_PATH] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    texts.push_back(text);
+  }
   return texts;
 }
 

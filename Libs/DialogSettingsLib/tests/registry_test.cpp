@@ -1,5 +1,5 @@
 // Per-user DWORD settings: key paths, reads, writes and values of the wrong type.
-#include "NorvalesExplorerMenu/registry.h"
+#include "Libs/DialogSettingsLib/registry.h"
 
 #include <windows.h>
 

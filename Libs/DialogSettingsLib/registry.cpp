@@ -1,5 +1,5 @@
 // Per-user DWORD settings of one product below HKEY_CURRENT_USER.
-#include "NorvalesExplorerMenu/registry.h"
+#include "Libs/DialogSettingsLib/registry.h"
 
 #include <stdexcept>
 #include <utility>

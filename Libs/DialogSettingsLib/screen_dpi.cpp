@@ -1,5 +1,5 @@
 // Tracks the DPI of a dialog's window and tells its watchers when it changes.
-#include "NorvalesExplorerMenu/screen_dpi.h"
+#include "Libs/DialogSettingsLib/screen_dpi.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // DPI tracking: watchers are told once per change, in order, and can leave.
-#include "NorvalesExplorerMenu/screen_dpi.h"
+#include "Libs/DialogSettingsLib/screen_dpi.h"
 
 #include <utility>
 #include <vector>

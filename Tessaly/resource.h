@@ -1,0 +1,55 @@
+// Resource and control ids of the multi-rename library.
+#pragma once
+
+#define IDD_MULTI_RENAME 150
+#define IDD_CHANGE_WILD 151
+#define IDD_CHANGE_NUMBER 152
+#define IDI_MULTI_RENAME 250
+#define IDB_STATUS_FINE 351 // 351..357: one picture per status image, in list order
+#define IDB_STATUS_LAST 357
+#define IDR_TESSALY_MANIFEST 2
+
+// Multi Rename dialog
+#define IDC_PART_EDIT 1500
+#define IDC_PART_BUTTON 1501
+#define IDC_NAMES_LIST 1503
+#define IDC_COPY_NAMES 1504
+#define IDC_PASTE_NAMES 1505
+#define IDC_ALLOW_EXTENSION 1506
+#define IDC_NUMBERS_AS_TEXT 1507
+#define IDC_RESET 1508
+
+// Change Wild
+#define IDC_WILD_RESET 1509
+#define IDC_WILD_CLEAR 1510
+#define IDC_WILD_CASE 1511
+#define IDC_WILD_TRUNCATE 1514
+#define IDC_WILD_LENGTH 1515
+
+// Names list menu
+#define IDM_NAMES_LIST 1516
+#define ID_NAMES_COPY 32768
+#define ID_NAMES_PASTE 32769
+#define ID_NAMES_RESET 32770
+#define ID_NAMES_REMOVE 32771
+#define ID_NAMES_SELECT_ALL 32772
+#define ID_NAMES_INVERT 32773
+#define ID_PART_RESET 32774
+#define ID_PART_CLEAR_TEXT 32775
+#define ID_PART_RENUMBER 32776
+
+// Change Number
+#define IDC_NUMBER_RESET 1517
+#define IDC_NUMBER_CLEAR 1518
+#define IDC_NUMBER_START 1519
+#define IDC_NUMBER_DIGITS 1520
+#define IDC_ZEROS_NO_CHANGE 1521
+#define IDC_ZEROS_REMOVE 1522
+#define IDC_ZEROS_MAKE 1523
+#define IDC_NUMBER_NO_CHANGE 1524
+#define IDC_NUMBER_CLEAR_TEXT 1525
+#define IDC_NUMBER_RENUMBER 1526
+
+// Strings beyond those of the portable table
+#define IDS_RENAME_FAILED 2528
+#define IDS_COPY_FAILED 2529
