@@ -48,22 +48,34 @@ void PreviewGenerator::regenerate() {
 }
 
 void PreviewGenerator::on_text_generated(const std::u16string &text, std::int32_t request) {
-  // On the runner thread: only the copy is made here.
-  QMetaObject::invokeMethod(
-      this,
-      [this, text = to_qstring(text), request] {
-        accept_text(text, static_cast<std::uint32_t>(request));
-      },
-      Qt::QueuedConnection);
+  hand_over({text, static_cast<std::uint32_t>(request), false});
 }
 
 void PreviewGenerator::on_generation_failed(const std::u16string &error, std::int32_t request) {
-  QMetaObject::invokeMethod(
-      this,
-      [this, text = to_qstring(error), request] {
-        accept_failure(text, static_cast<std::uint32_t>(request));
-      },
-      Qt::QueuedConnection);
+  hand_over({error, static_cast<std::uint32_t>(request), true});
+}
+
+void PreviewGenerator::hand_over(Result result) {
+  // On the runner thread. The result waits behind our own lock, and the call
+  // queued by name carries nothing, so no data of ours crosses threads
+  // through Qt's event queue.
+  std::lock_guard<std::mutex> lock(results_mutex_);
+  results_.push_back(std::move(result));
+  if (results_.size() == 1) QMetaObject::invokeMethod(this, "take_results", Qt::QueuedConnection);
+}
+
+void PreviewGenerator::take_results() {
+  std::vector<Result> results;
+  {
+    std::lock_guard<std::mutex> lock(results_mutex_);
+    results.swap(results_);
+  }
+  for (const Result &result : results) {
+    if (result.failed)
+      accept_failure(to_qstring(result.text), result.request);
+    else
+      accept_text(to_qstring(result.text), result.request);
+  }
 }
 
 void PreviewGenerator::accept_text(const QString &text, std::uint32_t request) {

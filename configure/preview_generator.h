@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 class NVItemsSet;
 class PelorinCommand;
@@ -45,7 +48,17 @@ Q_SIGNALS:
   // The newest request ended with an error instead of a text; the text is empty.
   void generation_failed(const QString &error);
 
+private Q_SLOTS:
+  // On this object's thread: takes what the runner thread handed over.
+  void take_results();
+
 private:
+  struct Result {
+    std::u16string text; // the text, or the error when failed
+    std::uint32_t request;
+    bool failed;
+  };
+  void hand_over(Result result);
   void accept_text(const QString &text, std::uint32_t request);
   void accept_failure(const QString &error, std::uint32_t request);
 
@@ -57,4 +70,7 @@ private:
   bool paused_ = false;
   bool generating_ = false;
   std::uint32_t request_counter_ = 0;
+  // Results of the runner thread, waiting for take_results.
+  std::mutex results_mutex_;
+  std::vector<Result> results_;
 };
