@@ -74,11 +74,9 @@ public:
   // Appends the part's text for the item; depth is 0 for the run's own items
   // and one more per folder-contents level.
   virtual void generate(GenerateContext &context, NVItemBase &item, int depth) const = 0;
-  // Copies the other part's settings when it is of the same class; otherwise
-  // nothing changes.
+  // Adopts other's settings when both are the same class; does nothing otherwise.
   virtual void assign(const ItemPartBase &other) = 0;
-  // True only when the other part is of the same class with every setting
-  // equal.
+  // Same class and identical settings.
   virtual bool equals(const ItemPartBase &other) const = 0;
 
   // The constant {id, name} table, in id order.
