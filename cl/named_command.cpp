@@ -2,7 +2,7 @@
 // over the paths.
 #include "cl/pelorin_cl.h"
 
-#include "commands/pelorin_runner.h"
+#include "core/pelorin_runner.h"
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
 #include "commands/stored_commands.h"

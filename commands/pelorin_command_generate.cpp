@@ -2,7 +2,7 @@
 #include "commands/pelorin_command.h"
 
 #include "commands/parallel_work.h"
-#include "commands/pelorin_runner.h"
+#include "core/pelorin_runner.h"
 #include "commands/platform/file_access.h"
 #include "core/file_checksum.h"
 #include "core/item_part_checksum.h"

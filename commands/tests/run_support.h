@@ -1,7 +1,7 @@
 // Runners and parts that let the commands tests watch and steer a run.
 #pragma once
 
-#include "commands/pelorin_runner.h"
+#include "core/pelorin_runner.h"
 #include "core/item_part.h"
 
 #include <atomic>

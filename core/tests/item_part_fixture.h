@@ -2,7 +2,7 @@
 // folder-contents parts, hand-built item trees and JSON shorthands.
 #pragma once
 
-#include "commands/pelorin_runner.h"
+#include "core/pelorin_runner.h"
 #include "core/folder_contents_source.h"
 #include "core/item_filter.h"
 #include "core/item_part.h"
