@@ -118,8 +118,8 @@ TEST_F(ClassicMenu, OneMenuSearchesThePathsOncePerKey) {
   MenuNodePtr more = TestNode::make(u"More Commands...");
   MenuNodeList others{filtered};
   auto fallback = std::make_shared<MenuCommandFallback>(std::move(more), std::move(others));
-  auto menu = make_menu(std::make_shared<NVContextMenuCommandSubmenu>(
-      u"Pelorin", MenuNodeList{filtered, fallback}));
+  auto menu = make_menu(
+      std::make_shared<NVContextMenuCommandSubmenu>(u"Pelorin", MenuNodeList{filtered, fallback}));
   initialize(*menu.get(), {L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"});
   HostMenu host;
   EXPECT_EQ(menu->QueryContextMenu(host.get(), 0, 100, 200, CMF_NORMAL), MAKE_HRESULT(0, 0, 1));

@@ -120,7 +120,8 @@ TEST(MenuNodeFactories, KeysWithoutFactoryOrNoSourceGiveNoNode) {
   Factories factories;
   factories.add(1, [](auto, std::int32_t) { return TestNode::make(u"paste"); });
   factories.map()[2] = nullptr;
-  for (int kind : {0, 2, 3}) EXPECT_FALSE(factories.create(kind, source(kind), 0)) << kind;
+  for (int kind : {0, 2, 3})
+    EXPECT_FALSE(factories.create(kind, source(kind), 0)) << kind;
   EXPECT_FALSE(factories.create(1, nullptr, 0));
 }
 
