@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedLayout>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +22,10 @@ MainAppUi::MainAppUi(NorvalesApp *window, QWidget *parent)
   auto *left = new QWidget(this);
   tabs_ = new QTabWidget(left);
   tabs_->setDocumentMode(true);
+  // Both tab titles stay readable: the panel is never narrower than its tabs,
+  // instead of hiding the second one behind scroll arrows.
+  tabs_->tabBar()->setUsesScrollButtons(false);
+  tabs_->tabBar()->setElideMode(Qt::ElideNone);
   menu_list_ = new CommandsListWidget(window->menu_controller(), false, tabs_);
   library_list_ = new CommandsListWidget(window->library_controller(), true, tabs_);
   tabs_->addTab(menu_list_, tr("Context Menu Commands"));
