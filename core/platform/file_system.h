@@ -87,9 +87,9 @@ public:
 private:
   // The open file. Windows keeps a HANDLE (null when closed); the POSIX
   // stand-in a descriptor and the bytes left of the size seen at opening.
-  void *handle_ = nullptr;
-  int fd_ = -1;
-  std::uint64_t remaining_ = 0;
+  [[maybe_unused]] void *handle_ = nullptr;
+  [[maybe_unused]] int fd_ = -1;
+  [[maybe_unused]] std::uint64_t remaining_ = 0;
   std::string failure_;
 };
 
