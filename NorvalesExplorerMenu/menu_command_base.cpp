@@ -43,3 +43,25 @@ void copy_text_to_clipboard(const std::u16string &text) {
 HINSTANCE menu_resources() {
   return resource_instance;
 }
+
+namespace {
+MenuCommandFactories &factories() {
+  static MenuCommandFactories registry;
+  return registry;
+}
+} // namespace
+
+MenuCommandFactories::Map &menu_command_factories() {
+  return factories().map();
+}
+
+void register_menu_command_factory(NVCommandBase::CommandType command_type,
+                                   MenuCommandFactory factory) {
+  factories().add(command_type, std::move(factory));
+}
+
+MenuNodePtr create_menu_command(std::shared_ptr<const NVCommandBase> command, std::int32_t index) {
+  if (!command) return {};
+  const NVCommandBase::CommandType type = command->command_type();
+  return factories().create(type, std::move(command), index);
+}

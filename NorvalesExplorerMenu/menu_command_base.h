@@ -10,8 +10,7 @@
 
 #include "Libs/ExplorerMenuLib/NVContextMenuCommandBase.h"
 #include "Libs/ExplorerMenuLib/NVExplorerCommandContext.h"
-
-class NVCommandBase;
+#include "commands/nv_command_base.h"
 
 class MenuCommandBase : public NVContextMenuCommandBase {
 public:
@@ -45,3 +44,16 @@ void copy_text_to_clipboard(const std::u16string &text);
 
 // The module the dialogs, pictures and strings are loaded from.
 HINSTANCE menu_resources();
+
+// The extension's menu-command factories, one per command type. Written only
+// during the one-time module set-up, read without a lock afterwards.
+using MenuCommandFactories = MenuNodeFactories<NVCommandBase, NVCommandBase::CommandType>;
+using MenuCommandFactory = MenuCommandFactories::Factory;
+MenuCommandFactories::Map &menu_command_factories();
+
+// Stores `factory` under `command_type`, replacing any factory stored for it.
+void register_menu_command_factory(NVCommandBase::CommandType command_type,
+                                   MenuCommandFactory factory);
+
+// The factory's node for (command, index); empty when no factory serves the type.
+MenuNodePtr create_menu_command(std::shared_ptr<const NVCommandBase> command, std::int32_t index);

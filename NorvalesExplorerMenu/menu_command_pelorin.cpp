@@ -18,34 +18,21 @@ MenuCommandPelorin::MenuCommandPelorin(std::shared_ptr<const PelorinCommand> com
                                        std::int32_t index)
     : MenuCommandBase(command, index), text_command_(std::move(command)) {}
 
-bool show_rule_holds(int rule, NVExplorerCommandContext &context) {
-  switch (rule) {
-  case AtLeastOneFile:
-    return context.has_files();
-  case AtLeastOneFolder:
-    return context.has_folders();
-  case AtLeastOneLink:
-    return context.has_reparse_points();
-  case AtLeastOneItem:
-    return context.has_files() || context.has_folders();
-  case ExactlyOneFile:
-    return context.item_count() == 1 && context.has_files();
-  case ExactlyOneFolder:
-    return context.item_count() == 1 && context.has_folders();
-  case ExactlyOneLink:
-    return context.item_count() == 1 && context.has_reparse_points();
-  case ExactlyOneItem:
-    return context.item_count() == 1;
-  case MoreThanOneItem:
-    return context.item_count() > 1;
-  default:
-    return false;
-  }
+bool show_rule_holds(ShowRule rule, NVExplorerCommandContext &context) {
+  struct ContextSelection {
+    NVExplorerCommandContext &context;
+    std::size_t count() const { return context.item_count(); }
+    bool has_files() const { return context.has_files(); }
+    bool has_folders() const { return context.has_folders(); }
+    bool has_links() const { return context.has_reparse_points(); }
+  };
+  return show_rule_holds(rule, ContextSelection{context});
 }
 
 bool MenuCommandPelorin::is_visible(NVExplorerCommandContext &context) const {
-  const int rule = text_command_->show_using_default_rules() ? text_command_->default_show_rule()
-                                                             : text_command_->show_rule();
+  const ShowRule rule = text_command_->show_using_default_rules()
+                            ? text_command_->default_show_rule()
+                            : text_command_->show_rule();
   if (!show_rule_holds(rule, context)) return false;
   if (!text_command_->file_filter_active() && !text_command_->folder_filter_active()) return true;
   // Stops at the first path that passes. The search is made once per selection

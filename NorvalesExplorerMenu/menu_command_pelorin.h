@@ -6,6 +6,7 @@
 #include "NorvalesExplorerMenu/menu_command_base.h"
 
 class PelorinCommand;
+enum ShowRule : int;
 
 class MenuCommandPelorin final : public MenuCommandBase {
 public:
@@ -28,5 +29,5 @@ private:
   std::shared_ptr<const PelorinCommand> text_command_;
 };
 
-// Whether `rule` (a ShowRule value) holds for the selection of the context.
-bool show_rule_holds(int rule, NVExplorerCommandContext &context);
+// Whether `rule` holds for the selection of the context.
+bool show_rule_holds(ShowRule rule, NVExplorerCommandContext &context);

@@ -3,6 +3,7 @@
 
 #include "Libs/ExplorerMenuLib/retryable_once.h"
 #include "NorvalesExplorerMenu/dll_main.h"
+#include "NorvalesExplorerMenu/menu_command_base.h"
 #include "NorvalesExplorerMenu/menu_commands.h"
 #include "commands/nv_command_base.h"
 #include "commands/nv_config.h"

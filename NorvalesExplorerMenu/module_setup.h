@@ -23,8 +23,8 @@ inline constexpr char16_t more_commands_name[] = u"More Commands...";
 // module set-up.
 extern HINSTANCE resource_instance;
 
-// Registers the menu-command factories and installs the configuration with the
-// module's folder. Throws on failure.
+// One-time set-up of the DLL: factories for every menu command, and a
+// configuration rooted in the DLL's own folder. Throws on failure.
 void init_menu_module();
 
 // The submenu "Pelorin" over one node per entry of `context_menu_list` that has a

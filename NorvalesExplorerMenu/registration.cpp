@@ -10,6 +10,7 @@
 #include "Libs/ExplorerMenuLib/module_path.h"
 #include "NorvalesExplorerMenu/com_server.h"
 #include "NorvalesExplorerMenu/dll_main.h"
+#include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
 
 namespace {
@@ -30,17 +31,16 @@ std::u16string in_proc_server_key() {
 class SystemRegistrationTarget final : public RegistrationTarget {
 public:
   bool write(const RegistryStringRow &row) override {
-    HKEY key = nullptr;
+    platform::RegKey key;
     if (RegCreateKeyExW(row.root, platform::as_wide(row.subkey), 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                        REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.put(),
                         nullptr) != ERROR_SUCCESS)
       return false;
     // REG_SZ data is written with its terminating NUL.
     const auto bytes = static_cast<DWORD>((row.data.size() + 1) * sizeof(char16_t));
     const LSTATUS status =
-        RegSetValueExW(key, row.name.empty() ? nullptr : platform::as_wide(row.name), 0, REG_SZ,
-                       reinterpret_cast<const BYTE *>(row.data.c_str()), bytes);
-    RegCloseKey(key);
+        RegSetValueExW(key.get(), row.name.empty() ? nullptr : platform::as_wide(row.name), 0,
+                       REG_SZ, reinterpret_cast<const BYTE *>(row.data.c_str()), bytes);
     return status == ERROR_SUCCESS;
   }
   void notify_associations_changed() override {
@@ -94,12 +94,10 @@ HRESULT register_context_menu_handler(const std::u16string &module_path,
 void unregister_context_menu_handler() {
   RegDeleteKeyW(HKEY_CLASSES_ROOT, platform::as_wide(files_handler_key));
   RegDeleteKeyW(HKEY_CLASSES_ROOT, platform::as_wide(folders_handler_key));
-  HKEY approved = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, platform::as_wide(approved_key), 0, KEY_WRITE, &approved) ==
-      ERROR_SUCCESS) {
-    RegDeleteValueW(approved, platform::as_wide(context_menu_clsid_text()));
-    RegCloseKey(approved);
-  }
+  platform::RegKey approved;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, platform::as_wide(approved_key), 0, KEY_WRITE,
+                    approved.put()) == ERROR_SUCCESS)
+    RegDeleteValueW(approved.get(), platform::as_wide(context_menu_clsid_text()));
   RegDeleteKeyW(HKEY_CLASSES_ROOT, platform::as_wide(in_proc_server_key()));
   RegDeleteKeyW(HKEY_CLASSES_ROOT, platform::as_wide(clsid_key()));
   SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);

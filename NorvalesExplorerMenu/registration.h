@@ -1,4 +1,4 @@
-// Self-registration of the classic context-menu handler for all files and folders.
+// Writes and removes the registry keys that hook the classic menu handler into Explorer.
 #pragma once
 
 #include <windows.h>

@@ -3,6 +3,7 @@
 // Prints the digest and the seconds taken.
 #include "core/file_checksum.h"
 #include "core/platform/file_system.h"
+#include "core/platform/posix_path.h"
 #include "core/text_conversion.h"
 
 #include <chrono>

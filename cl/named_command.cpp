@@ -2,11 +2,11 @@
 // over the paths.
 #include "cl/pelorin_cl.h"
 
-#include "commands/pelorin_runner.h"
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
 #include "commands/stored_commands.h"
 #include "core/items_set.h"
+#include "core/pelorin_runner.h"
 #include "core/text_conversion.h"
 
 #include <exception>
@@ -126,11 +126,10 @@ int run_named_command(const std::u16string &name, std::vector<std::u16string> pa
   // and its folders' items are let go once written.
   items.set_keeps_listings(false);
   ReportingRunner runner;
-  write_output(command->generate_text(items, runner,
-                                      [encoding](std::u16string_view text) {
-                                        write_output(text, encoding);
-                                      }),
-               encoding);
+  write_output(
+      command->generate_text(
+          items, runner, [encoding](std::u16string_view text) { write_output(text, encoding); }),
+      encoding);
   // The text keeps its empty places; the items behind them are named here.
   return runner.write_reports() ? 1 : 0;
 }

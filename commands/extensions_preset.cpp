@@ -9,8 +9,7 @@
 
 ExtensionsPreset::ExtensionsPreset(std::u16string uuid, std::u16string name,
                                    std::u16string extensions)
-    : uuid_(std::move(uuid)), name_(std::move(name)),
-      extensions_(to_lower(extensions)) {}
+    : uuid_(std::move(uuid)), name_(std::move(name)), extensions_(to_lower(extensions)) {}
 
 ExtensionsPreset::ExtensionsPreset(const boost::json::object &json) {
   using item_part_json::as_text;

@@ -1,7 +1,7 @@
 // The runner of a run that nobody stops and whose progress nobody watches.
 #pragma once
 
-#include "commands/pelorin_runner.h"
+#include "core/pelorin_runner.h"
 
 class NoAbortPelorinRunner final : public PelorinRunner {
 public:

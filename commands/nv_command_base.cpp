@@ -21,9 +21,13 @@ constexpr item_part_json::EnumName type_table[] = {
 };
 
 // The project's own tables, so both builds agree on every character.
-char16_t lower(char16_t c) { return unicode::to_lower(c); }
+char16_t lower(char16_t c) {
+  return unicode::to_lower(c);
+}
 
-bool is_letter(char16_t c) { return unicode::is_alpha(c); }
+bool is_letter(char16_t c) {
+  return unicode::is_alpha(c);
+}
 
 // Whether the characters just before position end spell word (lower-cased).
 bool word_ends_at(const std::u16string &text, std::size_t end, std::u16string_view word) {

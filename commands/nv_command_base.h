@@ -37,8 +37,8 @@ public:
   // A new command of the same class and settings, linked to the same stored
   // version, not temporary.
   virtual std::shared_ptr<NVCommandBase> clone() const = 0;
-  // Copies the class's own settings from a command of the same class; names,
-  // flags and the stored-version link stay.
+  // Takes over the subclass settings of a same-class command, leaving this
+  // command's names, flags and stored-version link as they are.
   virtual void assign(const NVCommandBase &other) = 0;
   virtual boost::json::object to_json() const = 0;
   // Names compared exactly; subclasses add their settings.

@@ -244,7 +244,7 @@ void PelorinCommand::parts_from_json(const json::value &value, ItemPartsList &pa
   }
 }
 
-const char *PelorinCommand::sort_name(int sort) {
+const char *PelorinCommand::sort_name(Sort sort) {
   return item_part_json::enum_name(sort_table, sort);
 }
 
@@ -252,7 +252,7 @@ PelorinCommand::Sort PelorinCommand::sort_from_name(std::string_view name) {
   return static_cast<Sort>(item_part_json::enum_value(sort_table, name).value_or(AsSelected));
 }
 
-const char *PelorinCommand::show_rule_name(int rule) {
+const char *PelorinCommand::show_rule_name(ShowRule rule) {
   return item_part_json::enum_name(show_rule_table, rule);
 }
 

@@ -34,6 +34,34 @@ enum ShowRule : int {
   MoreThanOneItem = 8,
 };
 
+// Whether `rule` holds for a selection. The menu and the run see a selection
+// through different types, so `selection` is any object answering count(),
+// has_files(), has_folders() and has_links(); each is asked only when the rule
+// needs it, because the menu's answers may cost a look at the disk.
+template <class Selection> bool show_rule_holds(ShowRule rule, Selection &&selection) {
+  switch (rule) {
+  case AtLeastOneFile:
+    return selection.has_files();
+  case AtLeastOneFolder:
+    return selection.has_folders();
+  case AtLeastOneLink:
+    return selection.has_links();
+  case AtLeastOneItem:
+    return selection.has_files() || selection.has_folders();
+  case ExactlyOneFile:
+    return selection.count() == 1 && selection.has_files();
+  case ExactlyOneFolder:
+    return selection.count() == 1 && selection.has_folders();
+  case ExactlyOneLink:
+    return selection.count() == 1 && selection.has_links();
+  case ExactlyOneItem:
+    return selection.count() == 1;
+  case MoreThanOneItem:
+    return selection.count() > 1;
+  }
+  return false;
+}
+
 class PelorinCommand final : public NVCommandBase, public FolderContentsSource {
 public:
   // Order of the listed items.
@@ -76,9 +104,9 @@ public:
   // Unknown or empty "item-type" names are skipped.
   static void parts_from_json(const boost::json::value &value, ItemPartsList &parts);
 
-  static const char *sort_name(int sort);
+  static const char *sort_name(Sort sort);
   static Sort sort_from_name(std::string_view name);
-  static const char *show_rule_name(int rule);
+  static const char *show_rule_name(ShowRule rule);
   static ShowRule show_rule_from_name(std::string_view name);
 
   // --- The show test ---------------------------------------------------
@@ -118,13 +146,13 @@ public:
   // item written as soon as the walk reaches it: the text is made while later
   // folders are still being listed.
   std::u16string generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner,
-                                            const TextSink &sink);
+                                             const TextSink &sink);
   // Whether an item of the listing stays in the text: files by the file
   // filter, folders by the folder filter when they take the file parts.
   bool passes_filters(const NVItemBase &item) const;
   // The items filtered and sorted for the text.
   ItemList collect_items(ItemList items) const;
-  static bool compare_items(int sort, const NVItemBase &a, const NVItemBase &b);
+  static bool compare_items(Sort sort, const NVItemBase &a, const NVItemBase &b);
   static bool less_by_name(const NVItemBase &a, const NVItemBase &b);
   static bool less_by_size(const NVItemBase &a, const NVItemBase &b);
   static bool less_by_modified(const NVItemBase &a, const NVItemBase &b);

@@ -2,7 +2,6 @@
 #include "commands/pelorin_command.h"
 
 #include "commands/parallel_work.h"
-#include "commands/pelorin_runner.h"
 #include "commands/platform/file_access.h"
 #include "core/file_checksum.h"
 #include "core/item_part_checksum.h"
@@ -10,6 +9,7 @@
 #include "core/items.h"
 #include "core/items_set.h"
 #include "core/number_text.h"
+#include "core/pelorin_runner.h"
 #include "core/platform/processors.h"
 #include "core/text_conversion.h"
 
@@ -82,42 +82,16 @@ ShowRule PelorinCommand::default_show_rule() const {
 }
 
 bool PelorinCommand::should_show(NVItemsSet &items) const {
-  const int rule = show_using_default_rules_ ? default_show_rule() : show_rule_;
-  const std::size_t count = items.selected().size();
-  bool shown = false;
-  switch (rule) {
-  case AtLeastOneFile:
-    shown = items.has_files();
-    break;
-  case AtLeastOneFolder:
-    shown = items.has_folders();
-    break;
-  case AtLeastOneLink:
-    shown = items.has_links();
-    break;
-  case AtLeastOneItem:
-    shown = items.has_files() || items.has_folders();
-    break;
-  case ExactlyOneFile:
-    shown = count == 1 && items.has_files();
-    break;
-  case ExactlyOneFolder:
-    shown = count == 1 && items.has_folders();
-    break;
-  case ExactlyOneLink:
-    shown = count == 1 && items.has_links();
-    break;
-  case ExactlyOneItem:
-    shown = count == 1;
-    break;
-  case MoreThanOneItem:
-    shown = count > 1;
-    break;
-  default:
-    shown = false;
-    break;
-  }
-  if (!shown) return false;
+  struct SetSelection {
+    NVItemsSet &items;
+    std::size_t count() const { return items.selected().size(); }
+    bool has_files() const { return items.has_files(); }
+    bool has_folders() const { return items.has_folders(); }
+    bool has_links() const { return items.has_links(); }
+  };
+  if (!show_rule_holds(show_using_default_rules_ ? default_show_rule() : show_rule_,
+                       SetSelection{items}))
+    return false;
   if (!file_filter_active() && !folder_filter_active()) return true;
   for (const auto &item : items.selected()) {
     const bool passes =
@@ -184,8 +158,7 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
   return std::move(context.output);
 }
 
-std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items,
-                                                           PelorinRunner &runner,
+std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner,
                                                            const TextSink &sink) {
   GenerateContext context(this, &runner);
   // Text goes to the sink in blocks once the frame is settled (the start text
@@ -289,14 +262,14 @@ PelorinCommand::ItemList PelorinCommand::collect_items(ItemList result) const {
   if (file_filter_active() || (folders_same_as_files_ && folder_filter_active()))
     std::erase_if(result, [&](const auto &item) { return !passes_filters(*item); });
   if (sort_order_ != AsSelected) {
-    const int sort = sort_order_;
+    const Sort sort = sort_order_;
     std::sort(result.begin(), result.end(),
               [sort](const auto &a, const auto &b) { return compare_items(sort, *a, *b); });
   }
   return result;
 }
 
-bool PelorinCommand::compare_items(int sort, const NVItemBase &a, const NVItemBase &b) {
+bool PelorinCommand::compare_items(Sort sort, const NVItemBase &a, const NVItemBase &b) {
   switch (sort) {
   case ByName:
     return less_by_name(a, b);

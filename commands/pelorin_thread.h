@@ -3,7 +3,7 @@
 
 #include "commands/parallel_work.h"
 #include "commands/pelorin_command.h"
-#include "commands/pelorin_runner.h"
+#include "core/pelorin_runner.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,25 +3,6 @@
 
 #include "core/platform/clipboard.h"
 
-#include <atomic>
-
-namespace platform {
-
-namespace {
-std::atomic<ClipboardBackend *> replaced_backend{nullptr};
-} // namespace
-
-ClipboardBackend &clipboard_backend() {
-  if (ClipboardBackend *backend = replaced_backend.load()) return *backend;
-  return system_clipboard();
-}
-
-void set_clipboard_backend(ClipboardBackend *backend) {
-  replaced_backend.store(backend);
-}
-
-} // namespace platform
-
 Clipboard::~Clipboard() {
   close();
 }

@@ -202,7 +202,8 @@ std::u16string format_iso_date_time(const SystemTime &local, bool for_file_name)
   return utf8_to_wstring(buffer);
 }
 
-std::u16string format_date_time(const SystemTime &local, int format, bool leading_zeros) {
+std::u16string format_date_time(const SystemTime &local, date_text::DateFormat format,
+                                bool leading_zeros) {
   switch (format) {
   case 0:
     return format_locale_date(local, LocaleDateStyle::Short);

@@ -22,18 +22,44 @@ struct SystemTime {
   bool operator==(const SystemTime &) const = default;
 };
 
-// The date formats are the ids 0 to 20 of ItemPartDate::DateFormat (held as
-// an int): 0 short date, 1 long date, 2 short date and time, 3 long date and
-// time, 4 ISO, 5 ISO for file names, 6 "yyyy", 7 "yy", 8 "MMMM", 9 "MMM",
-// 10 "MM"/"M", 11 "dd"/"d", 12 "dddd", 13 "ddd", 14 weekday 0-6 from Sunday,
-// 15 weekday 1-7 from Monday, 16 "HH"/"H", 17 "hh"/"h", 18 "mm", 19 "ss",
-// 20 "tt".
+// The 21 date formats of the date and property parts, by their stored ids: 0
+// short date, 1 long date, 2 short date and time, 3 long date and time, 4 ISO,
+// 5 ISO for file names, 6 "yyyy", 7 "yy", 8 "MMMM", 9 "MMM", 10 "MM"/"M",
+// 11 "dd"/"d", 12 "dddd", 13 "ddd", 14 weekday 0-6 from Sunday, 15 weekday
+// 1-7 from Monday, 16 "HH"/"H", 17 "hh"/"h", 18 "mm", 19 "ss", 20 "tt".
+// A namespace keeps the short names (Min, Sec...) out of the global scope.
+namespace date_text {
+enum DateFormat : int {
+  ShortDate = 0,
+  LongDate = 1,
+  ShortDateTime = 2,
+  LongDateTime = 3,
+  IsoDateTime = 4,
+  IsoDateTimeFilename = 5,
+  Year4 = 6,
+  Year2 = 7,
+  MonthFull = 8,
+  MonthAbr = 9,
+  MonthDigits = 10,
+  DateDigits = 11,
+  DayFull = 12,
+  DayAbr = 13,
+  Day0To6 = 14,
+  Day1To7 = 15,
+  Hour24 = 16,
+  Hour12 = 17,
+  Min = 18,
+  Sec = 19,
+  AmPm = 20,
+};
+} // namespace date_text
 
 enum class LocaleDateStyle { Short, Long };
 
 // The text of one format for a local time; empty for a format outside the
 // table or when the locale call it needs fails.
-std::u16string format_date_time(const SystemTime &local, int format, bool leading_zeros);
+std::u16string format_date_time(const SystemTime &local, date_text::DateFormat format,
+                                bool leading_zeros);
 
 std::u16string format_locale_date(const SystemTime &local, LocaleDateStyle style);
 // Date, one space, time; a failing half is left out (its space stays with

@@ -25,8 +25,8 @@ public:
   virtual ItemFilter *enabled_file_filter() = 0;
   virtual ItemFilter *enabled_folder_filter() = 0;
 
-  // The part list that writes the item: the folder parts when folders have
-  // parts of their own and the item is a folder, else the file parts.
+  // Folders use their own part list only when the command defines one;
+  // otherwise everything is written with the file parts.
   virtual const ItemPartsList &parts_for_item(const NVItemBase &item) const = 0;
 
   // Writes one item with parts_for_item(item), asking the context's runner

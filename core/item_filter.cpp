@@ -39,8 +39,8 @@ using Expression = boost::basic_regex<wchar_t, FoldingRegexTraits>;
 
 // ECMAScript's "^" and "$" hold only at the ends of the name, never at a line
 // break inside it.
-constexpr auto syntax = boost::regex_constants::perl | boost::regex_constants::icase |
-                        boost::regex_constants::no_mod_m;
+constexpr auto syntax =
+    boost::regex_constants::perl | boost::regex_constants::icase | boost::regex_constants::no_mod_m;
 
 // Each UTF-16 code unit becomes one wchar_t in both builds, so an expression
 // sees the same units on Windows (16-bit wchar_t) and elsewhere.
@@ -81,7 +81,8 @@ std::wstring to_perl_syntax(const std::u16string &pattern) {
 // A compiled filter expression and whether a match ever exceeded the engine's
 // complexity bound; such an expression is not tried again.
 struct FilterRegex {
-  explicit FilterRegex(const std::u16string &pattern) : expression(to_perl_syntax(pattern), syntax) {}
+  explicit FilterRegex(const std::u16string &pattern)
+      : expression(to_perl_syntax(pattern), syntax) {}
   Expression expression;
   std::atomic<bool> runaway{false};
 };

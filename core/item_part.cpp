@@ -89,7 +89,7 @@ std::unique_ptr<ItemPartBase> ItemPartFactory::create(int type, const boost::jso
   return make_part(type, json);
 }
 
-ItemPartsList::ItemPartsList(const ItemPartsList &other) : Base() {
+ItemPartsList::ItemPartsList(const ItemPartsList &other) {
   for (const auto &part : other)
     push_back(part ? std::shared_ptr<ItemPartBase>(part->clone()) : nullptr);
 }
@@ -97,7 +97,7 @@ ItemPartsList::ItemPartsList(const ItemPartsList &other) : Base() {
 ItemPartsList &ItemPartsList::operator=(const ItemPartsList &other) {
   if (this != &other) {
     ItemPartsList copy(other);
-    Base::swap(copy);
+    swap(copy);
   }
   return *this;
 }

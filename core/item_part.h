@@ -5,11 +5,13 @@
 #include <boost/json.hpp>
 
 #include <cstdint>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class NVItemBase;
 class PelorinRunner;
@@ -74,11 +76,9 @@ public:
   // Appends the part's text for the item; depth is 0 for the run's own items
   // and one more per folder-contents level.
   virtual void generate(GenerateContext &context, NVItemBase &item, int depth) const = 0;
-  // Copies the other part's settings when it is of the same class; otherwise
-  // nothing changes.
+  // Adopts other's settings when both are the same class; does nothing otherwise.
   virtual void assign(const ItemPartBase &other) = 0;
-  // True only when the other part is of the same class with every setting
-  // equal.
+  // Same class and identical settings.
   virtual bool equals(const ItemPartBase &other) const = 0;
 
   // The constant {id, name} table, in id order.
@@ -113,12 +113,23 @@ public:
 // An ordered list of shared parts. Copying deep-copies: the copy shares no part
 // with its source, so a runner thread can work on its own copy while the user
 // edits the original.
-class ItemPartsList : public std::list<std::shared_ptr<ItemPartBase>> {
+class ItemPartsList {
 public:
-  using Base = std::list<std::shared_ptr<ItemPartBase>>;
-  using Base::Base;
+  using List = std::list<std::shared_ptr<ItemPartBase>>;
+  using value_type = List::value_type;
+  using size_type = List::size_type;
+  using difference_type = List::difference_type;
+  using reference = List::reference;
+  using const_reference = List::const_reference;
+  using iterator = List::iterator;
+  using const_iterator = List::const_iterator;
+  using reverse_iterator = List::reverse_iterator;
+  using const_reverse_iterator = List::const_reverse_iterator;
 
   ItemPartsList() = default;
+  // Takes the parts as they are (shared, not copied).
+  ItemPartsList(std::initializer_list<value_type> parts) : parts_(parts) {}
+  template <class Iterator> ItemPartsList(Iterator first, Iterator last) : parts_(first, last) {}
   ItemPartsList(const ItemPartsList &other);
   ItemPartsList &operator=(const ItemPartsList &other);
   ItemPartsList(ItemPartsList &&) noexcept = default;
@@ -127,4 +138,53 @@ public:
 
   // Same length and pairwise equal parts, in order.
   bool equals(const ItemPartsList &other) const;
+
+  // The list's own operations, as std::list has them.
+  iterator begin() noexcept { return parts_.begin(); }
+  iterator end() noexcept { return parts_.end(); }
+  const_iterator begin() const noexcept { return parts_.begin(); }
+  const_iterator end() const noexcept { return parts_.end(); }
+  const_iterator cbegin() const noexcept { return parts_.cbegin(); }
+  const_iterator cend() const noexcept { return parts_.cend(); }
+  reverse_iterator rbegin() noexcept { return parts_.rbegin(); }
+  reverse_iterator rend() noexcept { return parts_.rend(); }
+  const_reverse_iterator rbegin() const noexcept { return parts_.rbegin(); }
+  const_reverse_iterator rend() const noexcept { return parts_.rend(); }
+
+  bool empty() const noexcept { return parts_.empty(); }
+  size_type size() const noexcept { return parts_.size(); }
+  reference front() { return parts_.front(); }
+  reference back() { return parts_.back(); }
+  const_reference front() const { return parts_.front(); }
+  const_reference back() const { return parts_.back(); }
+
+  void clear() noexcept { parts_.clear(); }
+  void push_back(value_type part) { parts_.push_back(std::move(part)); }
+  void push_front(value_type part) { parts_.push_front(std::move(part)); }
+  template <class... Args> reference emplace_back(Args &&...args) {
+    return parts_.emplace_back(std::forward<Args>(args)...);
+  }
+  void pop_back() { parts_.pop_back(); }
+  void pop_front() { parts_.pop_front(); }
+  iterator insert(const_iterator position, value_type part) {
+    return parts_.insert(position, std::move(part));
+  }
+  template <class Iterator>
+  iterator insert(const_iterator position, Iterator first, Iterator last) {
+    return parts_.insert(position, first, last);
+  }
+  iterator erase(const_iterator position) { return parts_.erase(position); }
+  iterator erase(const_iterator first, const_iterator last) { return parts_.erase(first, last); }
+  template <class Iterator> void assign(Iterator first, Iterator last) {
+    parts_.assign(first, last);
+  }
+  // Moves one part of `other` (which may be this list) before `position`.
+  void splice(const_iterator position, ItemPartsList &other, const_iterator part) {
+    parts_.splice(position, other.parts_, part);
+  }
+  void swap(ItemPartsList &other) noexcept { parts_.swap(other.parts_); }
+  void reverse() noexcept { parts_.reverse(); }
+
+private:
+  List parts_;
 };

@@ -1,9 +1,9 @@
 // The checksum part and the checksum-type table.
 #include "core/item_part_checksum.h"
 
-#include "commands/pelorin_runner.h"
 #include "core/item_part_json.h"
 #include "core/items.h"
+#include "core/pelorin_runner.h"
 
 #include <stdexcept>
 

@@ -6,11 +6,11 @@
 // threads among them), so the nested levels are walked here with an explicit stack of frames.
 #include "core/item_part_folder_contents.h"
 
-#include "commands/pelorin_runner.h"
 #include "core/folder_contents_source.h"
 #include "core/item_filter.h"
 #include "core/item_part_json.h"
 #include "core/items.h"
+#include "core/pelorin_runner.h"
 
 #include <vector>
 

@@ -198,7 +198,8 @@ boost::json::object ItemPartProperty::to_json() const {
     out["add-thousands-separator"] = add_thousands_separator_;
     break;
   case DateTime:
-    out["date-format"] = date_name ? date_name : ItemPartDate::date_format_name(0);
+    out["date-format"] =
+        date_name ? date_name : ItemPartDate::date_format_name(ItemPartDate::ShortDate);
     out["add-leading-zeros"] = add_leading_zeros_;
     break;
   case String:

@@ -202,7 +202,7 @@ std::string ItemPartDate::date_format_to_string(DateFormat format) {
   throw std::runtime_error("Unknown ItemPartDate::DateFormat value");
 }
 
-const char *ItemPartDate::date_format_name(int format) {
+const char *ItemPartDate::date_format_name(DateFormat format) {
   return json::enum_name(date_formats, format);
 }
 

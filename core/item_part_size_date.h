@@ -1,6 +1,7 @@
 // The size part (a file's size in a unit) and the date part (one of the item's file times).
 #pragma once
 
+#include "core/date_time_text.h"
 #include "core/item_part.h"
 
 #include <cstdint>
@@ -58,29 +59,9 @@ public:
     Accessed = 2,
   };
 
-  enum DateFormat : int {
-    ShortDate = 0,
-    LongDate = 1,
-    ShortDateTime = 2,
-    LongDateTime = 3,
-    IsoDateTime = 4,
-    IsoDateTimeFilename = 5,
-    Year4 = 6,
-    Year2 = 7,
-    MonthFull = 8,
-    MonthAbr = 9,
-    MonthDigits = 10,
-    DateDigits = 11,
-    DayFull = 12,
-    DayAbr = 13,
-    Day0To6 = 14,
-    Day1To7 = 15,
-    Hour24 = 16,
-    Hour12 = 17,
-    Min = 18,
-    Sec = 19,
-    AmPm = 20,
-  };
+  // The formats live with the date text; the part names them as its own.
+  using DateFormat = date_text::DateFormat;
+  using enum date_text::DateFormat;
 
   ItemPartDate() = default;
   explicit ItemPartDate(const boost::json::object &json);
@@ -112,7 +93,7 @@ public:
   static DateFormat date_format_from_string(std::string_view name);
   static std::string date_format_to_string(DateFormat format);
   // The row of the 21-name table, or null when the value or name is not in it.
-  static const char *date_format_name(int format);
+  static const char *date_format_name(DateFormat format);
   static bool find_date_format(std::string_view name, DateFormat &format);
 
 private:

@@ -2,7 +2,7 @@
 // expansion of selected folders into their files.
 #include "core/items_set.h"
 
-#include "commands/pelorin_runner.h"
+#include "core/pelorin_runner.h"
 #include "core/item_filter.h"
 #include "core/long_path.h"
 #include "core/parallel_blocks.h"

@@ -129,7 +129,8 @@ std::u16string size_text(std::uint64_t bytes) {
   // to_chars, not printf: the decimal point must not follow the process
   // locale, which a Qt program takes from the environment.
   char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
   return ascii(std::string(text, end) + ' ' + units[unit]);
 }
 

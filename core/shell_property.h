@@ -100,7 +100,7 @@ private:
 };
 
 std::u16string property_display_name(const std::u16string &canonical_name);
-// VT_EMPTY (0) when the property system has no description for the name.
+// VT_EMPTY (0) for a name the property system does not describe.
 std::uint16_t property_var_type(const std::u16string &canonical_name);
 // Reads the raw value; false (and an empty value) when any step fails.
 bool read_property_value(const std::u16string &path, const std::u16string &canonical_name,

@@ -2,8 +2,8 @@
 //
 // The codec is our own so that both builds give byte-identical results: every
 // maximal ill-formed UTF-8 subsequence and every unpaired surrogate becomes one
-// U+FFFD. No function reports bad input; a null or empty input gives an empty
-// result (a buffer holding only a NUL for the buffer forms).
+// U+FFFD. No function reports bad input; null or empty input converts to empty
+// text, and the buffer forms still return a terminating NUL.
 #pragma once
 
 #include <cstddef>

@@ -46,8 +46,8 @@ bool compute_new_name(const PatternVariant &variant, Filename &entry);
 
 std::u16string join_transformed_parts(const MatchResult &result, const Filename &entry);
 
-// Lowers the collected minimum of each Number part by the numbers of one
-// name that fits the parts; a name that does not fit adds nothing.
+// Folds one fitting name's numbers into the running minimum per Number part;
+// names that do not fit are ignored.
 void update_part_minimums(const PatternVariant &variant, const Filename &entry,
                           std::vector<std::int64_t> &minimums);
 

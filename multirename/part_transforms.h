@@ -14,8 +14,8 @@
 
 namespace tessaly {
 
-// The expanded text of a Text part and the replaced text of a Wild part stop
-// growing at this many units.
+// Cap, in UTF-16 units, on what one Text or Wild part may expand to, so a
+// runaway pattern cannot build an unbounded name.
 inline constexpr std::size_t max_part_text = 260;
 
 std::u16string transform_part(const MatchedPart &matched, const Filename &entry,

@@ -17,7 +17,7 @@ using OwnerWindow = void *;
 class RenameProgress {
 public:
   virtual ~RenameProgress() = default;
-  // Asked before each folder and each entry while the list is collected.
+  // Polled between folders and entries during collection, so a long walk stops early.
   virtual bool cancelled() = 0;
   // Carries out the renames of the list, in list order.
   virtual void rename(OwnerWindow owner, const std::vector<std::shared_ptr<Filename>> &renames) = 0;

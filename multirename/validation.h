@@ -19,8 +19,8 @@ void validate_all(RenameModel &model);
 void mark_bad_part_text(RenameModel &model);
 void validate_overall(RenameModel &model);
 
-// Included entries with status duplicate, exists, empty, bad_edges, too_long
-// and bad_part_text, in this order.
+// Per-status counts of included entries, indexed in this order: duplicate,
+// exists, empty, bad_edges, too_long, bad_part_text.
 using FailureCounts = std::array<std::size_t, 6>;
 FailureCounts count_failures(const RenameModel &model);
 std::u16string failure_message(const FailureCounts &counts);

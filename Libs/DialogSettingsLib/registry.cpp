@@ -6,28 +6,11 @@
 
 #include <windows.h>
 
+#include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
 #include "core/text_conversion.h"
 
-namespace {
-
-// Closes a registry key at the end of its scope.
-class KeyHandle {
-public:
-  KeyHandle() = default;
-  KeyHandle(const KeyHandle &) = delete;
-  KeyHandle &operator=(const KeyHandle &) = delete;
-  ~KeyHandle() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  HKEY *put() { return &key_; }
-  HKEY get() const { return key_; }
-
-private:
-  HKEY key_ = nullptr;
-};
-
-} // namespace
+using platform::RegKey;
 
 Registry::Registry(std::u16string product_name) : product_name_(std::move(product_name)) {
   if (product_name_.empty())
@@ -52,7 +35,7 @@ std::u16string Registry::key_path(const std::u16string &value_spec,
 bool Registry::get_dword(const std::u16string &value_spec, std::uint32_t &value) const {
   std::u16string name;
   const std::u16string path = key_path(value_spec, name);
-  KeyHandle key;
+  RegKey key;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, platform::as_wide(path), 0, KEY_READ, key.put()) !=
       ERROR_SUCCESS)
     return false;
@@ -69,7 +52,7 @@ bool Registry::get_dword(const std::u16string &value_spec, std::uint32_t &value)
 bool Registry::set_dword(const std::u16string &value_spec, std::uint32_t value) const {
   std::u16string name;
   const std::u16string path = key_path(value_spec, name);
-  KeyHandle key;
+  RegKey key;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, platform::as_wide(path), 0, nullptr,
                       REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key.put(),
                       nullptr) != ERROR_SUCCESS)

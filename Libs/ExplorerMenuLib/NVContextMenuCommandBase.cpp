@@ -1,8 +1,7 @@
-// Menu tree nodes, the factory registry and menu-text escaping.
+// Menu tree nodes and menu-text escaping.
 #include "Libs/ExplorerMenuLib/NVContextMenuCommandBase.h"
 
 #include "Libs/ExplorerMenuLib/NVExplorerCommandContext.h"
-#include "commands/nv_command_base.h"
 
 NVContextMenuCommandBase::~NVContextMenuCommandBase() = default;
 
@@ -47,23 +46,6 @@ bool MenuCommandFallback::is_visible(NVExplorerCommandContext &context) const {
   for (const MenuNodePtr &other : others_)
     if (other && other->is_visible(context)) return false;
   return true;
-}
-
-std::map<int, MenuCommandFactory> &menu_command_factories() {
-  static std::map<int, MenuCommandFactory> factories;
-  return factories;
-}
-
-void register_menu_command_factory(int command_type, MenuCommandFactory factory) {
-  menu_command_factories()[command_type] = std::move(factory);
-}
-
-MenuNodePtr create_menu_command(std::shared_ptr<const NVCommandBase> command, std::int32_t index) {
-  if (!command) return {};
-  const auto &factories = menu_command_factories();
-  const auto found = factories.find(static_cast<int>(command->command_type()));
-  if (found == factories.end() || !found->second) return {};
-  return found->second(std::move(command), index);
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // The menu tree that both Explorer menus walk: the node interface, the submenu
-// and fallback nodes, the registry of menu-command factories by command type, and
+// and fallback nodes, a registry of node factories keyed by the host's kinds, and
 // the escaping of menu texts.
 #pragma once
 
@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-class NVCommandBase;
 class NVExplorerCommandContext;
 
 // A node of the menu tree. Nodes are shared (one node may sit in several lists)
@@ -78,20 +77,29 @@ private:
   MenuNodeList others_;
 };
 
-// Makes the menu command for one stored command and its position in the stored
-// list; may return an empty pointer when it cannot serve that command.
-using MenuCommandFactory =
-    std::function<MenuNodePtr(std::shared_ptr<const NVCommandBase> command, std::int32_t index)>;
+// Node factories keyed by a kind the host defines, each making the node for one
+// source object and its position in the host's list (-1 for none); a factory
+// may decline with an empty pointer. The host names its own types, so this
+// library stays free of any command model.
+template <typename Source, typename Key> class MenuNodeFactories {
+public:
+  using Factory = std::function<MenuNodePtr(std::shared_ptr<const Source>, std::int32_t)>;
+  using Map = std::map<Key, Factory>;
 
-// Process-wide factories by the integer value of NVCommandBase::CommandType.
-// Written only during the one-time module set-up, read without a lock afterwards.
-std::map<int, MenuCommandFactory> &menu_command_factories();
+  Map &map() noexcept { return factories_; }
+  // Stores `factory` under `key`, replacing any factory stored for it.
+  void add(Key key, Factory factory) { factories_[key] = std::move(factory); }
+  // The node of the key's factory; empty when none serves the key or there is no source.
+  MenuNodePtr create(Key key, std::shared_ptr<const Source> source, std::int32_t index) const {
+    if (!source) return {};
+    const auto found = factories_.find(key);
+    if (found == factories_.end() || !found->second) return {};
+    return found->second(std::move(source), index);
+  }
 
-// Stores `factory` under `command_type`, replacing any factory stored for it.
-void register_menu_command_factory(int command_type, MenuCommandFactory factory);
-
-// The factory's node for (command, index); empty when no factory serves the type.
-MenuNodePtr create_menu_command(std::shared_ptr<const NVCommandBase> command, std::int32_t index);
+private:
+  Map factories_;
+};
 
 // The text a menu item shows literally: a lone "&" is doubled unless it marks a
 // mnemonic (an ASCII letter or digit follows); "&&" stays as it is.

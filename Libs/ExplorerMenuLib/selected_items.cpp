@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/long_path.h"
+#include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
 
 const SelectionProbe &system_selection_probe() {
@@ -59,7 +60,8 @@ void SelectedItems::walk_until(const std::function<bool()> &enough) {
     }
     // An item without a path is not examined but counts all the same.
     ++walked_;
-    if (walked_ >= classify_min_items && walk_ms_ + (probe_.ticks() - start) >= classify_budget_ms) {
+    if (walked_ >= classify_min_items &&
+        walk_ms_ + (probe_.ticks() - start) >= classify_budget_ms) {
       walk_over_ = true;
       break;
     }
@@ -116,11 +118,10 @@ const std::u16string *PathListSelection::path(std::size_t index) {
 }
 
 std::optional<std::u16string> shell_item_file_system_path(IShellItem *item) {
-  PWSTR name = nullptr;
-  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &name)) || !name) return std::nullopt;
-  // Freed however the conversion ends.
-  const std::unique_ptr<wchar_t, decltype(&CoTaskMemFree)> owned(name, &CoTaskMemFree);
-  return platform::from_wide(name);
+  platform::CoTaskText name;
+  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, name.put())) || !name.get())
+    return std::nullopt;
+  return name.str();
 }
 
 ShellItemSelection::ShellItemSelection(IShellItemArray *items, const SelectionProbe &probe)

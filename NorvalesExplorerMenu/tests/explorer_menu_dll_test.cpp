@@ -249,7 +249,8 @@ TEST_F(ExtensionHarness, RegisterServerThroughRegsvr32AndRemoveIt) {
     // Program and module are quoted: either path may hold spaces.
     std::wstring command =
         L"\"" + regsvr32 + L"\" " + options + L" \"" + dll_.path().wstring() + L"\"";
-    STARTUPINFOW startup{sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(regsvr32.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process))
@@ -547,8 +548,7 @@ TEST_F(HarnessWithCommands, ClassicMenuShowsTheVisibleStoredEntries) {
     }
     EXPECT_EQ(texts, c.expected) << c.name;
 
-    CMINVOKECOMMANDINFO info{sizeof info};
-    info.lpVerb = "copy";
+    CMINVOKECOMMANDINFO info = shell_fakes::invoke_info("copy");
     EXPECT_EQ(menu->InvokeCommand(&info), E_INVALIDARG) << c.name;
     info.lpVerb = MAKEINTRESOURCEA(c.expected.size());
     EXPECT_EQ(menu->InvokeCommand(&info), E_INVALIDARG) << c.name;

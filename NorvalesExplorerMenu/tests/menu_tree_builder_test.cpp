@@ -8,6 +8,7 @@
 #include "Libs/ExplorerMenuLib/NVContextMenuCommandBase.h"
 #include "Libs/ExplorerMenuLib/retryable_once.h"
 #include "Libs/ExplorerMenuLib/tests/test_nodes.h"
+#include "NorvalesExplorerMenu/menu_command_base.h"
 #include "commands/nv_command_base.h"
 
 namespace {
@@ -19,7 +20,10 @@ protected:
   void SetUp() override {
     saved_ = menu_command_factories();
     menu_command_factories().clear();
-    for (int type : {0, 1, 2, 3, 4, 7}) {
+    for (NVCommandBase::CommandType type :
+         {NVCommandBase::Pelorin, NVCommandBase::MultiRename, NVCommandBase::PasteFilename,
+          NVCommandBase::PasteFilenameNoExt, NVCommandBase::PelorinAndDelete,
+          NVCommandBase::Configure}) {
       register_menu_command_factory(
           type, [](std::shared_ptr<const NVCommandBase> command, std::int32_t index) {
             return TestNode::make(command->name(), command->name() != u"hidden", index);
@@ -39,7 +43,7 @@ protected:
     return *submenu;
   }
 
-  std::map<int, MenuCommandFactory> saved_;
+  MenuCommandFactories::Map saved_;
 };
 
 TEST_F(TreeBuilder, SkippedEntriesKeepTheirPositionsCounted) {

@@ -99,8 +99,8 @@ TEST_F(BadInputTest, AnUnreadableFileIsNamedWithTheReason) {
   fs::permissions(work_folder() / "secret.txt", fs::perms::owner_all);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, text_lines("secret.txt \n"));
-  EXPECT_EQ(result.err,
-            text_lines("Error: No checksum for '" + utf8(u"secret.txt") + "': Permission denied\n"));
+  EXPECT_EQ(result.err, text_lines("Error: No checksum for '" + utf8(u"secret.txt") +
+                                   "': Permission denied\n"));
 }
 
 TEST_F(BadInputTest, AFolderThatCannotBeListedIsNamed) {
@@ -112,7 +112,8 @@ TEST_F(BadInputTest, AFolderThatCannotBeListedIsNamed) {
   fs::permissions(work_folder() / "top" / "closed", fs::perms::owner_all);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, text_lines("a.txt " + std::string(empty_md5) + "\n"));
-  EXPECT_EQ(result.err, text_lines("Error: Cannot list the folder '" + utf8(u"top\\closed") + "'\n"));
+  EXPECT_EQ(result.err,
+            text_lines("Error: Cannot list the folder '" + utf8(u"top\\closed") + "'\n"));
 }
 
 // A folder whose path is longer than the system takes cannot be listed, also
@@ -155,8 +156,14 @@ TEST_F(BadInputTest, AFolderWhosePathIsTooLongIsNamed) {
 // each with its own checksum; the output shows U+FFFD for the stray byte.
 TEST_F(BadInputTest, NamesThatAreNotUtf8KeepTheirOwnRows) {
   fs::create_directories(work_folder() / "odd");
-  std::ofstream(work_folder() / "odd" / "bad\xff" "name.txt") << "abc";
-  std::ofstream(work_folder() / "odd" / "bad\xfe" "name.txt") << "";
+  std::ofstream(work_folder() / "odd" /
+                "bad\xff"
+                "name.txt")
+      << "abc";
+  std::ofstream(work_folder() / "odd" /
+                "bad\xfe"
+                "name.txt")
+      << "";
   const std::string abc_md5 = "900150983cd24fb0d6963f7d28e17f72";
   const std::string shown = "bad\xEF\xBF\xBDname.txt";
   const std::string rows = shown + " " + empty_md5 + "\n" + shown + " " + abc_md5 + "\n";
@@ -171,7 +178,9 @@ TEST_F(BadInputTest, NamesThatAreNotUtf8KeepTheirOwnRows) {
   std::ofstream(work_folder() / "odd" / "a\\b.txt") << "abc";
   const ChildResult result = run({u"-c", u"Sums", u"odd/a*"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out, text_lines("a\xEF\x81\x9C" "b.txt " + abc_md5 + "\n"));
+  EXPECT_EQ(result.out, text_lines("a\xEF\x81\x9C"
+                                   "b.txt " +
+                                   abc_md5 + "\n"));
 }
 
 // The per-user file as a FIFO or a link to an endless device: refused at once,
@@ -231,9 +240,9 @@ TEST_F(BadInputTest, AByteOrderMarkIsAcceptedAndADroppedEntryIsSaidSo) {
   GTEST_SKIP() << "Wine takes the per-user folder from its prefix, not from the child's "
                   "environment, so a test cannot give the program a per-user file of its own";
 #endif
-  write_user_commands("\xEF\xBB\xBF" + commands_file({command_json({"Mine", name_parts}),
-                                                       R"({"commandType":"Pelorin"})"},
-                                                      {}));
+  write_user_commands(
+      "\xEF\xBB\xBF" +
+      commands_file({command_json({"Mine", name_parts}), R"({"commandType":"Pelorin"})"}, {}));
   make_file(u"a.txt");
   const ChildResult result = run({u"-c", u"mine", u"a.txt"});
   EXPECT_EQ(result.exit_code, 0);

@@ -2,6 +2,7 @@
 #include "commands/platform/file_access.h"
 
 #include "core/platform/file_system.h"
+#include "core/platform/posix_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -415,14 +415,13 @@ TEST_P(LongListingTest, HandedOutInPiecesWithListingsLetGo) {
   items.set_keeps_listings(false);
   std::u16string joined;
   int pieces = 0;
-  const std::u16string rest =
-      command.generate_text(items, runner, [&](std::u16string_view piece) {
-        ASSERT_FALSE(piece.empty());
-        const char16_t last = piece.back();
-        EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF);
-        joined += piece;
-        ++pieces;
-      });
+  const std::u16string rest = command.generate_text(items, runner, [&](std::u16string_view piece) {
+    ASSERT_FALSE(piece.empty());
+    const char16_t last = piece.back();
+    EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF);
+    joined += piece;
+    ++pieces;
+  });
   EXPECT_EQ(joined + rest, expected);
   if (GetParam()) {
     EXPECT_GT(pieces, 1);

@@ -360,7 +360,8 @@ TEST_F(PelorinThreadTest, NewItemsReachLaterRunsWhileTheRunUnderWayKeepsItsOwn) 
   PelorinThread thread(&watcher, items);
   thread.start(names(blocking_command(gate, u"")), 1);
   ASSERT_TRUE(gate.wait_until_entered());
-  auto other = std::make_shared<NVItemsSet>(test_support::windows_path(temp.write_file(u"b.txt", "b")));
+  auto other =
+      std::make_shared<NVItemsSet>(test_support::windows_path(temp.write_file(u"b.txt", "b")));
   thread.set_items(other);
   gate.release();
   ASSERT_EQ(watcher.wait_for(1).size(), 1u);

@@ -1,8 +1,8 @@
 // Runners and parts that let the commands tests watch and steer a run.
 #pragma once
 
-#include "commands/pelorin_runner.h"
 #include "core/item_part.h"
+#include "core/pelorin_runner.h"
 
 #include <atomic>
 #include <functional>

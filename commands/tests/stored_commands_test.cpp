@@ -145,7 +145,9 @@ TEST_F(StoredCommandsTest, AnExistingCopyIsNeverOverwritten) {
 
 TEST_F(StoredCommandsTest, AByteOrderMarkIsAccepted) {
   write_machine(machine_file);
-  write_user("\xEF\xBB\xBF" R"({"menuCommands": [)" + text_command("Mine") + "]}");
+  write_user("\xEF\xBB\xBF"
+             R"({"menuCommands": [)" +
+             text_command("Mine") + "]}");
   StoredCommands stored;
   stored.load();
   EXPECT_EQ(names_of(stored.menu_commands), std::vector<std::u16string>{u"Mine"});

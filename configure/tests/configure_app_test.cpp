@@ -121,9 +121,9 @@ TEST(ProcessLocale, CoreTextsIgnoreTheLocaleQtSet) {
   EXPECT_EQ(CaseConverter(CaseType::TitleCase).convert(u"the island of ice"), u"The Island of Ice");
   EXPECT_EQ(format_with_thousands(std::int64_t{1234567}), u"1,234,567");
   const SystemTime time{2026, 12, 1, 14, 9, 30, 5, 0};
-  EXPECT_EQ(format_date_time(time, 0, false), u"12/14/2026");
-  EXPECT_EQ(format_date_time(time, 12, false), u"Monday");
-  EXPECT_EQ(format_date_time(time, 2, false), u"12/14/2026 9:30:05 AM");
+  EXPECT_EQ(format_date_time(time, date_text::DateFormat(0), false), u"12/14/2026");
+  EXPECT_EQ(format_date_time(time, date_text::DateFormat(12), false), u"Monday");
+  EXPECT_EQ(format_date_time(time, date_text::DateFormat(2), false), u"12/14/2026 9:30:05 AM");
 
   // The stand-in property system's size text has a decimal point too.
   test_support::TempFolder folder;

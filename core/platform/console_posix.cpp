@@ -3,6 +3,7 @@
 #include "core/platform/console.h"
 
 #include "core/platform/file_system.h"
+#include "core/platform/posix_path.h"
 
 #include <csignal>
 #include <cstdio>

@@ -85,37 +85,15 @@ public:
   const std::string &failure() const { return failure_; }
 
 private:
-#if defined(_WIN32)
-  void *handle_ = nullptr;
-#else
-  int fd_ = -1;
-  std::uint64_t remaining_ = 0;
-#endif
+  // The open file. Windows keeps a HANDLE (null when closed); the POSIX
+  // stand-in a descriptor and the bytes left of the size seen at opening.
+  [[maybe_unused]] void *handle_ = nullptr;
+  [[maybe_unused]] int fd_ = -1;
+  [[maybe_unused]] std::uint64_t remaining_ = 0;
   std::string failure_;
 };
 
 // The failure() text for anything that is no regular file.
 inline constexpr const char *not_a_regular_file = "not a regular file";
-
-#if !defined(_WIN32)
-// The stand-in's drive: "Z:\a\b" (or "\\?\Z:\a\b") is "/a/b". Nothing for any
-// other drive, a network path or a relative path.
-std::optional<std::string> posix_path(const std::u16string &windows_path);
-// "/a/b" as "Z:\a\b".
-std::u16string windows_path_from_posix(const std::string &posix);
-
-// Linux names are bytes; the stand-in's are UTF-16 text that must lead back
-// to the same bytes, so that every file can be reached and two names never
-// become one. Each byte that is not part of well-formed UTF-8 becomes the
-// lone surrogate U+DC80 to U+DCFF (output writes U+FFFD for it). With
-// map_reserved, the characters a Windows name cannot hold (" * : < > ? \ |)
-// become U+F000 plus the character, as Wine shows them, so that a backslash
-// in a name is not taken for a separator.
-std::u16string text_from_posix_bytes(std::string_view bytes, bool map_reserved);
-// The way back: each lone U+DC80 to U+DCFF is its byte again, each U+F000
-// plus a reserved character (with map_reserved) that character, every other
-// character its UTF-8.
-std::string posix_bytes_from_text(std::u16string_view text, bool map_reserved);
-#endif
 
 } // namespace platform

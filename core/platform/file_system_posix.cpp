@@ -3,6 +3,7 @@
 #include "core/platform/file_system.h"
 
 #include "core/platform/error_text.h"
+#include "core/platform/posix_path.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
@@ -196,7 +197,8 @@ std::u16string text_from_posix_bytes(std::string_view bytes, bool map_reserved) 
     char32_t value = 0;
     const std::size_t length = well_formed_sequence(bytes, value);
     if (length == 0) {
-      text.push_back(static_cast<char16_t>(escaped_byte_base + static_cast<unsigned char>(bytes[0])));
+      text.push_back(
+          static_cast<char16_t>(escaped_byte_base + static_cast<unsigned char>(bytes[0])));
       bytes.remove_prefix(1);
       continue;
     }

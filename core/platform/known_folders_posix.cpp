@@ -2,6 +2,7 @@
 #include "core/platform/known_folders.h"
 
 #include "core/platform/file_system.h"
+#include "core/platform/posix_path.h"
 
 #include <cstdlib>
 #include <filesystem>

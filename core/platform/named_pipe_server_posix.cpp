@@ -128,8 +128,7 @@ public:
   SocketEndpoint(UniqueFd listening, std::string path, const struct stat &file, UniqueFd wake_read,
                  UniqueFd wake_write)
       : listening_(std::move(listening)), path_(std::move(path)), device_(file.st_dev),
-        inode_(file.st_ino), wake_read_(std::move(wake_read)),
-        wake_write_(std::move(wake_write)) {}
+        inode_(file.st_ino), wake_read_(std::move(wake_read)), wake_write_(std::move(wake_write)) {}
 
   ~SocketEndpoint() override {
     // The file goes with the listener, unless another program has put its
@@ -221,9 +220,9 @@ private:
         return std::nullopt;
       }
       const unsigned long left = clock.remaining_ms();
-      const Ready ready =
-          left == 0 ? Ready::TimedOut
-                    : wait_readable(client, wake_read_.get(), static_cast<int>(left));
+      const Ready ready = left == 0
+                              ? Ready::TimedOut
+                              : wait_readable(client, wake_read_.get(), static_cast<int>(left));
       if (ready == Ready::Fd) continue;
       if (ready == Ready::TimedOut) log_error_with("client stalled", ETIMEDOUT);
       if (ready == Ready::Failed) NamedPipeServer::log_error("poll() failed");
@@ -259,8 +258,8 @@ std::unique_ptr<PipeEndpoint> PipeEndpoint::create(const std::string &name) {
   // Copies that start together take turns, so that none of them takes a
   // socket that is bound but not yet listening for one left by a dead program.
   // The lock goes with its descriptor, also when a program dies holding it.
-  const UniqueFd turn(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                             0600));
+  const UniqueFd turn(
+      ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!turn || ::flock(turn.get(), LOCK_EX) != 0) {
     NamedPipeServer::log_error("CreateNamedPipe() failed");
     return nullptr;

@@ -115,7 +115,7 @@ private:
     if (finish(overlapped, INFINITE) != Outcome::Done) return Connection::Woken;
     DWORD ignored = 0;
     return GetOverlappedResult(pipe_.get(), &overlapped, &ignored, FALSE) ? Connection::Connected
-                                                                         : Connection::Failed;
+                                                                          : Connection::Failed;
   }
 
   // One message in reads of growing size, cut at the buffer's limit; nothing

@@ -3,6 +3,7 @@
 #include "core/platform/path_expansion.h"
 
 #include "core/platform/file_system.h"
+#include "core/platform/posix_path.h"
 #include "core/text_conversion.h"
 #include "core/unicode_tables.h"
 

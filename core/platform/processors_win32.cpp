@@ -10,8 +10,7 @@ namespace platform {
 unsigned usable_processor_count() {
   DWORD_PTR process_mask = 0;
   DWORD_PTR system_mask = 0;
-  if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) &&
-      process_mask != 0)
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) && process_mask != 0)
     return static_cast<unsigned>(std::popcount(static_cast<unsigned long long>(process_mask)));
   const unsigned hardware = std::thread::hardware_concurrency();
   return hardware == 0 ? 1u : hardware;

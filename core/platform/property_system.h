@@ -20,7 +20,8 @@ public:
   ComApartment &operator=(const ComApartment &) = delete;
 
 private:
-  bool initialised_ = false;
+  // Used on Windows only; the stand-in has nothing to undo.
+  [[maybe_unused]] bool initialised_ = false;
 };
 
 } // namespace platform

@@ -3,6 +3,8 @@
 // have COM initialised.
 #include "core/platform/property_system.h"
 
+#include "core/platform/win32_com_ptr.h"
+#include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
 #include "core/platform/wine.h"
 #include "core/shell_property.h"
@@ -27,34 +29,6 @@ constexpr int time_flags_local = 1; // PSTF_LOCAL
 // The key of File Explorer's full-details property list.
 const PROPERTYKEY full_details_key = {
     {0xC9944A21, 0xA406, 0x48FE, {0x82, 0x25, 0xAE, 0xC7, 0xE2, 0x4C, 0x21, 0x1B}}, 2};
-
-// Owns one COM interface pointer.
-template <class T> class ComPtr {
-public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (pointer_) pointer_->Release();
-  }
-  ComPtr(const ComPtr &) = delete;
-  ComPtr &operator=(const ComPtr &) = delete;
-  T *get() const { return pointer_; }
-  T *operator->() const { return pointer_; }
-  void **put() { return reinterpret_cast<void **>(&pointer_); }
-
-private:
-  T *pointer_ = nullptr;
-};
-
-// Owns text that COM allocated.
-class CoTaskText {
-public:
-  ~CoTaskText() { CoTaskMemFree(text_); }
-  LPWSTR *put() { return &text_; }
-  std::u16string str() const { return from_wide(text_); }
-
-private:
-  LPWSTR text_ = nullptr;
-};
 
 // A PROPVARIANT cleared at the end of its scope.
 class PropVariant {
@@ -111,12 +85,12 @@ private:
 
 bool describe(const std::u16string &name, ComPtr<IPropertyDescription> &description) {
   return PSGetPropertyDescriptionByName(as_wide(name), IID_IPropertyDescription,
-                                        description.put()) == S_OK;
+                                        description.put_void()) == S_OK;
 }
 
 bool open_store(const std::u16string &path, ComPtr<IPropertyStore> &store) {
   return SHGetPropertyStoreFromParsingName(as_wide(path), nullptr, GPS_DEFAULT, IID_IPropertyStore,
-                                           store.put()) == S_OK;
+                                           store.put_void()) == S_OK;
 }
 
 class SystemBackend final : public ShellPropertyBackend {
@@ -124,17 +98,18 @@ public:
   std::vector<std::u16string> list_names(const std::u16string &path) override {
     std::vector<std::u16string> names;
     ComPtr<IShellItem2> item;
-    if (FAILED(SHCreateItemFromParsingName(as_wide(path), nullptr, IID_IShellItem2, item.put())))
+    if (FAILED(
+            SHCreateItemFromParsingName(as_wide(path), nullptr, IID_IShellItem2, item.put_void())))
       return names;
     ComPtr<IPropertyDescriptionList> list;
     if (FAILED(item->GetPropertyDescriptionList(full_details_key, IID_IPropertyDescriptionList,
-                                                list.put())))
+                                                list.put_void())))
       return names;
     UINT count = 0;
     if (FAILED(list->GetCount(&count))) return names;
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IPropertyDescription> description;
-      if (FAILED(list->GetAt(i, IID_IPropertyDescription, description.put()))) continue;
+      if (FAILED(list->GetAt(i, IID_IPropertyDescription, description.put_void()))) continue;
       CoTaskText name;
       if (FAILED(description->GetCanonicalName(name.put()))) continue;
       names.push_back(name.str());

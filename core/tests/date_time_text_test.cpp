@@ -61,33 +61,36 @@ const FormatRow tuesday_rows[] = {
 
 TEST(DateTimeText, EveryFormatOfOneMorning) {
   for (const FormatRow &row : tuesday_rows) {
-    EXPECT_EQ(format_date_time(tuesday_morning, row.format, false), row.without_zeros)
+    EXPECT_EQ(format_date_time(tuesday_morning, date_text::DateFormat(row.format), false),
+              row.without_zeros)
         << "format " << row.format;
-    EXPECT_EQ(format_date_time(tuesday_morning, row.format, true), row.with_zeros)
+    EXPECT_EQ(format_date_time(tuesday_morning, date_text::DateFormat(row.format), true),
+              row.with_zeros)
         << "format " << row.format;
   }
 }
 
 TEST(DateTimeText, AfternoonMidnightAndWeekdays) {
   const SystemTime sunday_one_pm = make_time(2024, 3, 10, 0, 13, 0, 0);
-  EXPECT_EQ(format_date_time(sunday_one_pm, 17, true), u"01");
-  EXPECT_EQ(format_date_time(sunday_one_pm, 17, false), u"1");
-  EXPECT_EQ(format_date_time(sunday_one_pm, 16, false), u"13");
-  EXPECT_EQ(format_date_time(sunday_one_pm, 20, false), u"PM");
-  EXPECT_EQ(format_date_time(sunday_one_pm, 14, false), u"0");
-  EXPECT_EQ(format_date_time(sunday_one_pm, 15, false), u"7");
+  EXPECT_EQ(format_date_time(sunday_one_pm, date_text::DateFormat(17), true), u"01");
+  EXPECT_EQ(format_date_time(sunday_one_pm, date_text::DateFormat(17), false), u"1");
+  EXPECT_EQ(format_date_time(sunday_one_pm, date_text::DateFormat(16), false), u"13");
+  EXPECT_EQ(format_date_time(sunday_one_pm, date_text::DateFormat(20), false), u"PM");
+  EXPECT_EQ(format_date_time(sunday_one_pm, date_text::DateFormat(14), false), u"0");
+  EXPECT_EQ(format_date_time(sunday_one_pm, date_text::DateFormat(15), false), u"7");
 
   const SystemTime monday_midnight = make_time(2024, 3, 11, 1, 0, 0, 0);
-  EXPECT_EQ(format_date_time(monday_midnight, 14, false), u"1");
-  EXPECT_EQ(format_date_time(monday_midnight, 15, false), u"1");
-  EXPECT_EQ(format_date_time(monday_midnight, 17, false), u"12");
-  EXPECT_EQ(format_date_time(monday_midnight, 16, true), u"00");
-  EXPECT_EQ(format_date_time(monday_midnight, 20, false), u"AM");
+  EXPECT_EQ(format_date_time(monday_midnight, date_text::DateFormat(14), false), u"1");
+  EXPECT_EQ(format_date_time(monday_midnight, date_text::DateFormat(15), false), u"1");
+  EXPECT_EQ(format_date_time(monday_midnight, date_text::DateFormat(17), false), u"12");
+  EXPECT_EQ(format_date_time(monday_midnight, date_text::DateFormat(16), true), u"00");
+  EXPECT_EQ(format_date_time(monday_midnight, date_text::DateFormat(20), false), u"AM");
 }
 
 TEST(DateTimeText, FormatsOutsideTheTableGiveEmptyText) {
   for (int format : {-1, 21, 1000}) {
-    EXPECT_EQ(format_date_time(tuesday_morning, format, true), u"") << format;
+    EXPECT_EQ(format_date_time(tuesday_morning, date_text::DateFormat(format), true), u"")
+        << format;
   }
 }
 

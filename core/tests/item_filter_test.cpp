@@ -173,11 +173,16 @@ TEST(ItemFilter, PatternsOfTheFormerEngineCompileTheSame) {
     std::u16string pattern, name;
     bool match;
   } cases[] = {
-      {u"\\.(jpe?g|png)$", u"A.JPEG", true},  {u"^[a-z]+\\d*$", u"Abc12", true},
-      {u"^[^.]+$", u"noext", true},            {u"^[^.]+$", u"a.b", false},
-      {u"\\bdraft\\b", u"my Draft.doc", true}, {u"(?=.*x)y", u"yx", true},
-      {u"^.{3}$", u"abc", true},              {u"[[:digit:]]{2}", u"a12", true},
-      {u"\\u00e9", u"\u00C9", true},           {u"^a|b$", u"xb", true},
+      {u"\\.(jpe?g|png)$", u"A.JPEG", true},
+      {u"^[a-z]+\\d*$", u"Abc12", true},
+      {u"^[^.]+$", u"noext", true},
+      {u"^[^.]+$", u"a.b", false},
+      {u"\\bdraft\\b", u"my Draft.doc", true},
+      {u"(?=.*x)y", u"yx", true},
+      {u"^.{3}$", u"abc", true},
+      {u"[[:digit:]]{2}", u"a12", true},
+      {u"\\u00e9", u"\u00C9", true},
+      {u"^a|b$", u"xb", true},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(ItemFilter(Mode::Regex, Action::Include, c.pattern).matches(c.name), c.match)

@@ -2,11 +2,11 @@
 // folder-contents parts, hand-built item trees and JSON shorthands.
 #pragma once
 
-#include "commands/pelorin_runner.h"
 #include "core/folder_contents_source.h"
 #include "core/item_filter.h"
 #include "core/item_part.h"
 #include "core/items.h"
+#include "core/pelorin_runner.h"
 
 #include <boost/json.hpp>
 

@@ -2,7 +2,7 @@
 // expansion of selected folders.
 #include "core/items_set.h"
 
-#include "commands/pelorin_runner.h"
+#include "core/pelorin_runner.h"
 #include "core/file_checksum.h"
 #include "core/item_filter.h"
 #include "core/json_util.h"

@@ -383,8 +383,8 @@ TEST_F(NamedPipeServerTest, OnlyTheCurrentUserMayOpenThePipe) {
   ASSERT_NE(client, INVALID_HANDLE_VALUE);
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD status = GetSecurityInfo(client, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION,
-                                       nullptr, nullptr, &dacl, nullptr, &descriptor);
+  const DWORD status = GetSecurityInfo(client, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                       nullptr, &dacl, nullptr, &descriptor);
   CloseHandle(client);
   ASSERT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
   ASSERT_NE(dacl, nullptr);
@@ -490,8 +490,7 @@ TEST(NamedPipeServerRuntimeFolder, OwnFolderUnderTheTemporaryFolderWithoutXdgRun
   namespace fs = std::filesystem;
   const Case cases[] = {
       {"made when missing", [](const fs::path &) {}, true},
-      {"taken when the user's own",
-       [](const fs::path &folder) { ::mkdir(folder.c_str(), 0700); },
+      {"taken when the user's own", [](const fs::path &folder) { ::mkdir(folder.c_str(), 0700); },
        true},
       {"refused when others may enter",
        [](const fs::path &folder) {

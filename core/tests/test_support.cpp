@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include "core/platform/known_folders.h"
+
 namespace test_support {
 
 namespace fs = std::filesystem;
@@ -24,24 +26,15 @@ std::u16string windows_path(const fs::path &path) {
   std::u16string text = u"Z:" + fs::absolute(path).lexically_normal().u16string();
   for (auto &c : text)
     if (c == u'/') c = u'\\';
-  while (text.size() > 3 && text.back() == u'\\') text.pop_back();
+  while (text.size() > 3 && text.back() == u'\\')
+    text.pop_back();
   return text;
 #endif
 }
 
 fs::path binary_folder() {
 #ifdef _WIN32
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) throw std::runtime_error("GetModuleFileNameW failed");
-    if (n < buffer.size()) {
-      buffer.resize(n);
-      break;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  return fs::path(buffer).parent_path();
+  return fs::path(platform::module_file_name(nullptr)).parent_path();
 #else
   return fs::read_symlink("/proc/self/exe").parent_path();
 #endif
@@ -60,9 +53,8 @@ TempFolder::TempFolder() {
   const auto pid = process_id();
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (;;) {
-    path_ = fs::temp_directory_path() /
-            ("pelorin-test-" + std::to_string(pid) + "-" + std::to_string(stamp) + "-" +
-             std::to_string(counter++));
+    path_ = fs::temp_directory_path() / ("pelorin-test-" + std::to_string(pid) + "-" +
+                                         std::to_string(stamp) + "-" + std::to_string(counter++));
     if (fs::create_directories(path_)) break;
   }
   path_ = fs::canonical(path_);
@@ -77,7 +69,8 @@ std::u16string TempFolder::windows_path(std::u16string_view relative) const {
   std::u16string text = windows_path();
   if (!relative.empty()) {
     text += u'\\';
-    for (char16_t c : relative) text += c == u'/' ? u'\\' : c;
+    for (char16_t c : relative)
+      text += c == u'/' ? u'\\' : c;
   }
   return text;
 }

@@ -39,7 +39,8 @@ public:
   std::u16string windows_path(std::u16string_view relative) const;
 
   // Writes a file (making its folders) and returns its full path.
-  std::filesystem::path write_file(std::u16string_view relative, std::string_view content = {}) const;
+  std::filesystem::path write_file(std::u16string_view relative,
+                                   std::string_view content = {}) const;
   std::filesystem::path make_folder(std::u16string_view relative) const;
 
 private:

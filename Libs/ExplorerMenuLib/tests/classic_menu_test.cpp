@@ -97,8 +97,7 @@ TEST_F(ClassicMenu, AddsOnePopupWithTheVisibleChildren) {
   EXPECT_EQ(menu_text(popup, 1), L"Tom&Jerry");
 
   // Offsets follow the entries as shown, not the tree.
-  CMINVOKECOMMANDINFO info{sizeof info};
-  info.lpVerb = MAKEINTRESOURCEA(1);
+  CMINVOKECOMMANDINFO info = shell_fakes::invoke_info(MAKEINTRESOURCEA(1));
   EXPECT_EQ(menu->InvokeCommand(&info), S_OK);
   EXPECT_EQ(b->invoked, 1);
   EXPECT_EQ(a->invoked + hidden->invoked, 0);
@@ -119,8 +118,8 @@ TEST_F(ClassicMenu, OneMenuSearchesThePathsOncePerKey) {
   MenuNodePtr more = TestNode::make(u"More Commands...");
   MenuNodeList others{filtered};
   auto fallback = std::make_shared<MenuCommandFallback>(std::move(more), std::move(others));
-  auto menu = make_menu(std::make_shared<NVContextMenuCommandSubmenu>(
-      u"Pelorin", MenuNodeList{filtered, fallback}));
+  auto menu = make_menu(
+      std::make_shared<NVContextMenuCommandSubmenu>(u"Pelorin", MenuNodeList{filtered, fallback}));
   initialize(*menu.get(), {L"C:\\a.txt", L"C:\\b.txt", L"C:\\c.txt"});
   HostMenu host;
   EXPECT_EQ(menu->QueryContextMenu(host.get(), 0, 100, 200, CMF_NORMAL), MAKE_HRESULT(0, 0, 1));
@@ -167,8 +166,7 @@ TEST_F(ClassicMenu, AddsNothingInTheseCases) {
     EXPECT_EQ(menu->QueryContextMenu(host.get(), 0, c.id_first, c.id_last, c.flags), S_OK)
         << c.name;
     EXPECT_EQ(GetMenuItemCount(host.get()), 0) << c.name;
-    CMINVOKECOMMANDINFO info{sizeof info};
-    info.lpVerb = MAKEINTRESOURCEA(0);
+    CMINVOKECOMMANDINFO info = shell_fakes::invoke_info(MAKEINTRESOURCEA(0));
     EXPECT_EQ(menu->InvokeCommand(&info), E_INVALIDARG) << c.name;
   }
 }
@@ -205,8 +203,7 @@ TEST_F(ClassicMenu, InvokeRefusesTextVerbsAndUnknownOffsets) {
   auto menu = make_menu(submenu_of({node}));
   HostMenu host;
   ASSERT_EQ(menu->QueryContextMenu(host.get(), 0, 100, 200, CMF_NORMAL), MAKE_HRESULT(0, 0, 1));
-  CMINVOKECOMMANDINFO info{sizeof info};
-  info.lpVerb = "open";
+  CMINVOKECOMMANDINFO info = shell_fakes::invoke_info("open");
   EXPECT_EQ(menu->InvokeCommand(&info), E_INVALIDARG);
   info.lpVerb = MAKEINTRESOURCEA(1);
   EXPECT_EQ(menu->InvokeCommand(&info), E_INVALIDARG);
@@ -232,8 +229,7 @@ TEST_F(ClassicMenu, InvokeShowsTheFailureOfTheNodeAndSucceeds) {
     auto menu = make_menu(submenu_of({node}));
     HostMenu host;
     ASSERT_EQ(menu->QueryContextMenu(host.get(), 0, 100, 200, CMF_NORMAL), MAKE_HRESULT(0, 0, 1));
-    CMINVOKECOMMANDINFO info{sizeof info};
-    info.lpVerb = MAKEINTRESOURCEA(0);
+    CMINVOKECOMMANDINFO info = shell_fakes::invoke_info(MAKEINTRESOURCEA(0));
     info.hwnd = reinterpret_cast<HWND>(0x4242);
     EXPECT_EQ(menu->InvokeCommand(&info), S_OK) << c.name;
     ASSERT_EQ(errors.all().size(), 1u) << c.name;
@@ -251,8 +247,7 @@ TEST_F(ClassicMenu, InvokeHandsTheSelectionToTheNode) {
   initialize(*menu.get(), {L"C:\\x", L"C:\\y"});
   HostMenu host;
   ASSERT_EQ(menu->QueryContextMenu(host.get(), 0, 1, 5, CMF_NORMAL), MAKE_HRESULT(0, 0, 1));
-  CMINVOKECOMMANDINFO info{sizeof info};
-  info.lpVerb = MAKEINTRESOURCEA(0);
+  CMINVOKECOMMANDINFO info = shell_fakes::invoke_info(MAKEINTRESOURCEA(0));
   ASSERT_EQ(menu->InvokeCommand(&info), S_OK);
   EXPECT_EQ(seen, (std::vector<std::u16string>{u"C:\\x", u"C:\\y"}));
 }

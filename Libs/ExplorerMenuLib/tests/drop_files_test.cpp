@@ -89,8 +89,8 @@ TEST(ReadDropFiles, ReadsWhatTheSystemReads) {
     std::vector<unsigned char> block;
   };
   const Case cases[] = {
-      {"wide", block_of(wide_list({u"C:\\a.txt", u"\\\\?\\C:\\long\\b", u"D:\\caf\u00e9 \u65e5"}),
-                        true)},
+      {"wide",
+       block_of(wide_list({u"C:\\a.txt", u"\\\\?\\C:\\long\\b", u"D:\\caf\u00e9 \u65e5"}), true)},
       {"one wide name", block_of(wide_list({u"E:\\only"}), true)},
       // 1252 is the code page of the machines the tests run on (Wine's default).
       {"ANSI", block_of(ansi_list({"C:\\a.txt", "C:\\caf\xe9"}), false)},

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "Libs/ExplorerMenuLib/tests/test_nodes.h"
-#include "commands/nv_command_base.h"
 
 namespace {
 
@@ -91,27 +90,25 @@ TEST(NVContextMenuCommandSubmenu, KeepsTitleAndChildren) {
   EXPECT_EQ(submenu.children()[0]->id(), 4);
 }
 
-// Keeps the process-wide registry as it was before each test.
-class FactoryRegistry : public testing::Test {
-protected:
-  void SetUp() override { saved_ = menu_command_factories(); }
-  void TearDown() override { menu_command_factories() = saved_; }
-
-  std::map<int, MenuCommandFactory> saved_;
+// A host's own source objects, keyed by their kind.
+struct Source {
+  int kind;
+  std::u16string name;
 };
+using Factories = MenuNodeFactories<Source, int>;
 
-TEST_F(FactoryRegistry, CreatesThroughTheFactoryOfTheCommandsType) {
-  menu_command_factories().clear();
+std::shared_ptr<const Source> source(int kind, std::u16string name = u"x") {
+  return std::make_shared<Source>(Source{kind, std::move(name)});
+}
+
+TEST(MenuNodeFactories, CreatesThroughTheFactoryOfTheKey) {
+  Factories factories;
   std::vector<std::pair<std::u16string, std::int32_t>> calls;
-  register_menu_command_factory(
-      NVCommandBase::Configure,
-      [&](std::shared_ptr<const NVCommandBase> command, std::int32_t index) {
-        calls.emplace_back(command->name(), index);
-        return TestNode::make(command->name(), true, index);
-      });
-  auto configure =
-      std::make_shared<NVCommandBuiltin>(NVCommandBase::Configure, u"More Commands...");
-  MenuNodePtr node = create_menu_command(configure, 3);
+  factories.add(7, [&](std::shared_ptr<const Source> from, std::int32_t index) {
+    calls.emplace_back(from->name, index);
+    return TestNode::make(from->name, true, index);
+  });
+  MenuNodePtr node = factories.create(7, source(7, u"More Commands..."), 3);
   ASSERT_TRUE(node);
   EXPECT_EQ(node->id(), 3);
   ASSERT_EQ(calls.size(), 1u);
@@ -119,35 +116,29 @@ TEST_F(FactoryRegistry, CreatesThroughTheFactoryOfTheCommandsType) {
   EXPECT_EQ(calls[0].second, 3);
 }
 
-TEST_F(FactoryRegistry, TypesWithoutFactoryGiveNoNode) {
-  menu_command_factories().clear();
-  register_menu_command_factory(NVCommandBase::PasteFilename,
-                                [](auto, std::int32_t) { return TestNode::make(u"paste"); });
-  for (NVCommandBase::CommandType type :
-       {NVCommandBase::ExtractFolder, NVCommandBase::DeleteEmptyFolders,
-        NVCommandBase::Configure}) {
-    EXPECT_FALSE(create_menu_command(std::make_shared<NVCommandBuiltin>(type, u"x"), 0)) << type;
-  }
-  EXPECT_FALSE(create_menu_command(nullptr, 0));
+TEST(MenuNodeFactories, KeysWithoutFactoryOrNoSourceGiveNoNode) {
+  Factories factories;
+  factories.add(1, [](auto, std::int32_t) { return TestNode::make(u"paste"); });
+  factories.map()[2] = nullptr;
+  for (int kind : {0, 2, 3})
+    EXPECT_FALSE(factories.create(kind, source(kind), 0)) << kind;
+  EXPECT_FALSE(factories.create(1, nullptr, 0));
 }
 
-TEST_F(FactoryRegistry, RegisteringAgainReplacesTheFactory) {
-  register_menu_command_factory(NVCommandBase::PelorinAndDelete,
-                                [](auto, std::int32_t) { return TestNode::make(u"first"); });
-  register_menu_command_factory(NVCommandBase::PelorinAndDelete,
-                                [](auto, std::int32_t) { return TestNode::make(u"second"); });
-  MenuNodePtr node = create_menu_command(
-      std::make_shared<NVCommandBuiltin>(NVCommandBase::PelorinAndDelete, u"x"), 0);
+TEST(MenuNodeFactories, AddingAgainReplacesTheFactory) {
+  Factories factories;
+  factories.add(4, [](auto, std::int32_t) { return TestNode::make(u"first"); });
+  factories.add(4, [](auto, std::int32_t) { return TestNode::make(u"second"); });
+  MenuNodePtr node = factories.create(4, source(4), 0);
   ASSERT_TRUE(node);
   FixedContext context;
   EXPECT_EQ(node->title(context), u"second");
 }
 
-TEST_F(FactoryRegistry, AFactoryMayDeclineACommand) {
-  register_menu_command_factory(NVCommandBase::MultiRename,
-                                [](auto, std::int32_t) { return MenuNodePtr(); });
-  EXPECT_FALSE(
-      create_menu_command(std::make_shared<NVCommandBuiltin>(NVCommandBase::MultiRename, u"x"), 1));
+TEST(MenuNodeFactories, AFactoryMayDecline) {
+  Factories factories;
+  factories.add(8, [](auto, std::int32_t) { return MenuNodePtr(); });
+  EXPECT_FALSE(factories.create(8, source(8), 1));
 }
 
 } // namespace

@@ -338,9 +338,9 @@ TEST(ShellItemSelection, ConvertsEachItemOnceAndOnlyWhenAsked) {
             PathSearch::found);
   EXPECT_EQ(items.conversions, (std::vector<int>{1, 1, 1, 0, 0, 0}));
   EXPECT_TRUE(selection.has(SelectionKind::folders));
-  EXPECT_EQ(selection.paths(), (std::vector<std::u16string>{item_path(0), item_path(2),
-                                                            item_path(3), item_path(4),
-                                                            item_path(5)}));
+  EXPECT_EQ(selection.paths(),
+            (std::vector<std::u16string>{item_path(0), item_path(2), item_path(3), item_path(4),
+                                         item_path(5)}));
   EXPECT_FALSE(selection.has(SelectionKind::reparse_points));
   EXPECT_EQ(items.conversions, (std::vector<int>(6, 1)));
   EXPECT_EQ(items.enumerations(), 1);

@@ -21,6 +21,14 @@ namespace shell_fakes {
 // Fakes stay out of the module count, so counts seen by tests are the menus' own.
 template <class... Interfaces> using Fake = ComObjectImpl<false, Interfaces...>;
 
+// A zeroed invocation record for `verb`, sized as the shell sizes it.
+inline CMINVOKECOMMANDINFO invoke_info(LPCSTR verb) {
+  CMINVOKECOMMANDINFO info{};
+  info.cbSize = sizeof info;
+  info.lpVerb = verb;
+  return info;
+}
+
 inline LPWSTR co_task_copy(const std::wstring &text) {
   const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
   auto *copy = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
