@@ -43,8 +43,8 @@ Q_SIGNALS:
 private:
   ExemplarItemProvider *exemplar_;
   std::vector<ExtensionsPreset> *presets_;
-  ItemPartsContainerWidget *parts_;
   PLFileFilterWidget *file_filter_;
+  ItemPartsContainerWidget *parts_;
 };
 
 class PLFoldersToTextSection : public PLSectionWidget {
@@ -83,6 +83,6 @@ private:
   QCheckBox *limit_depth_;
   QSpinBox *depth_;
   QVBoxLayout *same_filter_slot_;
-  ItemPartsContainerWidget *parts_;
   PLFolderFilterWidget *folder_filter_;
+  ItemPartsContainerWidget *parts_;
 };

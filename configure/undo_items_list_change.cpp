@@ -25,7 +25,7 @@ void UndoItemsListChange::apply(const std::shared_ptr<ItemPartsList> &list) {
   if (list != edited) {
     // Shared part pointers, not clones: a redo after an undo brings back the
     // very part objects (and the chips that show them).
-    static_cast<ItemPartsList::Base &>(*edited) = static_cast<const ItemPartsList::Base &>(*list);
+    edited->assign(list->begin(), list->end());
   }
   if (parts_widget_->parts_list() == edited) parts_widget_->sync_with_list();
 }
