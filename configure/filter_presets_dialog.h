@@ -19,8 +19,8 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
-// One preset: a name and an extensions field that turn editable on a click,
-// and a delete button.
+// A preset's row: its fields read as plain text until clicked, so the list
+// stays quiet while the user scans it.
 class PresetRowWidget : public QWidget {
   Q_OBJECT
 

@@ -1,8 +1,6 @@
-// The gallery page: the ready-made commands of the gallery file under their
-// category headings, a filter box, a live preview of the selected command's
-// text, and for the current row "Add to List" or "Select". While the
-// context-menu list is the current tab a "File Actions" group offers the
-// built-in entries too.
+// The gallery page: ready-made commands to try on the current selection and
+// copy into a list. Built-in entries only make sense in the context menu, so
+// they are offered only while that list's tab is shown.
 #pragma once
 
 #include "commands/gallery.h"

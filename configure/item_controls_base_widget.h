@@ -1,5 +1,5 @@
-// The base of every part editor panel: holds the part being edited, frames
-// the panel with a "Delete" button, and turns each change into one undo step.
+// Shared by the part editors, so each one only lays out its own fields and
+// says what changed; the undo step and the panel's frame are made here.
 #pragma once
 
 #include "configure/item_parts_container_widget.h"
