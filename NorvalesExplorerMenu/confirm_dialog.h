@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
-#include "NorvalesExplorerMenu/dialog_support.h"
 #include "Libs/DialogSettingsLib/screen_dpi.h"
+#include "NorvalesExplorerMenu/dialog_support.h"
 
 struct TextCounts {
   std::uint64_t characters = 0; // UTF-16 code units

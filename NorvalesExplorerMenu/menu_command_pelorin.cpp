@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Libs/DialogSettingsLib/registry.h"
 #include "NorvalesExplorerMenu/checksum_compare_dialog.h"
 #include "NorvalesExplorerMenu/confirm_dialog.h"
-#include "Libs/DialogSettingsLib/registry.h"
 #include "NorvalesExplorerMenu/scanning_dialog.h"
 #include "commands/clipboard_checksum.h"
 #include "commands/pelorin_command.h"

@@ -65,11 +65,16 @@ struct CaseEntry {
   CaseType type;
 };
 constexpr CaseEntry case_entries[] = {
-    {L"Unchanged", CaseType::Unchanged},         {L"UPPER CASE", CaseType::UpperCase},
-    {L"lower case", CaseType::LowerCase},        {L"Title Case", CaseType::TitleCase},
-    {L"Sentence case", CaseType::SentenceCase},  {L"camelCase", CaseType::CamelCase},
-    {L"PascalCase", CaseType::PascalCase},       {L"snake_case", CaseType::SnakeCase},
-    {L"SNAKE_CASE_UPPER", CaseType::SnakeCaseUpper}, {L"kebab-case", CaseType::KebabCase},
+    {L"Unchanged", CaseType::Unchanged},
+    {L"UPPER CASE", CaseType::UpperCase},
+    {L"lower case", CaseType::LowerCase},
+    {L"Title Case", CaseType::TitleCase},
+    {L"Sentence case", CaseType::SentenceCase},
+    {L"camelCase", CaseType::CamelCase},
+    {L"PascalCase", CaseType::PascalCase},
+    {L"snake_case", CaseType::SnakeCase},
+    {L"SNAKE_CASE_UPPER", CaseType::SnakeCaseUpper},
+    {L"kebab-case", CaseType::KebabCase},
     {L"KEBAB-CASE-UPPER", CaseType::KebabCaseUpper},
 };
 
@@ -131,7 +136,8 @@ bool CChangeWildDlg::on_command(int id, int code, HWND) {
   case IDC_WILD_LENGTH:
     if (code != EN_CHANGE) return false;
     break;
-  default: return false;
+  default:
+    return false;
   }
   update_buttons();
   return true;
@@ -140,8 +146,8 @@ bool CChangeWildDlg::on_command(int id, int code, HWND) {
 void CChangeWildDlg::on_ok() {
   part_.case_type = selected_case();
   part_.truncate = checked(IDC_WILD_TRUNCATE);
-  part_.length = std::int32_t(std::clamp<std::int64_t>(read_number_text(item_text(IDC_WILD_LENGTH)),
-                                                      0, 999));
+  part_.length =
+      std::int32_t(std::clamp<std::int64_t>(read_number_text(item_text(IDC_WILD_LENGTH)), 0, 999));
   end(IDOK);
 }
 
@@ -153,8 +159,8 @@ CChangeNumberDlg::CChangeNumberDlg(std::shared_ptr<ChangeNumberDlgSettings> sett
 
 bool CChangeNumberDlg::on_init() {
   initial_zeros_ = part_.leading_zeros;
-  initial_start_ = part_.renumber ? (part_.start < 0 ? part_.minimum : part_.start)
-                                  : settings_->start;
+  initial_start_ =
+      part_.renumber ? (part_.start < 0 ? part_.minimum : part_.start) : settings_->start;
   initial_digits_ = part_.leading_zeros == LeadingZeros::MakeDigits
                         ? part_.length
                         : std::int32_t(settings_->digits);
@@ -179,7 +185,8 @@ void CChangeNumberDlg::update_controls() {
   const bool both_unchanged = checked(IDC_NUMBER_NO_CHANGE) && checked(IDC_ZEROS_NO_CHANGE);
   enable(IDC_NUMBER_RESET, !both_unchanged);
   enable(IDC_NUMBER_CLEAR, !clear);
-  for (int id : {IDC_ZEROS_NO_CHANGE, IDC_ZEROS_REMOVE, IDC_ZEROS_MAKE}) enable(id, !clear);
+  for (int id : {IDC_ZEROS_NO_CHANGE, IDC_ZEROS_REMOVE, IDC_ZEROS_MAKE})
+    enable(id, !clear);
   enable(IDC_NUMBER_START, checked(IDC_NUMBER_RENUMBER));
   enable(IDC_NUMBER_DIGITS, !clear && checked(IDC_ZEROS_MAKE));
   keep_focus_enabled();
@@ -200,8 +207,10 @@ bool CChangeNumberDlg::on_command(int id, int code, HWND) {
   case IDC_NUMBER_RENUMBER:
   case IDC_ZEROS_NO_CHANGE:
   case IDC_ZEROS_REMOVE:
-  case IDC_ZEROS_MAKE: break;
-  default: return false;
+  case IDC_ZEROS_MAKE:
+    break;
+  default:
+    return false;
   }
   update_controls();
   return true;
@@ -216,8 +225,8 @@ void CChangeNumberDlg::on_ok() {
                         : checked(IDC_ZEROS_MAKE) ? LeadingZeros::MakeDigits
                                                   : LeadingZeros::NoChange;
   // The edit takes three digits; a pasted longer text still cannot go past the bound.
-  const auto digits = std::int32_t(
-      std::clamp<std::int64_t>(read_number_text(item_text(IDC_NUMBER_DIGITS)), 0, max_number_digits));
+  const auto digits = std::int32_t(std::clamp<std::int64_t>(
+      read_number_text(item_text(IDC_NUMBER_DIGITS)), 0, max_number_digits));
   part_.length = digits;
   if (part_.leading_zeros != initial_zeros_) settings_->store_leading_zeros(part_.leading_zeros);
   if (start != initial_start_) settings_->store_start(start);
@@ -246,7 +255,8 @@ bool part_menu(const ChangeNumberDlgSettings *settings, PatternPart &part, HWND 
         part.clear || part.renumber || part.leading_zeros != LeadingZeros::NoChange);
     add(ID_PART_CLEAR_TEXT, ui::load_string(IDS_CLEAR_TEXT), !part.clear);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    DWORD_PTR arguments[2] = {DWORD_PTR(settings_start), DWORD_PTR(settings ? settings->digits : 0)};
+    DWORD_PTR arguments[2] = {DWORD_PTR(settings_start),
+                              DWORD_PTR(settings ? settings->digits : 0)};
     const std::u16string text = ui::format_message(
         ui::load_string(settings_digits ? IDS_RENUMBER_FROM_DIGITS : IDS_RENUMBER_FROM), arguments);
     const std::int64_t part_start = part.start < 0 ? part.minimum : part.start;
@@ -290,7 +300,8 @@ bool part_menu(const ChangeNumberDlgSettings *settings, PatternPart &part, HWND 
       part.leading_zeros = LeadingZeros::NoChange;
     }
     return true;
-  default: return false;
+  default:
+    return false;
   }
 }
 

@@ -11,8 +11,12 @@ namespace {
 HINSTANCE g_instance = nullptr;
 }
 
-HINSTANCE module_instance() { return g_instance; }
-void set_module_instance(HINSTANCE instance) { g_instance = instance; }
+HINSTANCE module_instance() {
+  return g_instance;
+}
+void set_module_instance(HINSTANCE instance) {
+  g_instance = instance;
+}
 
 std::u16string load_string(UINT id) {
   const wchar_t *text = nullptr;
@@ -89,7 +93,9 @@ void Dialog::set_checked(int id, bool on) {
 void Dialog::enable(int id, bool on) {
   if (HWND control = item(id)) EnableWindow(control, on);
 }
-std::u16string Dialog::item_text(int id) const { return window_text(item(id)); }
+std::u16string Dialog::item_text(int id) const {
+  return window_text(item(id));
+}
 void Dialog::set_item_text(int id, const std::u16string &text) {
   SetDlgItemTextW(window_, id, ::platform::as_wide(text));
 }
@@ -116,15 +122,19 @@ INT_PTR CALLBACK Dialog::procedure(HWND window, UINT message, WPARAM wparam, LPA
 
 INT_PTR Dialog::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-  case WM_INITDIALOG: return on_init() ? TRUE : FALSE;
+  case WM_INITDIALOG:
+    return on_init() ? TRUE : FALSE;
   case WM_COMMAND: {
     const int id = LOWORD(wparam);
     const int code = HIWORD(wparam);
     if (on_command(id, code, reinterpret_cast<HWND>(lparam))) return TRUE;
     if (code == BN_CLICKED || code == 0) {
-      if (id == IDOK) on_ok();
-      else if (id == IDCANCEL) on_cancel();
-      else return FALSE;
+      if (id == IDOK)
+        on_ok();
+      else if (id == IDCANCEL)
+        on_cancel();
+      else
+        return FALSE;
       return TRUE;
     }
     return FALSE;

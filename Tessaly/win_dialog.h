@@ -66,9 +66,7 @@ protected:
   virtual bool on_command(int /*id*/, int /*code*/, HWND /*control*/) { return false; }
   virtual bool on_notify(NMHDR & /*header*/, LRESULT & /*result*/) { return false; }
   // Any other message; true when handled, with its result.
-  virtual bool on_message(UINT /*message*/, WPARAM, LPARAM, LRESULT & /*result*/) {
-    return false;
-  }
+  virtual bool on_message(UINT /*message*/, WPARAM, LPARAM, LRESULT & /*result*/) { return false; }
   // Sees each message of the loop before the dialog's own keyboard handling.
   virtual void pre_translate(const MSG & /*message*/) {}
   // Just before the window is destroyed.

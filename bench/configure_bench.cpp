@@ -5,12 +5,12 @@
 //   configure_bench startup FILE       (FILE copied as the user's stored commands)
 //   configure_bench request N          (N paths, 10,000 by default)
 // Prints one line "name ms [more]". Run by bench/configure-bench.
+#include "bench/qt_bench_env.h"
 #include "commands/nv_config.h"
 #include "configure/configure_app.h"
 #include "configure/norvales_app.h"
 #include "configure/norvales_named_pipe_server.h"
 #include "core/items_set.h"
-#include "bench/qt_bench_env.h"
 #include "core/tests/test_support.h"
 
 #include <QApplication>
@@ -51,7 +51,8 @@ public:
 };
 
 bool send_request(const std::string &message) {
-  const std::string path = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/com.norvale.pelorin.api-1";
+  const std::string path =
+      qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/com.norvale.pelorin.api-1";
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   path.copy(address.sun_path, sizeof(address.sun_path) - 1);
@@ -61,8 +62,10 @@ bool send_request(const std::string &message) {
   while (ok && sent < message.size()) {
     const ssize_t n = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else sent += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      sent += static_cast<std::size_t>(n);
   }
   ::close(fd);
   return ok;
@@ -73,10 +76,12 @@ int startup(int argc, char **argv, const char *commands_file) {
   prepare_application(app);
   NVConfigLive::install(module_folder());
   if (commands_file != nullptr) {
-    const auto target = std::filesystem::path(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString()) / "Norvale" /
-                        "Pelorin" / "PLCmds.json";
+    const auto target =
+        std::filesystem::path(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString()) / "Norvale" /
+        "Pelorin" / "PLCmds.json";
     std::filesystem::create_directories(target.parent_path());
-    std::filesystem::copy_file(commands_file, target, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(commands_file, target,
+                               std::filesystem::copy_options::overwrite_existing);
   }
   FirstPaint watcher;
   NorvalesApp window;
@@ -97,8 +102,9 @@ int request(int argc, char **argv, int count) {
     const auto file = folder.write_file(name, "x");
     paths.append(QString::fromStdU16String(test_support::windows_path(file)));
   }
-  const std::string message =
-      QJsonDocument(QJsonObject{{"paths", paths}, {"commandIndex", 0}}).toJson(QJsonDocument::Compact).toStdString();
+  const std::string message = QJsonDocument(QJsonObject{{"paths", paths}, {"commandIndex", 0}})
+                                  .toJson(QJsonDocument::Compact)
+                                  .toStdString();
 
   NorvalesApp window;
   window.show();
@@ -132,8 +138,8 @@ int request(int argc, char **argv, int count) {
     std::thread([message] { send_request(message); }).detach();
   });
   QApplication::exec();
-  std::printf("request-%d %.1f longest-block %.1f items %zu\n", count, replaced_at / 1e6, longest_block / 1e6,
-              window.selected_items()->selected().size());
+  std::printf("request-%d %.1f longest-block %.1f items %zu\n", count, replaced_at / 1e6,
+              longest_block / 1e6, window.selected_items()->selected().size());
   return 0;
 }
 

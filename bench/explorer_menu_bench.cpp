@@ -181,7 +181,8 @@ int main(int argc, char **argv) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const Trees trees = make_trees();
 
-  std::printf("Classic menu, real CF_HDROP of N files (Initialize + QueryContextMenu, median of 3)\n");
+  std::printf(
+      "Classic menu, real CF_HDROP of N files (Initialize + QueryContextMenu, median of 3)\n");
   for (const int count : {1000, 10000, 100000}) {
     std::vector<std::wstring> paths;
     for (int i = 0; i < count; ++i)
@@ -192,7 +193,7 @@ int main(int argc, char **argv) {
     UINT filtered_entries = 0;
     const double filtered =
         timed(3, [&] { filtered_entries = classic_menu(trees.five_and_filtered, data.get()); });
-    const char *goal = count == 10000 ? "  (goal: under 300 ms)"
+    const char *goal = count == 10000    ? "  (goal: under 300 ms)"
                        : count == 100000 ? "  (goal: under 1 s)"
                                          : "";
     std::printf("  %6d files: %8.1f ms, %u entries%s; with a filter no file passes: %8.1f ms, %u "

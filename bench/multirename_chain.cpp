@@ -14,15 +14,15 @@
 #include "multirename/part_transforms.h"
 #include "multirename/pattern_parts.h"
 #include "multirename/rename_model.h"
-#include "multirename/validation.h"
 #include "multirename/tests/model_fixture.h"
+#include "multirename/validation.h"
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,7 +31,9 @@ using namespace tessaly;
 
 namespace {
 
-std::u16string ascii(const std::string &text) { return std::u16string(text.begin(), text.end()); }
+std::u16string ascii(const std::string &text) {
+  return std::u16string(text.begin(), text.end());
+}
 
 std::u16string numbered(const char *prefix, std::size_t n, int width, const char *suffix) {
   char buffer[64];
@@ -63,18 +65,29 @@ std::uint32_t next_random(std::uint32_t &seed) {
 }
 
 Selection mixed_set(std::size_t count) {
-  static const char *words[] = {"beach", "hotel", "old town", "Report", "Scan", "notes",
-                                "Holiday", "draft", "final", "copy", "IMG", "DSC"};
+  static const char *words[] = {"beach",   "hotel", "old town", "Report", "Scan", "notes",
+                                "Holiday", "draft", "final",    "copy",   "IMG",  "DSC"};
   static const char *extensions[] = {".jpg", ".JPG", ".png", ".pdf", ".txt", ".docx", ""};
   Selection set;
   std::uint32_t seed = 7;
   for (std::size_t i = 0; i < 2 * count; ++i) {
     std::string name;
     switch (next_random(seed) % 4) {
-    case 0: name = "Holiday " + std::to_string(2000 + next_random(seed) % 25) + " - " + words[next_random(seed) % 12]; break;
-    case 1: name = std::string(words[next_random(seed) % 12]) + "_" + std::to_string(next_random(seed) % 100000); break;
-    case 2: name = std::string(words[next_random(seed) % 12]) + " " + words[next_random(seed) % 12] + " (" + std::to_string(next_random(seed) % 50) + ")"; break;
-    default: name = "doc-" + std::to_string(i) + "-" + words[next_random(seed) % 12]; break;
+    case 0:
+      name = "Holiday " + std::to_string(2000 + next_random(seed) % 25) + " - " +
+             words[next_random(seed) % 12];
+      break;
+    case 1:
+      name = std::string(words[next_random(seed) % 12]) + "_" +
+             std::to_string(next_random(seed) % 100000);
+      break;
+    case 2:
+      name = std::string(words[next_random(seed) % 12]) + " " + words[next_random(seed) % 12] +
+             " (" + std::to_string(next_random(seed) % 50) + ")";
+      break;
+    default:
+      name = "doc-" + std::to_string(i) + "-" + words[next_random(seed) % 12];
+      break;
     }
     name += "-" + std::to_string(i) + extensions[next_random(seed) % 7];
     platform::FolderEntry entry;
@@ -143,7 +156,8 @@ Timing run_chain(const Selection &set) {
       part.case_type = CaseType::TitleCase;
     }
   }
-  if (!variant.parts.empty()) set_typed_text(variant.parts.front(), variant.parts.front().typed + u"<D> ");
+  if (!variant.parts.empty())
+    set_typed_text(variant.parts.front(), variant.parts.front().typed + u"<D> ");
   for (const auto &entry : model.selected)
     if (entry->included && !entry->pasted) compute_new_name(variant, *entry);
   validate_all(model);
@@ -168,12 +182,15 @@ Timing median_of(const Selection &set, int runs) {
 
 int main(int argc, char **argv) {
   bool quick = false;
-  std::string only;           // one set by name
-  std::size_t only_size = 0;  // one size
+  std::string only;          // one set by name
+  std::size_t only_size = 0; // one size
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
-    else if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) only = argv[++i];
-    else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) only_size = std::stoul(argv[++i]);
+    if (std::strcmp(argv[i], "--quick") == 0)
+      quick = true;
+    else if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc)
+      only = argv[++i];
+    else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc)
+      only_size = std::stoul(argv[++i]);
   }
   const int runs = quick ? 1 : 5;
   struct Set {
@@ -186,8 +203,8 @@ int main(int argc, char **argv) {
       {"worst-alternating", [](std::size_t n) { return worst_set(n, true); }},
       {"worst-letters", [](std::size_t n) { return worst_set(n, false); }},
   };
-  std::printf("%-18s %8s %9s %9s %9s %9s %9s %9s\n", "set", "selected", "model ms",
-              "infer ms", "names ms", "chain ms", "cpu ms", "x per 2n");
+  std::printf("%-18s %8s %9s %9s %9s %9s %9s %9s\n", "set", "selected", "model ms", "infer ms",
+              "names ms", "chain ms", "cpu ms", "x per 2n");
   for (const Set &set : sets) {
     if (!only.empty() && only != set.name) continue;
     double previous = 0;

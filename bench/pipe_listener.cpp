@@ -72,9 +72,9 @@ bool send_request(const std::string &message) {
   }
   if (pipe == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool ok = WriteFile(pipe, message.data(), static_cast<DWORD>(message.size()), &written,
-                            nullptr) &&
-                  written == message.size();
+  const bool ok =
+      WriteFile(pipe, message.data(), static_cast<DWORD>(message.size()), &written, nullptr) &&
+      written == message.size();
   CloseHandle(pipe);
   return ok;
 #else

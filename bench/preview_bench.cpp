@@ -6,6 +6,7 @@
 //   build/native/bin/preview_bench [N]        (N files, 100,000 by default)
 // Prints "keystroke-preview MEDIAN_MS max-block MAX_MS cl MEDIAN_MS ratio R".
 // Goals: max-block at most 50 ms, ratio at most 1.5.
+#include "bench/qt_bench_env.h"
 #include "commands/nv_config.h"
 #include "configure/configure_app.h"
 #include "configure/modal.h"
@@ -16,7 +17,6 @@
 #include "configure/preview_generator.h"
 #include "configure/qt_text.h"
 #include "configure/variable_size_text_edit.h"
-#include "bench/qt_bench_env.h"
 #include "core/tests/test_support.h"
 
 #include <QApplication>

@@ -27,8 +27,7 @@ int main(int argc, char **argv) {
     matched += filter.matches(name) ? 1 : 0;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("regex: %d names in %.4f s, %d matched (goal: under 1 s)\n", count, seconds,
-              matched);
+  std::printf("regex: %d names in %.4f s, %d matched (goal: under 1 s)\n", count, seconds, matched);
 
   // The bound's own cost: each name on a filter of its own, so that none
   // profits from an earlier runaway.

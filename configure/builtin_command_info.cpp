@@ -17,7 +17,8 @@ struct Row {
 };
 
 const Row rows[] = {
-    {QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Pelorin"), QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Pelorin"),
+    {QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Pelorin"),
+     QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Pelorin"),
      QT_TRANSLATE_NOOP("BuiltinCommandInfo",
                        "Copies just the names of each selected file or folder, one per line."),
      BuiltinShowCondition::Always, false},
@@ -28,7 +29,8 @@ const Row rows[] = {
                        "common."),
      BuiltinShowCondition::SeveralItems, true},
     {QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Paste Filename"), nullptr,
-     QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Renames the selected file with the name from the clipboard."),
+     QT_TRANSLATE_NOOP("BuiltinCommandInfo",
+                       "Renames the selected file with the name from the clipboard."),
      BuiltinShowCondition::OneItemClipboardName, true},
     {QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Paste Filename (No Ext.)"), nullptr,
      QT_TRANSLATE_NOOP("BuiltinCommandInfo",
@@ -48,16 +50,18 @@ const Row rows[] = {
                        "folder, then deletes the selected folder."),
      BuiltinShowCondition::FolderSelected, false},
     {QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Delete Empty Folders"), nullptr,
-     QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Scans the selected folder(s) and deletes any empty folders found."),
+     QT_TRANSLATE_NOOP("BuiltinCommandInfo",
+                       "Scans the selected folder(s) and deletes any empty folders found."),
      BuiltinShowCondition::FolderSelected, false},
     {QT_TRANSLATE_NOOP("BuiltinCommandInfo", "More Commands..."), nullptr,
-     QT_TRANSLATE_NOOP("BuiltinCommandInfo",
-                       "Opens this dialog where you can browse the command gallery, select from the "
-                       "stored commands, and adjust the options as required."),
+     QT_TRANSLATE_NOOP(
+         "BuiltinCommandInfo",
+         "Opens this dialog where you can browse the command gallery, select from the "
+         "stored commands, and adjust the options as required."),
      BuiltinShowCondition::Always, true},
     {QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Invalid"), nullptr,
-     QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Error: invalid command type."), BuiltinShowCondition::Always,
-     false},
+     QT_TRANSLATE_NOOP("BuiltinCommandInfo", "Error: invalid command type."),
+     BuiltinShowCondition::Always, false},
 };
 
 constexpr int invalid_row = static_cast<int>(std::size(rows)) - 1;
@@ -68,8 +72,12 @@ QString translated(const char *text) {
 
 BuiltinCommandInfo info_of_row(int row) {
   const Row &r = rows[row];
-  return {row, translated(r.name), translated(r.singular_name), translated(r.description),
-          BuiltinCommandInfo::show_condition_text_of(r.condition), r.condition};
+  return {row,
+          translated(r.name),
+          translated(r.singular_name),
+          translated(r.description),
+          BuiltinCommandInfo::show_condition_text_of(r.condition),
+          r.condition};
 }
 
 int row_of_type(int type) {
@@ -99,9 +107,11 @@ QString BuiltinCommandInfo::show_condition_text_of(BuiltinShowCondition conditio
   case BuiltinShowCondition::FolderSelected:
     return QCoreApplication::translate("BuiltinCommandInfo", "Only shown if a folder is selected.");
   case BuiltinShowCondition::OneFile:
-    return QCoreApplication::translate("BuiltinCommandInfo", "Only shown if exactly one file is selected.");
+    return QCoreApplication::translate("BuiltinCommandInfo",
+                                       "Only shown if exactly one file is selected.");
   case BuiltinShowCondition::SeveralItems:
-    return QCoreApplication::translate("BuiltinCommandInfo", "Only shown if more than one file is selected.");
+    return QCoreApplication::translate("BuiltinCommandInfo",
+                                       "Only shown if more than one file is selected.");
   default:
     return QString();
   }

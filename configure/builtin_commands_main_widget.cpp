@@ -8,7 +8,8 @@
 
 BuiltinCommandsMainWidget::BuiltinCommandsMainWidget(QWidget *parent)
     : CommandMainWidgetBase(parent),
-      header_(new QLabel(QStringLiteral("<h2>") + tr("File Action Command") + QStringLiteral("</h2>"), this)),
+      header_(new QLabel(
+          QStringLiteral("<h2>") + tr("File Action Command") + QStringLiteral("</h2>"), this)),
       description_(new QLabel(tr("Select a command to see its description."), this)) {
   header_->setStyleSheet(QStringLiteral("color:#888;background-color:#ccc"));
   header_->setMargin(4);
@@ -24,8 +25,8 @@ BuiltinCommandsMainWidget::BuiltinCommandsMainWidget(QWidget *parent)
 
 void BuiltinCommandsMainWidget::show_description(const NVCommandBase &command) {
   const BuiltinCommandInfo info = BuiltinCommandInfo::for_type(command.command_type());
-  QString text = QStringLiteral("<h3>") + info.name + QStringLiteral("</h3><p>") + info.description +
-                 QStringLiteral("</p>");
+  QString text = QStringLiteral("<h3>") + info.name + QStringLiteral("</h3><p>") +
+                 info.description + QStringLiteral("</p>");
   if (!info.show_condition_text.isEmpty())
     text += QStringLiteral("<p><i>") + info.show_condition_text + QStringLiteral("</i></p>");
   description_->setText(text);

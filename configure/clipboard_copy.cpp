@@ -17,7 +17,8 @@ bool copy_text_to_clipboard(QWidget *window, const std::u16string &text) {
   if (failure.isEmpty()) return true;
   // A window hidden for the checksum comparison comes back to show the failure.
   if (window != nullptr) window->show();
-  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), failure, QMessageBox::Ok, window);
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), failure,
+                  QMessageBox::Ok, window);
   modal::exec(box);
   return false;
 }

@@ -33,7 +33,8 @@ std::shared_ptr<NVCommandBase> CommandsListController::current_command_copy() co
   return current_command_ ? current_command_->clone() : nullptr;
 }
 
-void CommandsListController::set_current_command(std::shared_ptr<NVCommandBase> command, int index) {
+void CommandsListController::set_current_command(std::shared_ptr<NVCommandBase> command,
+                                                 int index) {
   current_command_ = std::move(command);
   current_index_ = index;
   Q_EMIT current_command_index_changed();
@@ -87,11 +88,13 @@ void CommandsListController::delete_selected() {
   int new_index = -1;
   if (current_index_ >= 0) {
     const std::vector<int> rows = selected_rows();
-    const auto removed_above = std::lower_bound(rows.begin(), rows.end(), current_index_) - rows.begin();
-    new_index = std::min(current_index_ - static_cast<int>(removed_above), static_cast<int>(remaining.size()) - 1);
+    const auto removed_above =
+        std::lower_bound(rows.begin(), rows.end(), current_index_) - rows.begin();
+    new_index = std::min(current_index_ - static_cast<int>(removed_above),
+                         static_cast<int>(remaining.size()) - 1);
   }
-  undo_stack()->push(
-      new UndoChangeStoredCommandsList(tr("Delete Command"), this, std::move(remaining), new_index));
+  undo_stack()->push(new UndoChangeStoredCommandsList(tr("Delete Command"), this,
+                                                      std::move(remaining), new_index));
 }
 
 void CommandsListController::discard_changes(int row) {
@@ -105,7 +108,8 @@ void CommandsListController::commit_changes(int row) {
   model_->commit_changes(row);
 }
 
-bool CommandsListController::rename(int row, const std::u16string &name, const std::u16string &name1) {
+bool CommandsListController::rename(int row, const std::u16string &name,
+                                    const std::u16string &name1) {
   return model_->rename(row, name, name1);
 }
 
@@ -163,20 +167,30 @@ void CommandsListController::refresh_current_row() {
 
 QString CommandsListController::command_display_name(const NVCommandBase &command) {
   if (!command.name().empty()) return to_qstring(command.name());
-  if (command.command_type() != NVCommandBase::Pelorin) return command_type_name(command.command_type());
+  if (command.command_type() != NVCommandBase::Pelorin)
+    return command_type_name(command.command_type());
   return tr("Unnamed");
 }
 
 QString CommandsListController::command_type_name(int type) {
   switch (type) {
-  case NVCommandBase::Pelorin: return tr("Pelorin Stored Command");
-  case NVCommandBase::MultiRename: return tr("Multi Rename");
-  case NVCommandBase::PasteFilename: return tr("Paste Filename");
-  case NVCommandBase::PasteFilenameNoExt: return tr("Paste Filename (No Ext.)");
-  case NVCommandBase::PelorinAndDelete: return tr("Pelorin and Delete");
-  case NVCommandBase::ExtractFolder: return tr("Extract Folder");
-  case NVCommandBase::DeleteEmptyFolders: return tr("Delete Empty Folders");
-  case NVCommandBase::Configure: return tr("More Commands...");
-  default: return QString();
+  case NVCommandBase::Pelorin:
+    return tr("Pelorin Stored Command");
+  case NVCommandBase::MultiRename:
+    return tr("Multi Rename");
+  case NVCommandBase::PasteFilename:
+    return tr("Paste Filename");
+  case NVCommandBase::PasteFilenameNoExt:
+    return tr("Paste Filename (No Ext.)");
+  case NVCommandBase::PelorinAndDelete:
+    return tr("Pelorin and Delete");
+  case NVCommandBase::ExtractFolder:
+    return tr("Extract Folder");
+  case NVCommandBase::DeleteEmptyFolders:
+    return tr("Delete Empty Folders");
+  case NVCommandBase::Configure:
+    return tr("More Commands...");
+  default:
+    return QString();
   }
 }

@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QDataStream>
-#include <QIODevice>
 #include <QFont>
+#include <QIODevice>
 #include <QMimeData>
 #include <QUndoStack>
 
@@ -82,7 +82,8 @@ QVariant CommandsListModel::data(const QModelIndex &index, int role) const {
   switch (column) {
   case StatusColumn:
     if (!command->is_modified()) return {};
-    if (role == Qt::DecorationRole) return command->is_temporary() ? previous_run_icon_ : unsaved_icon_;
+    if (role == Qt::DecorationRole)
+      return command->is_temporary() ? previous_run_icon_ : unsaved_icon_;
     if (role == Qt::ToolTipRole)
       return command->is_temporary() ? tr("This command has changes from a previous session")
                                      : tr("This command has unsaved changes");
@@ -113,8 +114,7 @@ QVariant CommandsListModel::data(const QModelIndex &index, int role) const {
 }
 
 bool CommandsListModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-  if (role != Qt::EditRole || index.column() != NameColumn ||
-      value.typeId() != QMetaType::QString)
+  if (role != Qt::EditRole || index.column() != NameColumn || value.typeId() != QMetaType::QString)
     return false;
   const NVCommandBase *command = rows_.get(index.row());
   const std::u16string name = to_u16string(value.toString());
@@ -139,7 +139,8 @@ Qt::DropActions CommandsListModel::supportedDropActions() const {
   return Qt::MoveAction;
 }
 
-std::vector<int> CommandsListModel::drop_permutation(int n, std::vector<int> moved_rows, int drop_row) {
+std::vector<int> CommandsListModel::drop_permutation(int n, std::vector<int> moved_rows,
+                                                     int drop_row) {
   std::erase_if(moved_rows, [n](int row) { return row < 0 || row >= n; });
   std::sort(moved_rows.begin(), moved_rows.end());
   moved_rows.erase(std::unique(moved_rows.begin(), moved_rows.end()), moved_rows.end());
@@ -213,8 +214,8 @@ bool CommandsListModel::rename(int row, const std::u16string &name, const std::u
   renamed->set_name(name);
   renamed->set_name1(name1);
   copy.replace(row, renamed);
-  controller_->undo_stack()->push(
-      new UndoChangeStoredCommandsList(tr("Rename Stored Command"), controller_, std::move(copy), row));
+  controller_->undo_stack()->push(new UndoChangeStoredCommandsList(
+      tr("Rename Stored Command"), controller_, std::move(copy), row));
   return true;
 }
 
@@ -237,7 +238,8 @@ void CommandsListModel::reorder_rows(const std::vector<int> &permutation, int fi
   QUndoStack *stack = controller_->undo_stack();
   stack->beginMacro(tr("Undo Reorder Commands"));
   stack->push(new UndoSelectStoredCommand(QString(), controller_, first_row));
-  stack->push(new UndoChangeStoredCommandsList(QString(), controller_, std::move(reordered), new_index));
+  stack->push(
+      new UndoChangeStoredCommandsList(QString(), controller_, std::move(reordered), new_index));
   stack->endMacro();
 }
 

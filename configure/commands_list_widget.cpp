@@ -43,7 +43,8 @@ CommandsListWidget::CommandsListWidget(CommandsListController *controller, bool 
   connect(controller_->selection_model(), &QItemSelectionModel::currentChanged, this,
           &CommandsListWidget::current_index_changed);
   connect(view_, &CommandsTableView::delete_selected, this, &CommandsListWidget::delete_selected);
-  connect(view_, &CommandsTableView::show_context_menu, this, &CommandsListWidget::show_context_menu);
+  connect(view_, &CommandsTableView::show_context_menu, this,
+          &CommandsListWidget::show_context_menu);
   connect(view_, &QAbstractItemView::clicked, this, &CommandsListWidget::on_clicked);
   connect(controller_, &CommandsListController::current_command_index_changed, this,
           &CommandsListWidget::selected_index_changed);

@@ -20,7 +20,8 @@ namespace {
 
 void apply_style_for(qt_shims::ColorScheme scheme) {
   // setStyle ignores a null style, leaving the current one in place.
-  QApplication::setStyle(qt_shims::create_style(style_name_for_scheme(scheme), is_dark_scheme(scheme)));
+  QApplication::setStyle(
+      qt_shims::create_style(style_name_for_scheme(scheme), is_dark_scheme(scheme)));
 }
 
 } // namespace
@@ -49,7 +50,8 @@ void prepare_application(QApplication &app) {
 }
 
 bool install_translation(QTranslator &translator) {
-  if (!translator.load(QStringLiteral("PelorinConfigure_en"), QCoreApplication::applicationDirPath()))
+  if (!translator.load(QStringLiteral("PelorinConfigure_en"),
+                       QCoreApplication::applicationDirPath()))
     return false;
   QCoreApplication::installTranslator(&translator);
   return true;

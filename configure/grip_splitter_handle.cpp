@@ -37,8 +37,8 @@ void GripSplitterHandle::paintEvent(QPaintEvent *) {
   constexpr double radius = 1.5;
   // A horizontal splitter has upright handles: the dots stand one above the other.
   for (int offset : {-5, 0, 5}) {
-    const QPointF centre = orientation() == Qt::Horizontal ? QPointF(w2, h2 + offset)
-                                                           : QPointF(w2 + offset, h2);
+    const QPointF centre =
+        orientation() == Qt::Horizontal ? QPointF(w2, h2 + offset) : QPointF(w2 + offset, h2);
     painter.drawEllipse(centre, radius, radius);
   }
 }

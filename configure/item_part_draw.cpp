@@ -191,8 +191,7 @@ ItemPartBaseDraw::Geometry ItemPartBaseDraw::geometry_of(const QRectF &rect) {
 
 bool ItemPartBaseDraw::animate_to(const QRectF &target, std::int64_t now) {
   // QPointF and QSizeF compare fuzzily.
-  if (target.topLeft() == rect_.topLeft() && target.size() == rect_.size())
-    return false;
+  if (target.topLeft() == rect_.topLeft() && target.size() == rect_.size()) return false;
   from_ = geometry_of(rect_);
   to_ = geometry_of(target);
   animation_start_ = now;

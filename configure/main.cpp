@@ -10,7 +10,8 @@
 #include <QTranslator>
 
 int main(int argc, char *argv[]) {
-  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication app(argc, argv);
   prepare_application(app);
   QTranslator translator;

@@ -113,7 +113,8 @@ void MainAppUi::enable_duplicate() {
 }
 
 void MainAppUi::show_no_commands_page() {
-  no_commands_->update_message(window_->active_tab() == 1, window_->current_list_controller()->is_empty());
+  no_commands_->update_message(window_->active_tab() == 1,
+                               window_->current_list_controller()->is_empty());
   pages_->setCurrentIndex(0);
 }
 

@@ -23,8 +23,8 @@ void NorvalesNamedPipeServer::handle_message(const std::vector<char> &message) {
     qDebug() << "Message too large:" << message.size() << "bytes";
     return;
   }
-  const QJsonDocument document =
-      QJsonDocument::fromJson(QByteArray::fromRawData(message.data(), static_cast<qsizetype>(message.size())));
+  const QJsonDocument document = QJsonDocument::fromJson(
+      QByteArray::fromRawData(message.data(), static_cast<qsizetype>(message.size())));
   if (document.isNull()) {
     qDebug() << "Invalid JSON received";
     return;

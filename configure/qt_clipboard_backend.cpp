@@ -9,8 +9,9 @@
 namespace {
 
 QClipboard *clipboard() {
-  return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
-                                                                       : nullptr;
+  return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+             ? QGuiApplication::clipboard()
+             : nullptr;
 }
 
 } // namespace

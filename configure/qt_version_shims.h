@@ -3,7 +3,6 @@
 // when the Qt at hand has it.
 #pragma once
 
-#include <QtGlobal>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -13,6 +12,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleHints>
+#include <QtGlobal>
 
 #include <memory>
 #include <utility>
@@ -83,8 +83,7 @@ inline ColorScheme color_scheme() {
 // Calls handler(ColorScheme) on the context's thread whenever the system's
 // colour scheme changes. Before Qt 6.5 the application's palette and theme
 // change events stand in for the style hints' signal.
-template <class Handler>
-void connect_color_scheme_changed(QObject *context, Handler handler) {
+template <class Handler> void connect_color_scheme_changed(QObject *context, Handler handler) {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
   QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, context,
                    std::move(handler));
@@ -144,10 +143,9 @@ QMetaObject::Connection connect_check_state_changed(QCheckBox *box, const QObjec
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
   return QObject::connect(box, &QCheckBox::checkStateChanged, context, std::move(handler));
 #else
-  return QObject::connect(box, &QCheckBox::stateChanged, context,
-                          [handler = std::move(handler)](int state) {
-                            handler(static_cast<Qt::CheckState>(state));
-                          });
+  return QObject::connect(
+      box, &QCheckBox::stateChanged, context,
+      [handler = std::move(handler)](int state) { handler(static_cast<Qt::CheckState>(state)); });
 #endif
 }
 

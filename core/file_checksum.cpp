@@ -42,8 +42,8 @@ constexpr const char *hash_library_failed = "the hash library failed";
 // a wrong result, not a partial one), the abort test says stop, or feed
 // refuses a block; failure then says why (nothing for an abort).
 template <class Feed>
-bool read_file_blocks(const std::u16string &path, const ChecksumAbort &abort,
-                      std::string *failure, Feed &&feed) {
+bool read_file_blocks(const std::u16string &path, const ChecksumAbort &abort, std::string *failure,
+                      Feed &&feed) {
   note(failure, {});
   platform::FileReader reader;
   if (!reader.open(add_long_path_prefix(path))) {
@@ -100,8 +100,7 @@ struct Xxh64StateDeleter {
 
 // Slicing by 8: eight table lookups per 8 bytes. crc is the working register
 // (preset and final inversion are the caller's).
-std::uint32_t crc32_tables_update(std::uint32_t crc, const unsigned char *bytes,
-                                  std::size_t size) {
+std::uint32_t crc32_tables_update(std::uint32_t crc, const unsigned char *bytes, std::size_t size) {
   const auto &t = crc32_tables().rows;
   while (size >= 8) {
     const std::uint32_t low = crc ^ (std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
@@ -137,8 +136,7 @@ PELORIN_CLMUL_TARGET inline __m128i fold(__m128i lane, __m128i constants, __m128
 }
 
 PELORIN_CLMUL_TARGET
-std::uint32_t crc32_clmul_update(std::uint32_t crc, const unsigned char *bytes,
-                                 std::size_t size) {
+std::uint32_t crc32_clmul_update(std::uint32_t crc, const unsigned char *bytes, std::size_t size) {
   alignas(16) static const std::uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
   alignas(16) static const std::uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
   alignas(16) static const std::uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};

@@ -270,8 +270,7 @@ using FileAttributeData = platform::FileAttributeData;
 // std::runtime_error "GetFileAttributesEx failed".
 NVItemInfo read_item_info(const std::u16string &full_path, const std::u16string &name);
 // The same from attributes read already; nothing when they could not be read.
-NVItemInfo read_item_info(const std::optional<FileAttributeData> &read,
-                          const std::u16string &name);
+NVItemInfo read_item_info(const std::optional<FileAttributeData> &read, const std::u16string &name);
 NVItemInfo item_info_from_attributes(const FileAttributeData &data, std::u16string name);
 
 // Whether the path names a network server itself (\\srv or \\srv\), and if

@@ -2,10 +2,10 @@
 // expansion of selected folders into their files.
 #include "core/items_set.h"
 
-#include "core/pelorin_runner.h"
 #include "core/item_filter.h"
 #include "core/long_path.h"
 #include "core/parallel_blocks.h"
+#include "core/pelorin_runner.h"
 #include "core/platform/processors.h"
 #include "core/platform/property_system.h"
 #include "core/text_conversion.h"
@@ -584,14 +584,12 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     // Only a folder whose every child comes from its listing is emptied
     // again: one that holds items placed by selected paths keeps them, since
     // the selection still points into it.
-    const bool release =
-        walk.release_listings && !folder.is_loaded() && folder.children().empty();
+    const bool release = walk.release_listings && !folder.is_loaded() && folder.children().empty();
     if (!folder.is_loaded()) {
       const std::u16string path = folder.full_path();
       runner.scanning_folder(path);
-      const bool listed = walk.prefetch
-                              ? folder.place_children(walk.prefetch->take(folder, path))
-                              : folder.load_children();
+      const bool listed = walk.prefetch ? folder.place_children(walk.prefetch->take(folder, path))
+                                        : folder.load_children();
       if (!listed) {
         unlisted_folders_.push_back(path);
         runner.unread(PelorinRunner::Unread::Folder, path, {});

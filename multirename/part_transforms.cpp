@@ -21,7 +21,9 @@ void append_limited(std::u16string &out, View text) {
   out.append(text.substr(0, max_part_text - out.size()));
 }
 
-std::u16string decimal(std::uint64_t value) { return format_zero_padded(value, 0); }
+std::u16string decimal(std::uint64_t value) {
+  return format_zero_padded(value, 0);
+}
 
 std::u16string padded(std::uint64_t value, std::int32_t width) {
   return format_zero_padded(value, width);
@@ -57,15 +59,31 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
 
 std::int64_t saturating_subtract(std::int64_t a, std::int64_t b) {
   if (b == std::numeric_limits<std::int64_t>::min())
-    return a >= 0 ? std::numeric_limits<std::int64_t>::max() : a + std::numeric_limits<std::int64_t>::max() + 1;
+    return a >= 0 ? std::numeric_limits<std::int64_t>::max()
+                  : a + std::numeric_limits<std::int64_t>::max() + 1;
   return saturating_add(a, -b);
 }
 
 // --- Date keywords ---------------------------------------------------------
 
 enum class DateField {
-  time_hms, time_hm, hour, minute, second, year4, month_name, day_name, month_abbr,
-  day_abbr, year2, month2, day2, year, month, day, literal
+  time_hms,
+  time_hm,
+  hour,
+  minute,
+  second,
+  year4,
+  month_name,
+  day_name,
+  month_abbr,
+  day_abbr,
+  year2,
+  month2,
+  day2,
+  year,
+  month,
+  day,
+  literal
 };
 
 struct DateKeyword {
@@ -91,23 +109,56 @@ void render_field(std::u16string &out, DateField field, const SystemTime &t) {
   // Names of the C library's default ("C") locale, which is English.
   const PictureLocale &names = en_us_picture_locale();
   switch (field) {
-  case DateField::time_hms: out += padded(t.hour, 2) + padded(t.minute, 2) + padded(t.second, 2); break;
-  case DateField::time_hm: out += padded(t.hour, 2) + padded(t.minute, 2); break;
-  case DateField::hour: out += padded(t.hour, 2); break;
-  case DateField::minute: out += padded(t.minute, 2); break;
-  case DateField::second: out += padded(t.second, 2); break;
-  case DateField::year4: out += padded(t.year, 4); break;
-  case DateField::month_name: out += names.month_names[(t.month + 11) % 12]; break;
-  case DateField::day_name: out += names.day_names[t.day_of_week % 7]; break;
-  case DateField::month_abbr: out += names.month_abbreviations[(t.month + 11) % 12]; break;
-  case DateField::day_abbr: out += names.day_abbreviations[t.day_of_week % 7]; break;
-  case DateField::year2: out += padded(t.year % 100, 2); break;
-  case DateField::month2: out += padded(t.month, 2); break;
-  case DateField::day2: out += padded(t.day, 2); break;
-  case DateField::year: out += decimal(t.year); break;
-  case DateField::month: out += decimal(t.month); break;
-  case DateField::day: out += decimal(t.day); break;
-  case DateField::literal: break;
+  case DateField::time_hms:
+    out += padded(t.hour, 2) + padded(t.minute, 2) + padded(t.second, 2);
+    break;
+  case DateField::time_hm:
+    out += padded(t.hour, 2) + padded(t.minute, 2);
+    break;
+  case DateField::hour:
+    out += padded(t.hour, 2);
+    break;
+  case DateField::minute:
+    out += padded(t.minute, 2);
+    break;
+  case DateField::second:
+    out += padded(t.second, 2);
+    break;
+  case DateField::year4:
+    out += padded(t.year, 4);
+    break;
+  case DateField::month_name:
+    out += names.month_names[(t.month + 11) % 12];
+    break;
+  case DateField::day_name:
+    out += names.day_names[t.day_of_week % 7];
+    break;
+  case DateField::month_abbr:
+    out += names.month_abbreviations[(t.month + 11) % 12];
+    break;
+  case DateField::day_abbr:
+    out += names.day_abbreviations[t.day_of_week % 7];
+    break;
+  case DateField::year2:
+    out += padded(t.year % 100, 2);
+    break;
+  case DateField::month2:
+    out += padded(t.month, 2);
+    break;
+  case DateField::day2:
+    out += padded(t.day, 2);
+    break;
+  case DateField::year:
+    out += decimal(t.year);
+    break;
+  case DateField::month:
+    out += decimal(t.month);
+    break;
+  case DateField::day:
+    out += decimal(t.day);
+    break;
+  case DateField::literal:
+    break;
   }
 }
 
@@ -137,9 +188,15 @@ bool size_tag(View text, std::size_t at, const Filename *entry, std::u16string &
   View suffix;
   switch (unit) {
   case u'K':
-  case u'B': value = rounded_up(10); break;
-  case u'M': value = rounded_up(20); break;
-  case u'G': value = rounded_up(30); break;
+  case u'B':
+    value = rounded_up(10);
+    break;
+  case u'M':
+    value = rounded_up(20);
+    break;
+  case u'G':
+    value = rounded_up(30);
+    break;
   case u'A':
     if (size < 1024) {
       suffix = u"B";
@@ -154,7 +211,8 @@ bool size_tag(View text, std::size_t at, const Filename *entry, std::u16string &
       suffix = u"G";
     }
     break;
-  default: break;
+  default:
+    break;
   }
   append_limited(out, format_padded_number(value, width) + std::u16string(suffix));
   return true;
@@ -239,10 +297,10 @@ std::u16string format_tag_date(std::uint64_t file_time, std::u16string_view form
   // The format as fields and kept units; an empty one writes nothing.
   std::vector<std::pair<DateField, char16_t>> pieces;
   for (std::size_t at = 0; at < format.size();) {
-    const auto keyword = std::find_if(std::begin(date_keywords), std::end(date_keywords),
-                                      [&](const DateKeyword &k) {
-                                        return format.substr(at, k.word.size()) == k.word;
-                                      });
+    const auto keyword =
+        std::find_if(std::begin(date_keywords), std::end(date_keywords), [&](const DateKeyword &k) {
+          return format.substr(at, k.word.size()) == k.word;
+        });
     if (keyword != std::end(date_keywords)) {
       pieces.emplace_back(keyword->field, 0);
       at += keyword->word.size();
@@ -254,8 +312,7 @@ std::u16string format_tag_date(std::uint64_t file_time, std::u16string_view form
   }
   if (pieces.empty()) return {};
   SystemTime local;
-  if (!::platform::file_time_to_local_system_time(file_time, local) || local.year < 1900)
-    return {};
+  if (!::platform::file_time_to_local_system_time(file_time, local) || local.year < 1900) return {};
   std::u16string out;
   for (const auto &[field, unit] : pieces) {
     if (field == DateField::literal) {
@@ -275,16 +332,22 @@ bool expand_part_tags(std::u16string_view text, std::size_t &position, const Fil
   if (at >= text.size()) return false;
   switch (text[at]) {
   case u'D':
-  case u'd': return date_tag(text, at + 1, entry ? entry->date : 0, entry, out);
+  case u'd':
+    return date_tag(text, at + 1, entry ? entry->date : 0, entry, out);
   case u'C':
-  case u'c': return date_tag(text, at + 1, entry ? entry->created : 0, entry, out);
+  case u'c':
+    return date_tag(text, at + 1, entry ? entry->created : 0, entry, out);
   case u'S':
-  case u's': return size_tag(text, at + 1, entry, out);
+  case u's':
+    return size_tag(text, at + 1, entry, out);
   case u'F':
-  case u'f': return folder_tag(text, at + 1, entry, out);
+  case u'f':
+    return folder_tag(text, at + 1, entry, out);
   case u'N':
-  case u'n': return part_tag(text, at + 1, result, entry, out);
-  default: return counter_tag(text, at, entry, out);
+  case u'n':
+    return part_tag(text, at + 1, result, entry, out);
+  default:
+    return counter_tag(text, at, entry, out);
   }
 }
 
@@ -310,8 +373,7 @@ std::u16string transform_number_part(const PatternPart &part, std::u16string_vie
   if (part.renumber) {
     const std::int64_t value = read_decimal(digits);
     const std::int64_t start = part.start < 0 ? part.minimum : part.start;
-    const std::int64_t renumbered =
-        saturating_add(saturating_subtract(value, part.minimum), start);
+    const std::int64_t renumbered = saturating_add(saturating_subtract(value, part.minimum), start);
     text = renumbered < 0 ? std::u16string(u"0") : decimal(std::uint64_t(renumbered));
     if (part.leading_zeros == LeadingZeros::NoChange && !digits.empty() && digits.front() == u'0' &&
         text.size() < digits.size())
@@ -348,7 +410,8 @@ std::u16string transform_wild_part(const PatternPart &part, std::u16string_view 
       }
     }
   }
-  if (part.truncate) text.resize(part.length <= 0 ? 0 : std::min(text.size(), std::size_t(part.length)));
+  if (part.truncate)
+    text.resize(part.length <= 0 ? 0 : std::min(text.size(), std::size_t(part.length)));
   if (part.case_type != CaseType::Unchanged) text = CaseConverter(part.case_type).convert(text);
   return text;
 }
@@ -359,8 +422,10 @@ std::u16string transform_part(const MatchedPart &matched, const Filename &entry,
   switch (part.kind) {
   case Kind::Text:
     return part.keep_matched ? matched.text : expand_text_part(part, entry, &result);
-  case Kind::Number: return transform_number_part(part, matched.text);
-  case Kind::Wild: return transform_wild_part(part, matched.text);
+  case Kind::Number:
+    return transform_number_part(part, matched.text);
+  case Kind::Wild:
+    return transform_wild_part(part, matched.text);
   }
   return matched.text;
 }
@@ -420,7 +485,9 @@ private:
           ++t;
         ++p;
         break;
-      case u'/': ++p; break;
+      case u'/':
+        ++p;
+        break;
       case u'\\':
         if (++p >= pattern_.size()) break;
         if (pattern_[p] != text_[t]) return false;

@@ -570,9 +570,9 @@ std::u16string infer_name_pattern(InferenceState &state) {
     }
     build_presence_table(state);
     const std::size_t range = state.narrow ? 256 : 65536;
-    const bool any_present = std::any_of(state.presence.begin(),
-                                         state.presence.begin() + std::ptrdiff_t(range),
-                                         [](std::uint8_t p) { return p != 0; });
+    const bool any_present =
+        std::any_of(state.presence.begin(), state.presence.begin() + std::ptrdiff_t(range),
+                    [](std::uint8_t p) { return p != 0; });
     const Middles middles = views_of(state.names);
     if (!any_present) {
       pattern += u"*";

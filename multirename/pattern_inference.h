@@ -31,7 +31,9 @@ enum class PatternMode : std::int32_t {
 // so the marker is never a real character.
 inline constexpr char16_t number_marker = u':';
 
-inline bool is_digit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+inline bool is_digit(char16_t unit) {
+  return unit >= u'0' && unit <= u'9';
+}
 
 // Character comparisons one inference may spend before it settles for the
 // best text found so far (some tens of milliseconds).
@@ -44,15 +46,15 @@ inline constexpr std::uint64_t default_inference_budget = 20'000'000;
 inline constexpr std::size_t max_split_tokens = 16;
 
 struct InferenceState {
-  bool numbers = true; // digit runs may become number markers
+  bool numbers = true;               // digit runs may become number markers
   std::vector<std::u16string> names; // replaced by their middles
-  bool narrow = false; // a middle of code units below 256 only has been seen
+  bool narrow = false;               // a middle of code units below 256 only has been seen
   std::vector<std::uint8_t> presence = std::vector<std::uint8_t>(65536, 0);
-  bool digit_aware = false; // the middles are split with number markers
-  PatternMode mode = PatternMode::Stems; // not read by the inference
-  std::u16string extension;              // not read by the inference
+  bool digit_aware = false;                        // the middles are split with number markers
+  PatternMode mode = PatternMode::Stems;           // not read by the inference
+  std::u16string extension;                        // not read by the inference
   std::uint64_t budget = default_inference_budget; // comparisons left
-  std::size_t split_tokens = 0; // common texts and markers the splits have made
+  std::size_t split_tokens = 0;                    // common texts and markers the splits have made
 };
 
 // The pattern text; consumes the names (they end as middles).

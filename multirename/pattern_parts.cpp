@@ -232,9 +232,8 @@ PatternVariants build_pattern_variants(const RenameModel &model, std::uint64_t b
     if (t == 0) {
       result.extension_empty = stems.extension.empty();
       const auto &parts = result.variants[0].parts;
-      result.has_number = std::any_of(parts.begin(), parts.end(), [](const PatternPart &p) {
-        return p.kind == Kind::Number;
-      });
+      result.has_number = std::any_of(parts.begin(), parts.end(),
+                                      [](const PatternPart &p) { return p.kind == Kind::Number; });
     }
   }
   return result;

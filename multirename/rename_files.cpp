@@ -11,7 +11,8 @@ std::vector<RenameFolder *> rename_folder_order(const RenameModel &model) {
     const std::u16string &key = folder->key;
     // Just before the first folder above it (a key that is a proper prefix).
     const auto above = std::find_if(order.begin(), order.end(), [&](const RenameFolder *placed) {
-      return placed->key.size() < key.size() && key.compare(0, placed->key.size(), placed->key) == 0;
+      return placed->key.size() < key.size() &&
+             key.compare(0, placed->key.size(), placed->key) == 0;
     });
     order.insert(above, folder.get());
   }

@@ -10,8 +10,8 @@ namespace {
 
 class SystemFolderReader final : public FolderReader {
 public:
-  std::optional<std::vector<platform::FolderEntry>> list(
-      const std::u16string &folder_path) override {
+  std::optional<std::vector<platform::FolderEntry>>
+  list(const std::u16string &folder_path) override {
     return platform::list_folder(folder_path);
   }
 };
@@ -38,7 +38,9 @@ std::u16string upper_key(std::u16string_view text) {
   return upper;
 }
 
-std::size_t extension_start(std::u16string_view name) { return name.rfind(u'.'); }
+std::size_t extension_start(std::u16string_view name) {
+  return name.rfind(u'.');
+}
 
 std::shared_ptr<RenameFolder> get_or_add_folder(RenameModel &model, const std::u16string &path) {
   auto folder = std::make_shared<RenameFolder>();

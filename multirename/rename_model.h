@@ -101,8 +101,7 @@ struct RenameModel {
 
 // Calls `visit` with every listed entry: folders in key order, the entries of
 // each in name_key order.
-template <typename Visit>
-void for_each_entry(const RenameModel &model, Visit &&visit) {
+template <typename Visit> void for_each_entry(const RenameModel &model, Visit &&visit) {
   for (const auto &folder : model.folders) {
     if (!folder->entries) continue;
     for (const auto &entry : *folder->entries)
@@ -115,8 +114,8 @@ class FolderReader {
 public:
   virtual ~FolderReader() = default;
   // `folder_path` ends with "\"; nothing when the folder cannot be listed.
-  virtual std::optional<std::vector<platform::FolderEntry>> list(
-      const std::u16string &folder_path) = 0;
+  virtual std::optional<std::vector<platform::FolderEntry>>
+  list(const std::u16string &folder_path) = 0;
 };
 
 // The real folders, through the core's file-system service.

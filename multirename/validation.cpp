@@ -141,13 +141,26 @@ FailureCounts count_failures(const RenameModel &model) {
   for_each_entry(model, [&](const Filename &entry) {
     if (!entry.included) return;
     switch (entry.status) {
-    case Status::duplicate: ++counts[0]; break;
-    case Status::exists: ++counts[1]; break;
-    case Status::empty: ++counts[2]; break;
-    case Status::bad_edges: ++counts[3]; break;
-    case Status::too_long: ++counts[4]; break;
-    case Status::bad_part_text: ++counts[5]; break;
-    default: break;
+    case Status::duplicate:
+      ++counts[0];
+      break;
+    case Status::exists:
+      ++counts[1];
+      break;
+    case Status::empty:
+      ++counts[2];
+      break;
+    case Status::bad_edges:
+      ++counts[3];
+      break;
+    case Status::too_long:
+      ++counts[4];
+      break;
+    case Status::bad_part_text:
+      ++counts[5];
+      break;
+    default:
+      break;
     }
   });
   return counts;

@@ -5,9 +5,9 @@
 // keeps a registry branch, a window station and so a clipboard of its own.
 #include <windows.h>
 // The shell's headers need windows.h first.
+#include <commctrl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <commctrl.h>
 
 #include <atomic>
 #include <filesystem>

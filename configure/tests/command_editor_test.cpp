@@ -6,9 +6,9 @@
 #include "configure/clipboard_preview_container_widget.h"
 #include "configure/commands_list_controller.h"
 #include "configure/disclosure_header.h"
+#include "configure/item_parts_container_widget.h"
 #include "configure/main_app_ui.h"
 #include "configure/pelorin_controller.h"
-#include "configure/item_parts_container_widget.h"
 #include "configure/pelorin_main_widget.h"
 #include "configure/pl_editor_sections.h"
 #include "configure/pl_folder_filter_widget.h"
@@ -262,10 +262,12 @@ TEST_F(CommandEditor, ThePartsAreasEditTheCommandsOwnLists) {
   EXPECT_EQ(page->folders_section()->parts_area()->parts_list(), command->folder_parts());
   // File parts offer checksums and properties, folder parts the folder contents.
   EXPECT_NE(page->files_section()->parts_area()->editor_for_type(ItemPartBase::Checksum), nullptr);
-  EXPECT_EQ(page->files_section()->parts_area()->editor_for_type(ItemPartBase::FolderFiles), nullptr);
+  EXPECT_EQ(page->files_section()->parts_area()->editor_for_type(ItemPartBase::FolderFiles),
+            nullptr);
   EXPECT_NE(page->folders_section()->parts_area()->editor_for_type(ItemPartBase::FolderFiles),
             nullptr);
-  EXPECT_EQ(page->folders_section()->parts_area()->editor_for_type(ItemPartBase::Checksum), nullptr);
+  EXPECT_EQ(page->folders_section()->parts_area()->editor_for_type(ItemPartBase::Checksum),
+            nullptr);
 }
 
 TEST_F(CommandEditor, WithoutItemsThePreviewAreaShowsHowToSendSome) {

@@ -65,7 +65,7 @@ class ModalScript {
 public:
   int export_choice = ExportCommandsDialog::Cancelled;
   int import_choice = ImportCommandsDialog::Cancelled;
-  QString file;                // empty: the file dialog is cancelled
+  QString file; // empty: the file dialog is cancelled
   QMessageBox::StandardButton answer = QMessageBox::Ok;
   std::function<void()> during_import_dialog;
 
@@ -209,7 +209,8 @@ TEST_F(CommandsIO, ParseFindsTheObjectInsideOtherText) {
       {"no JSON", "just words", false, 0},
       {"empty", "", false, 0},
       {"too deep",
-       "{\"menuCommands\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}",
+       "{\"menuCommands\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"
+       "]]]]]]]}",
        false, 0},
   };
   for (const ParseCase &c : cases) {

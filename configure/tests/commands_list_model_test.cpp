@@ -33,15 +33,16 @@ TEST_P(DropPermutation, OrderAfterTheDrop) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DropPermutation,
-    ::testing::Values(DropCase{"BandDAboveA", {1, 3}, 0, {1, 3, 0, 2, 4}},
-                      DropCase{"OntoOwnUpperHalf", {2}, 2, {0, 1, 2, 3, 4}},
-                      DropCase{"OntoOwnLowerHalf", {2}, 3, {0, 1, 2, 3, 4}},
-                      DropCase{"ABelowE", {0}, 5, {1, 2, 3, 4, 0}},
-                      DropCase{"BelowTheLastRow", {0}, -1, {1, 2, 3, 4, 0}},
-                      DropCase{"UnorderedRowsKeepTheirOrder", {4, 0}, 2, {1, 0, 4, 2, 3}},
-                      DropCase{"EAboveB", {4}, 1, {0, 4, 1, 2, 3}},
-                      DropCase{"RepeatsAndRowsOutsideTheListAreIgnored", {3, -1, 3, 7}, 0, {3, 0, 1, 2, 4}},
-                      DropCase{"ADropRowPastTheEndIsTheEnd", {0, 9}, 7, {1, 2, 3, 4, 0}}),
+    ::testing::Values(
+        DropCase{"BandDAboveA", {1, 3}, 0, {1, 3, 0, 2, 4}},
+        DropCase{"OntoOwnUpperHalf", {2}, 2, {0, 1, 2, 3, 4}},
+        DropCase{"OntoOwnLowerHalf", {2}, 3, {0, 1, 2, 3, 4}},
+        DropCase{"ABelowE", {0}, 5, {1, 2, 3, 4, 0}},
+        DropCase{"BelowTheLastRow", {0}, -1, {1, 2, 3, 4, 0}},
+        DropCase{"UnorderedRowsKeepTheirOrder", {4, 0}, 2, {1, 0, 4, 2, 3}},
+        DropCase{"EAboveB", {4}, 1, {0, 4, 1, 2, 3}},
+        DropCase{"RepeatsAndRowsOutsideTheListAreIgnored", {3, -1, 3, 7}, 0, {3, 0, 1, 2, 4}},
+        DropCase{"ADropRowPastTheEndIsTheEnd", {0, 9}, 7, {1, 2, 3, 4, 0}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class ModelTest : public WindowTest {
@@ -138,7 +139,8 @@ TEST_F(ModelTest, ColumnsShowStatusNameAndMore) {
   EXPECT_FALSE(model->data(model->index(0, 0), Qt::DecorationRole).isValid());
   EXPECT_EQ(model->data(model->index(0, 1)).toString(), "A");
   EXPECT_EQ(model->data(model->index(0, 1), Qt::ToolTipRole).toString(), "Pelorin Stored Command");
-  EXPECT_EQ(model->data(model->index(5, 1), Qt::ToolTipRole).toString(), "Built-in Command: More Commands...");
+  EXPECT_EQ(model->data(model->index(5, 1), Qt::ToolTipRole).toString(),
+            "Built-in Command: More Commands...");
   EXPECT_EQ(model->data(model->index(0, 2)).toString(), QString(QChar(0x22EF)));
   EXPECT_EQ(model->data(model->index(0, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
   EXPECT_TRUE(model->data(model->index(0, 2), Qt::FontRole).value<QFont>().bold());
@@ -149,7 +151,8 @@ TEST_F(ModelTest, EditedRowShowsTheUnsavedIconUntilSaved) {
   static_cast<PelorinCommand &>(*menu->command_at(2)).set_separator(u", ");
   EXPECT_TRUE(model->is_modified());
   EXPECT_FALSE(model->data(model->index(2, 0), Qt::DecorationRole).value<QIcon>().isNull());
-  EXPECT_EQ(model->data(model->index(2, 0), Qt::ToolTipRole).toString(), "This command has unsaved changes");
+  EXPECT_EQ(model->data(model->index(2, 0), Qt::ToolTipRole).toString(),
+            "This command has unsaved changes");
 
   ASSERT_TRUE(window().save_stored_commands());
   EXPECT_FALSE(model->is_modified());
@@ -170,7 +173,8 @@ TEST_F(ModelTest, UnnamedCommandIsItalicInItsOwnColour) {
 TEST_F(ModelTest, BeforeAnyRequestNoRowIsDrawnAsNotOffered) {
   set_dark_mode(false);
   for (int row = 0; row < model->rowCount(); ++row) {
-    const QColor color = model->data(model->index(row, 1), Qt::ForegroundRole).value<QBrush>().color();
+    const QColor color =
+        model->data(model->index(row, 1), Qt::ForegroundRole).value<QBrush>().color();
     EXPECT_TRUE(color == command_text_color() || color == builtin_command_text_color()) << row;
   }
 }
@@ -194,7 +198,8 @@ TEST_F(TemporaryRowTest, LastRunCommandInNeitherListIsATemporaryRowUntilCommitte
   menu->commit_changes(2);
   EXPECT_EQ(window().undo_stack()->undoText(), "Commit Changes");
   EXPECT_EQ(model->data(model->index(2, 1)).toString(), "Report");
-  EXPECT_EQ(model->data(model->index(2, 0), Qt::ToolTipRole).toString(), "This command has unsaved changes");
+  EXPECT_EQ(model->data(model->index(2, 0), Qt::ToolTipRole).toString(),
+            "This command has unsaved changes");
   EXPECT_TRUE(model->is_modified());
   window().undo_stack()->undo();
   EXPECT_EQ(model->data(model->index(2, 1)).toString(), "Report (uncommitted changes)");

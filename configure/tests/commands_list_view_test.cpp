@@ -106,7 +106,8 @@ TEST_F(ListView, RightClickingAnotherRowMakesItCurrentAndOffersRenameAndDuplicat
   const QStringList offered = run_menu(1);
   EXPECT_EQ(menu->current_index(), 1);
   EXPECT_EQ(menu->selected_rows(), std::vector<int>({1}));
-  EXPECT_EQ(offered, QStringList({"Duplicate", "Rename", "Delete", "Export...", "Move to Commands Library"}));
+  EXPECT_EQ(offered, QStringList({"Duplicate", "Rename", "Delete", "Export...",
+                                  "Move to Commands Library"}));
 }
 
 TEST_F(ListView, ABuiltinRowOffersNeitherDuplicateNorTheLibrary) {
@@ -130,7 +131,8 @@ TEST_F(ListView, AnEditedRowOffersDiscardAndTheLibraryOffersTheMenu) {
   widget = window().main_app_ui()->library_list_widget();
   view = widget->view();
   menu = window().library_controller();
-  EXPECT_EQ(run_menu(0), QStringList({"Duplicate", "Rename", "Delete", "Export...", "Move to Context Menu"}));
+  EXPECT_EQ(run_menu(0),
+            QStringList({"Duplicate", "Rename", "Delete", "Export...", "Move to Context Menu"}));
 }
 
 TEST_F(ListView, RenameRunsTheNameDialogAndRenamesThroughTheController) {

@@ -403,7 +403,7 @@ TEST_F(Parts, DragOutDeletesAndUndoBringsTheSamePartBack) {
 
 TEST_F(Parts, AReleaseWithoutAPressDropsNothing) {
   set_parts({u"A"});
-  mouse(QEvent::MouseMove, centre_of_part(0));  // hovered, no button down
+  mouse(QEvent::MouseMove, centre_of_part(0)); // hovered, no button down
   mouse(QEvent::MouseButtonRelease, QPoint(100, 120));
   EXPECT_EQ(list->size(), 1u);
   EXPECT_EQ(stack.count(), 0);

@@ -39,16 +39,21 @@ TEST_P(CopyName, UniqueCopyName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Vectors, CopyName,
-    ::testing::Values(CopyNameCase{"First", "Report", {"Report"}, "Report (Copy)"},
-                      CopyNameCase{"Second", "Report", {"Report", "Report (Copy)"}, "Report (Copy 2)"},
-                      CopyNameCase{"FromANumberedCopy", "Report (Copy 2)", {"Report", "Report (Copy 2)"},
-                                   "Report (Copy 3)"},
-                      CopyNameCase{"FromALowerCaseCopy", "Report (copy)", {"Report (copy)"}, "Report (Copy 2)"},
-                      CopyNameCase{"NamesCompareIgnoringCase", "Report", {"report (copy)"}, "Report (Copy 2)"},
-                      CopyNameCase{"EmptyName", "", {}, " (Copy)"},
-                      CopyNameCase{"SpacesBeforeTheSuffixGo", "Report   (Copy)", {}, "Report (Copy 2)"},
-                      CopyNameCase{"AHugeNumberStartsAgainAtTwo", "Report (Copy 99999999999999999999)", {},
-                                   "Report (Copy 2)"}),
+    ::testing::Values(
+        CopyNameCase{"First", "Report", {"Report"}, "Report (Copy)"},
+        CopyNameCase{"Second", "Report", {"Report", "Report (Copy)"}, "Report (Copy 2)"},
+        CopyNameCase{"FromANumberedCopy",
+                     "Report (Copy 2)",
+                     {"Report", "Report (Copy 2)"},
+                     "Report (Copy 3)"},
+        CopyNameCase{"FromALowerCaseCopy", "Report (copy)", {"Report (copy)"}, "Report (Copy 2)"},
+        CopyNameCase{"NamesCompareIgnoringCase", "Report", {"report (copy)"}, "Report (Copy 2)"},
+        CopyNameCase{"EmptyName", "", {}, " (Copy)"},
+        CopyNameCase{"SpacesBeforeTheSuffixGo", "Report   (Copy)", {}, "Report (Copy 2)"},
+        CopyNameCase{"AHugeNumberStartsAgainAtTwo",
+                     "Report (Copy 99999999999999999999)",
+                     {},
+                     "Report (Copy 2)"}),
     [](const auto &info) { return std::string(info.param.title); });
 
 TEST_F(WindowTest, TheSingularNameTakesTheSameSuffix) {
@@ -64,9 +69,10 @@ class ListActions : public WindowTest {
 protected:
   void SetUp() override {
     WindowTest::SetUp();
-    write_user_commands({text_command("A"), text_command("B"), builtin_command("PasteFilename", "Paste"), more_commands},
-                        {text_command("L1"), text_command("L2"), text_command("L3"), text_command("L4"),
-                         text_command("L5")});
+    write_user_commands({text_command("A"), text_command("B"),
+                         builtin_command("PasteFilename", "Paste"), more_commands},
+                        {text_command("L1"), text_command("L2"), text_command("L3"),
+                         text_command("L4"), text_command("L5")});
     open_window();
     menu = window().menu_controller();
     library = window().library_controller();
@@ -122,7 +128,8 @@ TEST_F(ListActions, MovingTheLastTwoLibraryRowsAppendsThemToTheMenu) {
   select_rows(library, {3, 4});
   window().move_commands_to_other_list();
   EXPECT_EQ(stack->undoText(), "Move Command");
-  EXPECT_EQ(names_of(menu->commands()), QStringList({"A", "B", "Paste", "More Commands...", "L4", "L5"}));
+  EXPECT_EQ(names_of(menu->commands()),
+            QStringList({"A", "B", "Paste", "More Commands...", "L4", "L5"}));
   EXPECT_EQ(menu->current_index(), 4);
   EXPECT_EQ(names_of(library->commands()), QStringList({"L1", "L2", "L3"}));
   EXPECT_EQ(library->current_index(), 2);
@@ -144,7 +151,8 @@ TEST_F(ListActions, MovingWithoutASelectionDoesNothing) {
 
 TEST_F(ListActions, ABuiltinFromTheGalleryGoesToTheMenuListAndItsTab) {
   window().main_app_ui()->set_active_tab(1);
-  window().on_gallery_add_command(std::make_shared<NVCommandBuiltin>(NVCommandBase::MultiRename, u"Multi Rename"));
+  window().on_gallery_add_command(
+      std::make_shared<NVCommandBuiltin>(NVCommandBase::MultiRename, u"Multi Rename"));
   EXPECT_EQ(stack->undoText(), "Add Gallery Command");
   EXPECT_EQ(window().active_tab(), 0);
   EXPECT_EQ(window().main_app_ui()->tab_widget()->currentIndex(), 0);

@@ -52,14 +52,15 @@ TEST_F(MainWindowTest, OpensOnTheShippedCommandsWithTheFirstTextCommandCurrent) 
 }
 
 TEST_F(MainWindowTest, TheFirstTextCommandIsCurrentWhenBuiltinsComeFirst) {
-  write_user_commands({builtin_command("PasteFilename", "Paste"), text_command("A"), more_commands});
+  write_user_commands(
+      {builtin_command("PasteFilename", "Paste"), text_command("A"), more_commands});
   EXPECT_EQ(open_window().menu_controller()->current_index(), 1);
 }
 
 TEST_F(MainWindowTest, AStoredLibraryRowOutOfRangeOrNegativeBecomesRowZero) {
   write_user_commands({text_command("A"), more_commands},
-                      {text_command("L1"), text_command("L2"), text_command("L3"), text_command("L4"),
-                       text_command("L5")});
+                      {text_command("L1"), text_command("L2"), text_command("L3"),
+                       text_command("L4"), text_command("L5")});
   for (int stored : {7, -1, 3}) {
     QSettings().setValue(settings_names::library_commands_selected_index, stored);
     EXPECT_EQ(open_window().library_controller()->current_index(), stored == 3 ? 3 : 0) << stored;
@@ -178,7 +179,8 @@ TEST_F(MainWindowTest, OkSaveWithAnEmptyListWarnsAndStaysOpen) {
   app.on_ok();
   ASSERT_EQ(box_texts().size(), 2);
   EXPECT_TRUE(box_texts()[0].contains("You have made changes to the stored commands."));
-  EXPECT_TRUE(box_texts()[0].contains("Press <b>Save</b> to save these changes, or <b>Don't Save</b>"));
+  EXPECT_TRUE(
+      box_texts()[0].contains("Press <b>Save</b> to save these changes, or <b>Don't Save</b>"));
   EXPECT_TRUE(box_texts()[1].contains("Cannot save empty context menu commands list."));
   EXPECT_EQ(app.result(), 0);
 }
@@ -277,7 +279,8 @@ TEST_F(MainWindowTest, ResetThenUndoRestoresTheListAndItsCurrentRow) {
   EXPECT_EQ(app.menu_controller()->current_index(), 0);
   EXPECT_TRUE(app.is_modified());
   app.undo_stack()->undo();
-  EXPECT_EQ(names_of(app.menu_controller()->commands()), QStringList({"A", "B", "More Commands..."}));
+  EXPECT_EQ(names_of(app.menu_controller()->commands()),
+            QStringList({"A", "B", "More Commands..."}));
   EXPECT_EQ(app.menu_controller()->current_index(), 2);
 }
 
@@ -320,8 +323,10 @@ TEST_F(MainWindowTest, AnEmptyLibraryShowsItsMessageWithoutTheResetButton) {
   NorvalesApp &app = open_window();
   app.main_app_ui()->set_active_tab(1);
   EXPECT_EQ(app.active_tab(), 1);
-  EXPECT_EQ(app.main_app_ui()->no_commands_page()->message_label()->text(), "Commands library is empty");
-  EXPECT_FALSE(app.main_app_ui()->no_commands_page()->reset_row()->isVisibleTo(app.main_app_ui()->no_commands_page()));
+  EXPECT_EQ(app.main_app_ui()->no_commands_page()->message_label()->text(),
+            "Commands library is empty");
+  EXPECT_FALSE(app.main_app_ui()->no_commands_page()->reset_row()->isVisibleTo(
+      app.main_app_ui()->no_commands_page()));
 }
 
 TEST_F(MainWindowTest, UndoAndRedoActionsFollowTheStack) {
@@ -369,7 +374,8 @@ TEST_F(CopyOnOk, OkCopiesTheTextAndTheNextStartPreselectsThatCommand) {
   app.on_ok();
   EXPECT_EQ(app.result(), QDialog::Accepted);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "[report.txt");
-  EXPECT_TRUE(std::filesystem::exists(qt_test_env::user_commands_file().parent_path() / "LastCmd.json"));
+  EXPECT_TRUE(
+      std::filesystem::exists(qt_test_env::user_commands_file().parent_path() / "LastCmd.json"));
 
   NorvalesApp &again = open_window();
   EXPECT_EQ(again.menu_controller()->current_index(), 1);
@@ -389,7 +395,8 @@ TEST_F(CopyOnOk, OkWhileThePreviewRunsWaitsForTheText) {
 }
 
 TEST_F(CopyOnOk, OkWithTheGalleryShownCopiesTheGalleryCommandsText) {
-  write_user_commands({text_command("A", R"(,"startText":"list:")"), builtin_command("Configure", "More Commands...")});
+  write_user_commands({text_command("A", R"(,"startText":"list:")"),
+                       builtin_command("Configure", "More Commands...")});
   NorvalesApp &app = open_window();
   deliver(-1, {to_qstring(test_support::windows_path(folder.write_file(u"g.txt", "x")))});
   app.gallery_btn_pressed();

@@ -56,27 +56,31 @@ TEST_P(BuiltinShown, OfferedForTheItems) {
   test_support::TempFolder folder;
   NVItemsSet items;
   for (int i = 0; i < c.files; ++i)
-    items.add(test_support::windows_path(folder.write_file(u"f" + std::u16string(1, char16_t(u'0' + i)), "x")));
+    items.add(test_support::windows_path(
+        folder.write_file(u"f" + std::u16string(1, char16_t(u'0' + i)), "x")));
   for (int i = 0; i < c.folders; ++i)
-    items.add(test_support::windows_path(folder.make_folder(u"d" + std::u16string(1, char16_t(u'0' + i)))));
+    items.add(test_support::windows_path(
+        folder.make_folder(u"d" + std::u16string(1, char16_t(u'0' + i)))));
   EXPECT_EQ(BuiltinCommandInfo::is_shown_for(c.type, items), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BuiltinShown,
-                         ::testing::Values(ShownCase{2, 1, 0, true}, ShownCase{2, 0, 1, true}, ShownCase{2, 2, 0, false},
-                                           ShownCase{1, 1, 0, false}, ShownCase{1, 1, 1, true},
-                                           ShownCase{1, 0, 2, true}, ShownCase{4, 1, 0, true},
-                                           ShownCase{4, 0, 1, false}, ShownCase{5, 1, 0, false},
-                                           ShownCase{5, 1, 1, true}, ShownCase{7, 0, 1, true},
-                                           ShownCase{42, 2, 0, true}));
+                         ::testing::Values(ShownCase{2, 1, 0, true}, ShownCase{2, 0, 1, true},
+                                           ShownCase{2, 2, 0, false}, ShownCase{1, 1, 0, false},
+                                           ShownCase{1, 1, 1, true}, ShownCase{1, 0, 2, true},
+                                           ShownCase{4, 1, 0, true}, ShownCase{4, 0, 1, false},
+                                           ShownCase{5, 1, 0, false}, ShownCase{5, 1, 1, true},
+                                           ShownCase{7, 0, 1, true}, ShownCase{42, 2, 0, true}));
 
 TEST(BuiltinCommandsMainWidget, DescribesTheEntryByItsType) {
   BuiltinCommandsMainWidget page(nullptr);
   page.show_description(NVCommandBuiltin(NVCommandBase::Configure, u"Mine"));
-  EXPECT_TRUE(page.description_label()->text().startsWith("<h3>More Commands...</h3><p>Opens this dialog"));
+  EXPECT_TRUE(
+      page.description_label()->text().startsWith("<h3>More Commands...</h3><p>Opens this dialog"));
   EXPECT_FALSE(page.description_label()->text().contains("<i>Only shown"));
   page.show_description(NVCommandBuiltin(NVCommandBase::PasteFilename, u""));
-  EXPECT_TRUE(page.description_label()->text().contains("<p><i>Only shown if exactly one file is selected and"));
+  EXPECT_TRUE(page.description_label()->text().contains(
+      "<p><i>Only shown if exactly one file is selected and"));
   page.show_description(NVCommandBuiltin(static_cast<NVCommandBase::CommandType>(8), u""));
   EXPECT_TRUE(page.description_label()->text().contains("Invalid"));
   EXPECT_TRUE(page.description_label()->text().contains("Error: invalid command type."));

@@ -21,7 +21,8 @@ bool send(std::string_view message) {
                             OPEN_EXISTING, 0, nullptr);
   if (pipe == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const BOOL ok = WriteFile(pipe, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
+  const BOOL ok =
+      WriteFile(pipe, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
   CloseHandle(pipe);
   return ok && written == message.size();
 }
@@ -42,8 +43,10 @@ bool send(std::string_view message) {
   while (ok && !message.empty()) {
     const ssize_t sent = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) ok = false;
-    else message.remove_prefix(static_cast<std::size_t>(sent));
+    if (sent <= 0)
+      ok = false;
+    else
+      message.remove_prefix(static_cast<std::size_t>(sent));
   }
   ::close(fd);
   return ok;

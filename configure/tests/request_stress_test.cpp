@@ -29,7 +29,8 @@ TEST_F(RequestStress, RequestsDuringTheHandlingOfThePreviousOnesEndOnTheNewest) 
   test_support::TempFolder folder;
   QStringList files;
   for (int i = 0; i < 20; ++i)
-    files << to_qstring(test_support::windows_path(folder.write_file(u"f" + std::u16string(1, char16_t(u'a' + i)) + u".txt", "x")));
+    files << to_qstring(test_support::windows_path(
+        folder.write_file(u"f" + std::u16string(1, char16_t(u'a' + i)) + u".txt", "x")));
   write_user_commands({text_command("A"), builtin_command("Configure", "More Commands...")});
   NorvalesApp &app = open_window();
   ASSERT_NO_FATAL_FAILURE(wait_until_listening());
@@ -44,7 +45,9 @@ TEST_F(RequestStress, RequestsDuringTheHandlingOfThePreviousOnesEndOnTheNewest) 
       const QJsonObject request{{"paths", QJsonArray::fromStringList(paths)}, {"commandIndex", 0}};
       // The listener takes one client at a time: retry as the extension does.
       for (int attempt = 0; attempt < 200; ++attempt) {
-        if (request_client::send(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString())) break;
+        if (request_client::send(
+                QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString()))
+          break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       sent.fetch_add(1);
@@ -53,7 +56,8 @@ TEST_F(RequestStress, RequestsDuringTheHandlingOfThePreviousOnesEndOnTheNewest) 
   // The window keeps handling events (and previews) while requests pour in.
   ASSERT_TRUE(QTest::qWaitFor([&] { return sent.load() == requests; }, 60000));
   client.join();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app.selected_items()->selected().size() == 20u; }, 20000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return app.selected_items()->selected().size() == 20u; }, 20000));
   wait_for_preview();
   EXPECT_EQ(app.pelorin_controller()->preview()->text().count(QLatin1Char('\n')), 19);
 }

@@ -10,10 +10,10 @@
 #include "configure/modal.h"
 #include "configure/norvales_app.h"
 #include "configure/palette.h"
+#include "configure/tests/qt_test_env.h"
 #include "configure/variable_size_stacked_widget.h"
 #include "configure/variable_size_text_edit.h"
 #include "configure/whitespace_text.h"
-#include "configure/tests/qt_test_env.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -237,7 +237,8 @@ TEST_F(Widgets, TextEditFitsItsHeightBetween30And120) {
   EXPECT_EQ(edit.height(), 30);
   EXPECT_EQ(size_changed.count(), 0); // 30 from the start
   std::u16string many;
-  for (int i = 0; i < 40; ++i) many += u"line\n";
+  for (int i = 0; i < 40; ++i)
+    many += u"line\n";
   edit.set_text(many);
   EXPECT_EQ(edit.height(), 120);
   EXPECT_EQ(size_changed.count(), 1);
@@ -303,16 +304,11 @@ struct WhitespaceCase {
 
 TEST_F(Widgets, MakeWhitespaceVisible) {
   const WhitespaceCase cases[] = {
-      {u"", u""},
-      {u"plain", u"plain"},
-      {u" ", u"\u00B7"},
-      {u"a b", u"a\u00B7b"},
-      {u"\t", u" \u2192 "},
-      {u"a\tb", u"a \u2192 b"},
-      {u"\n", u"\u21B5"},
-      {u"\r\n", u"\u21B5"},
-      {u"\r", u""},
-      {u"x, \r\n\ty", u"x,\u00B7\u21B5 \u2192 y"},
+      {u"", u""},           {u"plain", u"plain"},
+      {u" ", u"\u00B7"},    {u"a b", u"a\u00B7b"},
+      {u"\t", u" \u2192 "}, {u"a\tb", u"a \u2192 b"},
+      {u"\n", u"\u21B5"},   {u"\r\n", u"\u21B5"},
+      {u"\r", u""},         {u"x, \r\n\ty", u"x,\u00B7\u21B5 \u2192 y"},
   };
   for (const WhitespaceCase &c : cases) {
     SCOPED_TRACE(QString::fromUtf16(c.input).toStdString());

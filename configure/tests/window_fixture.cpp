@@ -23,7 +23,8 @@ namespace window_test {
 
 std::string text_command(const std::string &name, const std::string &extra) {
   return R"({"commandType":"Pelorin","name":")" + name +
-         R"(","separator":"\r\n","fileParts":[{"name-type":"full-name","item-type":"name"}])" + extra + "}";
+         R"(","separator":"\r\n","fileParts":[{"name-type":"full-name","item-type":"name"}])" +
+         extra + "}";
 }
 
 std::string builtin_command(const std::string &type, const std::string &name) {
@@ -43,8 +44,8 @@ std::string join(const std::vector<std::string> &items) {
 
 } // namespace
 
-void write_user_commands(const std::vector<std::string> &menu, const std::vector<std::string> &library,
-                         const std::string &presets) {
+void write_user_commands(const std::vector<std::string> &menu,
+                         const std::vector<std::string> &library, const std::string &presets) {
   const auto path = qt_test_env::user_commands_file();
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -69,7 +70,8 @@ void select_rows(CommandsListController *list, std::initializer_list<int> rows) 
   QItemSelectionModel *selection = list->selection_model();
   selection->clearSelection();
   for (int row : rows)
-    selection->select(list->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->select(list->model()->index(row, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 int click_button(QMessageBox &box, const QString &text) {
@@ -90,8 +92,9 @@ void WindowTest::SetUp() {
     if (auto *box = qobject_cast<QMessageBox *>(&dialog)) box_texts_ << box->text();
     if (answers_.empty()) {
       ADD_FAILURE() << "unexpected modal dialog: "
-                    << (qobject_cast<QMessageBox *>(&dialog) ? qobject_cast<QMessageBox *>(&dialog)->text().toStdString()
-                                                             : dialog.metaObject()->className());
+                    << (qobject_cast<QMessageBox *>(&dialog)
+                            ? qobject_cast<QMessageBox *>(&dialog)->text().toStdString()
+                            : dialog.metaObject()->className());
       return int(QDialog::Rejected);
     }
     auto answer = std::move(answers_.front());

@@ -27,7 +27,8 @@ namespace window_test {
 std::string text_command(const std::string &name, const std::string &extra = {});
 std::string builtin_command(const std::string &type, const std::string &name);
 // Writes the per-user stored-commands file; the presets are a JSON array.
-void write_user_commands(const std::vector<std::string> &menu, const std::vector<std::string> &library = {},
+void write_user_commands(const std::vector<std::string> &menu,
+                         const std::vector<std::string> &library = {},
                          const std::string &presets = "[]");
 // Writes the last-run command file (LastCmd.json) with that text.
 void write_last_command(const std::string &json);

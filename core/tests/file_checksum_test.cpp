@@ -298,9 +298,9 @@ TEST(FileChecksum, SpecialFilesAreRefusedWithAReason) {
   }
   std::string failure = "stale";
   temp.write_file(u"abc", "abc");
-  EXPECT_EQ(narrow(compute_file_checksum(temp.windows_path(u"abc"), ChecksumType::CRC32, {},
-                                         &failure)),
-            "352441c2");
+  EXPECT_EQ(
+      narrow(compute_file_checksum(temp.windows_path(u"abc"), ChecksumType::CRC32, {}, &failure)),
+      "352441c2");
   EXPECT_EQ(failure, "");
 }
 

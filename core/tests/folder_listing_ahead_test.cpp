@@ -1,9 +1,9 @@
 // Folder expansion that lists subfolders ahead on worker threads must give
 // the same files, in the same order, with the same progress reports and abort
 // points as a walk that lists each folder itself when it reaches it.
-#include "core/pelorin_runner.h"
 #include "core/item_filter.h"
 #include "core/items_set.h"
+#include "core/pelorin_runner.h"
 #include "core/tests/test_support.h"
 
 #include <gtest/gtest.h>

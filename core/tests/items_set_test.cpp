@@ -2,10 +2,10 @@
 // expansion of selected folders.
 #include "core/items_set.h"
 
-#include "core/pelorin_runner.h"
 #include "core/file_checksum.h"
 #include "core/item_filter.h"
 #include "core/json_util.h"
+#include "core/pelorin_runner.h"
 #include "core/tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -401,7 +401,10 @@ TEST_F(Expansion, DeepTreeIsWalkedToItsBottom) {
 // Windows forbids are each one item of their own, reachable again by path.
 TEST_F(Expansion, LinuxNamesKeepTheirOwnItems) {
   TempFolder names;
-  const std::string first = "bad\xff" "name.txt", second = "bad\xfe" "name.txt";
+  const std::string first = "bad\xff"
+                            "name.txt",
+                    second = "bad\xfe"
+                             "name.txt";
   std::ofstream(names.path() / first) << "one";
   std::ofstream(names.path() / second) << "three";
   std::ofstream(names.path() / "back\\slash:colon.txt") << "22";
@@ -409,7 +412,8 @@ TEST_F(Expansion, LinuxNamesKeepTheirOwnItems) {
   const auto items = listed.expand_folders(0, runner);
   ASSERT_EQ(items.size(), 3u);
   std::map<std::u16string, std::uint64_t> sizes;
-  for (const auto &item : items) sizes[item->name()] = item->size();
+  for (const auto &item : items)
+    sizes[item->name()] = item->size();
   const auto escaped = [](char16_t unit) { return u"bad" + std::u16string(1, unit) + u"name.txt"; };
   EXPECT_EQ(sizes[escaped(0xDCFE)], 5u);
   EXPECT_EQ(sizes[escaped(0xDCFF)], 3u);
@@ -471,10 +475,14 @@ TEST_F(AddAll, SameSelectionAndRefusalsAsAddingOneByOne) {
   temp.write_file(u"a.txt", "a");
   temp.write_file(u"sub/b.txt", "bb");
   std::vector<std::u16string> paths = {
-      temp.windows_path(u"a.txt"),       temp.windows_path(u"missing.txt"),
-      u"relative\\path",                 temp.windows_path(u"a.txt\\inside"),
-      temp.windows_path(u"sub") + u"\\", temp.windows_path(u"sub\\b.txt"),
-      temp.windows_path(u"a.txt"),       u"Z:\\",
+      temp.windows_path(u"a.txt"),
+      temp.windows_path(u"missing.txt"),
+      u"relative\\path",
+      temp.windows_path(u"a.txt\\inside"),
+      temp.windows_path(u"sub") + u"\\",
+      temp.windows_path(u"sub\\b.txt"),
+      temp.windows_path(u"a.txt"),
+      u"Z:\\",
       temp.windows_path(u"a.txt") + u"\\",
   };
   // Enough to be read on several threads.

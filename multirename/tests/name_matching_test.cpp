@@ -41,17 +41,22 @@ TEST_P(Matching, Of) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, Matching,
-    testing::Values(
-        MatchCase{"number", u"IMG_#", u"IMG_0012", true, {u"IMG_", u"0012", u""}},
-        MatchCase{"wild_takes_the_least", u"*-report-*", u"A-report-x", true,
-                  {u"", u"A", u"-report-", u"x", u""}},
-        MatchCase{"second_wild_takes_the_rest", u"*-report-*", u"a-report-b-report-c", true,
-                  {u"", u"a", u"-report-", u"b-report-c", u""}},
-        MatchCase{"greedy_number_fails", u"a#5", u"a125", false, {u"a", u"125"}},
-        MatchCase{"does_not_fit_at_once", u"IMG_#", u"DSC_0001", false, {}},
-        MatchCase{"wild_finds_no_way", u"x*y", u"xab", false, {u"x"}},
-        MatchCase{"text_left_over", u"ab", u"abc", false, {u"ab"}},
-        MatchCase{"empty_pattern_empty_name", u"", u"", true, {u""}}),
+    testing::Values(MatchCase{"number", u"IMG_#", u"IMG_0012", true, {u"IMG_", u"0012", u""}},
+                    MatchCase{"wild_takes_the_least",
+                              u"*-report-*",
+                              u"A-report-x",
+                              true,
+                              {u"", u"A", u"-report-", u"x", u""}},
+                    MatchCase{"second_wild_takes_the_rest",
+                              u"*-report-*",
+                              u"a-report-b-report-c",
+                              true,
+                              {u"", u"a", u"-report-", u"b-report-c", u""}},
+                    MatchCase{"greedy_number_fails", u"a#5", u"a125", false, {u"a", u"125"}},
+                    MatchCase{"does_not_fit_at_once", u"IMG_#", u"DSC_0001", false, {}},
+                    MatchCase{"wild_finds_no_way", u"x*y", u"xab", false, {u"x"}},
+                    MatchCase{"text_left_over", u"ab", u"abc", false, {u"ab"}},
+                    MatchCase{"empty_pattern_empty_name", u"", u"", true, {u""}}),
     [](const auto &info) { return std::string(info.param.title); });
 
 TEST(Matching, ExtensionPartTakesTheDot) {
@@ -167,8 +172,9 @@ namespace {
 // variants with extensions then match the other names whole: those may not
 // fit, and keep their names.)
 TEST(NewNames, EverySelectedNameFitsItsInferredPattern) {
-  static const char *pieces[] = {"IMG_", "0", "12", "007", "-", " ", "a", "b", "Beach", "#",
-                                 "x1", "2024", ".", "(copy)", "\xc3\xa9", "_v", "9"};
+  static const char *pieces[] = {"IMG_", "0",      "12",       "007", "-",  " ",
+                                 "a",    "b",      "Beach",    "#",   "x1", "2024",
+                                 ".",    "(copy)", "\xc3\xa9", "_v",  "9"};
   std::uint32_t seed = 1;
   const auto random = [&seed] {
     seed = seed * 1103515245u + 12345u;

@@ -94,32 +94,37 @@ TEST(Tags, ListingKeepsTheLastWriteTimeForTheDateTag) {
   EXPECT_EQ(typed(u"<D>", *model.selected[0]), u"20231231");
 }
 
-class SizeTags : public testing::TestWithParam<std::tuple<std::uint64_t, const char16_t *, const char16_t *>> {};
+class SizeTags
+    : public testing::TestWithParam<std::tuple<std::uint64_t, const char16_t *, const char16_t *>> {
+};
 
 TEST_P(SizeTags, Of) {
   const auto [size, text, expected] = GetParam();
   EXPECT_EQ(typed(text, entry_with(0, size)), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Units, SizeTags,
-    testing::Values(std::make_tuple(600, u"<S>", u"600"), std::make_tuple(600, u"<S:A>", u"600B"),
-                    std::make_tuple(1536, u"<S:K>", u"2"), std::make_tuple(1536, u"<S:b>", u"2"),
-                    std::make_tuple(1536, u"<S:A>", u"2K"),
-                    std::make_tuple(1536, u"<S:6A>", u"000002K"),
-                    std::make_tuple(1023, u"<S:A>", u"1023B"),
-                    std::make_tuple(3 * 1048576 + 1, u"<S:M>", u"4"),
-                    std::make_tuple(5ULL << 30, u"<S:a>", u"5G"),
-                    std::make_tuple(7, u"<S:3>", u"007")));
+INSTANTIATE_TEST_SUITE_P(Units, SizeTags,
+                         testing::Values(std::make_tuple(600, u"<S>", u"600"),
+                                         std::make_tuple(600, u"<S:A>", u"600B"),
+                                         std::make_tuple(1536, u"<S:K>", u"2"),
+                                         std::make_tuple(1536, u"<S:b>", u"2"),
+                                         std::make_tuple(1536, u"<S:A>", u"2K"),
+                                         std::make_tuple(1536, u"<S:6A>", u"000002K"),
+                                         std::make_tuple(1023, u"<S:A>", u"1023B"),
+                                         std::make_tuple(3 * 1048576 + 1, u"<S:M>", u"4"),
+                                         std::make_tuple(5ULL << 30, u"<S:a>", u"5G"),
+                                         std::make_tuple(7, u"<S:3>", u"007")));
 
 TEST(Tags, InvalidTags) {
-  for (const char16_t *text : {u"<D:>", u"<D:yyyy", u"<DX>", u"<S:X>", u"<S:4", u"<F:x>",
-                               u"<1,>", u"<1:>", u"<x>", u"<>", u"<", u"<N:261>", u"<N:>",
-                               u"<N2>", u"<1F2>"})
-    EXPECT_FALSE(is_valid_part_text(text)) << std::string(text, text + std::char_traits<char16_t>::length(text));
-  for (const char16_t *text : {u"", u"plain", u"a<D:b/c>d", u"<N:0>", u"<N:260>", u"<1,5:3F>",
-                               u"<f>", u"<s:>"})
-    EXPECT_TRUE(is_valid_part_text(text)) << std::string(text, text + std::char_traits<char16_t>::length(text));
+  for (const char16_t *text :
+       {u"<D:>", u"<D:yyyy", u"<DX>", u"<S:X>", u"<S:4", u"<F:x>", u"<1,>", u"<1:>", u"<x>", u"<>",
+        u"<", u"<N:261>", u"<N:>", u"<N2>", u"<1F2>"})
+    EXPECT_FALSE(is_valid_part_text(text))
+        << std::string(text, text + std::char_traits<char16_t>::length(text));
+  for (const char16_t *text :
+       {u"", u"plain", u"a<D:b/c>d", u"<N:0>", u"<N:260>", u"<1,5:3F>", u"<f>", u"<s:>"})
+    EXPECT_TRUE(is_valid_part_text(text))
+        << std::string(text, text + std::char_traits<char16_t>::length(text));
   for (const char16_t *text : {u"a/b", u"a|b", u"a>b", u"a:b", u"a\"b"})
     EXPECT_FALSE(is_valid_part_text(text));
 }
@@ -142,8 +147,8 @@ TEST(Tags, Counters) {
       {u"<0,0>", {u"0", u"0", u"0"}},
       {u"<99999999999999999999999,1>",
        {u"18446744073709551615", u"18446744073709551615", u"18446744073709551615"}},
-      {u"<18446744073709551614>", {u"18446744073709551614", u"18446744073709551615",
-                                   u"18446744073709551615"}},
+      {u"<18446744073709551614>",
+       {u"18446744073709551614", u"18446744073709551615", u"18446744073709551615"}},
   };
   RenameFolder one, other;
   for (const auto &row : rows) {
@@ -222,8 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"renumber_from_minimum", u"0013", true, -1, 12, NoChange, 4, u"0013"},
         NumberCase{"renumber_below_zero", u"3", true, 0, 12, NoChange, 4, u"0"},
         NumberCase{"no_padding_without_zero", u"12", true, 1, 12, NoChange, 4, u"1"},
-        NumberCase{"make_digits_keeps_significant", u"000123", false, -1, 0, MakeDigits, 2,
-                   u"123"},
+        NumberCase{"make_digits_keeps_significant", u"000123", false, -1, 0, MakeDigits, 2, u"123"},
         NumberCase{"make_digits_shortens", u"000123", false, -1, 0, MakeDigits, 4, u"0123"},
         NumberCase{"make_digits_at_least_one", u"000", false, -1, 0, MakeDigits, 0, u"0"},
         NumberCase{"remove_all_zeros", u"0000", false, -1, 0, Remove, 4, u"0"},
@@ -274,14 +278,22 @@ TEST(Wildcard, Matching) {
     bool matches;
   };
   const Row rows[] = {
-      {u"IMG_#.JPG", u"IMG_0012.JPG", true}, {u"IMG_#.JPG", u"IMG_.JPG", false},
-      {u"*", u"", true},                     {u"", u"", true},
-      {u"", u"a", false},                    {u"a?c", u"abc", true},
-      {u"a/b", u"ab", true},                 {u"a*/", u"a", true},
-      {u"\\#1", u"#1", true},                {u"\\#1", u"21", false},
-      {u"#a", u"12a", true},                 {u"#2", u"12", false}, // "#" gives nothing back
-      {u"*-*", u"a-b", true},                {u"*x*y", u"axbxc", false},
-      {u"abc", u"ABC", false},               {u"a*", u"a", true},
+      {u"IMG_#.JPG", u"IMG_0012.JPG", true},
+      {u"IMG_#.JPG", u"IMG_.JPG", false},
+      {u"*", u"", true},
+      {u"", u"", true},
+      {u"", u"a", false},
+      {u"a?c", u"abc", true},
+      {u"a/b", u"ab", true},
+      {u"a*/", u"a", true},
+      {u"\\#1", u"#1", true},
+      {u"\\#1", u"21", false},
+      {u"#a", u"12a", true},
+      {u"#2", u"12", false}, // "#" gives nothing back
+      {u"*-*", u"a-b", true},
+      {u"*x*y", u"axbxc", false},
+      {u"abc", u"ABC", false},
+      {u"a*", u"a", true},
   };
   for (const Row &row : rows)
     EXPECT_EQ(wildcard_match(row.pattern, row.text), row.matches)

@@ -32,11 +32,12 @@ INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, Inference,
     testing::Values(
         InferenceCase{"numbered", {u"IMG_0012", u"IMG_0013", u"IMG_0107"}, true, u"IMG_#"},
-        InferenceCase{"numbered_as_text", {u"IMG_0012", u"IMG_0013", u"IMG_0107"}, false,
-                      u"IMG_0*0*"},
+        InferenceCase{
+            "numbered_as_text", {u"IMG_0012", u"IMG_0013", u"IMG_0107"}, false, u"IMG_0*0*"},
         InferenceCase{"holiday",
                       {u"Holiday 1 - beach", u"Holiday 12 - hotel", u"Holiday 3 - old town"},
-                      true, u"Holiday # - *"},
+                      true,
+                      u"Holiday # - *"},
         InferenceCase{"report", {u"A-report-x", u"B-report-yy"}, false, u"*-report-*"},
         InferenceCase{"numbers_in_the_middle", {u"a1x2b", u"c33x4d"}, true, u"*#x#*"},
         InferenceCase{"overlapping_suffix", {u"x12y", u"x345yy"}, true, u"x#y*"},
@@ -51,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         InferenceCase{"empty_first_name", {u"", u"abc"}, true, u"*"},
         InferenceCase{"prefix_is_whole_first_name", {u"abc", u"abcdef"}, true, u"abc*"},
         InferenceCase{"numbered_suffix", {u"a 7", u"bb 12"}, true, u"* #"},
-        InferenceCase{"common_middle", {u"1 Alpha Beta x", u"2 Gamma Beta yy"}, false,
-                      u"* *a Beta *"},
+        InferenceCase{
+            "common_middle", {u"1 Alpha Beta x", u"2 Gamma Beta yy"}, false, u"* *a Beta *"},
         InferenceCase{"beyond_latin", {u"\u65e5\u672c-1", u"\u4e2d\u56fd-2"}, true, u"*-#"}),
     [](const auto &info) { return std::string(info.param.title); });
 

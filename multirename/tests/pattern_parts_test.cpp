@@ -23,8 +23,12 @@ std::vector<std::string> describe(const PatternVariant &variant) {
       out.push_back(text);
       break;
     }
-    case Kind::Number: out.push_back("#"); break;
-    case Kind::Wild: out.push_back(part.extension_part ? "*." : "*"); break;
+    case Kind::Number:
+      out.push_back("#");
+      break;
+    case Kind::Wild:
+      out.push_back(part.extension_part ? "*." : "*");
+      break;
     }
   }
   return out;
@@ -105,14 +109,15 @@ TEST(PatternParts, FoldersOnlyUseWholeNamesForTheExtensionVariant) {
   for (const auto *variant : {&stems, &whole}) {
     apply_include_filter(model, include_filter_for(*variant));
     for (const auto &entry : model.selected)
-      EXPECT_TRUE(entry->included) << std::string(variant->pattern_text.begin(),
-                                                  variant->pattern_text.end());
+      EXPECT_TRUE(entry->included)
+          << std::string(variant->pattern_text.begin(), variant->pattern_text.end());
   }
 }
 
 TEST(PatternParts, FilterOfEveryVariantKeepsTheSelection) {
   RenameModel model;
-  select_files(model, {u"x.c#", u"y.c#", u"notes 1.txt", u"notes 2.TXT", u"Track #1.mp3", u"README"});
+  select_files(model,
+               {u"x.c#", u"y.c#", u"notes 1.txt", u"notes 2.TXT", u"Track #1.mp3", u"README"});
   const PatternVariants all = build_pattern_variants(model);
   for (const auto &variant : all.variants) {
     apply_include_filter(model, include_filter_for(variant));
@@ -122,7 +127,7 @@ TEST(PatternParts, FilterOfEveryVariantKeepsTheSelection) {
 }
 
 TEST(PatternParts, CarryTypedTextOnlyToAnEqualTextPart) {
-  PatternVariant from = parse(u"IMG_#"); // numbers as numbers
+  PatternVariant from = parse(u"IMG_#");  // numbers as numbers
   PatternVariant to = parse(u"IMG_0*0*"); // numbers as text
   set_typed_text(from.parts[0], u"Photo ");
   from.parts[1].renumber = true;

@@ -120,24 +120,23 @@ TEST_P(CommonExtension, Of) {
   EXPECT_TRUE(names_for_pattern(model, true).extension.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, CommonExtension,
-    testing::Values(ExtensionCase{"same", {u"a.jpg", u"b.jpg"}, u".jpg"},
-                    ExtensionCase{"case_differs", {u"a.jpg", u"b.JPG"}, u".*"},
-                    ExtensionCase{"second_has_none", {u"a.jpg", u"b"}, u".*"},
-                    ExtensionCase{"first_has_none", {u"a", u"b.jpg"}, u""},
-                    ExtensionCase{"none", {u"a", u"b"}, u""},
-                    ExtensionCase{"empty_selection", {}, u""}),
-    [](const auto &info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Names, CommonExtension,
+                         testing::Values(ExtensionCase{"same", {u"a.jpg", u"b.jpg"}, u".jpg"},
+                                         ExtensionCase{"case_differs", {u"a.jpg", u"b.JPG"}, u".*"},
+                                         ExtensionCase{"second_has_none", {u"a.jpg", u"b"}, u".*"},
+                                         ExtensionCase{"first_has_none", {u"a", u"b.jpg"}, u""},
+                                         ExtensionCase{"none", {u"a", u"b"}, u""},
+                                         ExtensionCase{"empty_selection", {}, u""}),
+                         [](const auto &info) { return std::string(info.param.title); });
 
 TEST(RenameModel, NamesForPatternGoInKeyOrderOncePerEntry) {
   FakeFolderReader reader;
   reader.add(u"C:\\B\\", {file(u"z.tar.gz"), file(u"y")});
   reader.add(u"C:\\A\\", {file(u"q.txt"), file(u"p.txt"), file(u"unselected.txt")});
   RenameModel model;
-  build_rename_model(model, {u"C:\\B\\z.tar.gz", u"C:\\A\\q.txt", u"C:\\B\\y", u"C:\\A\\p.txt",
-                             u"C:\\A\\p.txt"},
-                     reader);
+  build_rename_model(
+      model, {u"C:\\B\\z.tar.gz", u"C:\\A\\q.txt", u"C:\\B\\y", u"C:\\A\\p.txt", u"C:\\A\\p.txt"},
+      reader);
   EXPECT_EQ(names_for_pattern(model, false).names,
             (std::vector<std::u16string>{u"p", u"q", u"y", u"z.tar"}));
   EXPECT_EQ(names_for_pattern(model, true).names,

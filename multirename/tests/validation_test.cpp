@@ -1,8 +1,8 @@
 #include "multirename/validation.h"
 
+#include "model_fixture.h"
 #include "multirename/library_strings.h"
 #include "multirename/rename_files.h"
-#include "model_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -169,8 +169,11 @@ TEST(Validation, BadPartTextAndOverallVerdict) {
 }
 
 TEST(Validation, FailureMessageCountsByKind) {
-  Folder folder({{u"a", u""}, {u"b", u""}, {u"c", std::u16string(300, u'c')},
-                 {u"d", std::u16string(256, u'd')}, {u"e", std::u16string(999, u'e')}});
+  Folder folder({{u"a", u""},
+                 {u"b", u""},
+                 {u"c", std::u16string(300, u'c')},
+                 {u"d", std::u16string(256, u'd')},
+                 {u"e", std::u16string(999, u'e')}});
   const FailureCounts counts = count_failures(folder.model);
   EXPECT_EQ(counts, (FailureCounts{0, 0, 2, 0, 3, 0}));
   EXPECT_EQ(failure_message(counts), library_string(2501) + u"\r\n2 " + library_string(2510) +

@@ -62,7 +62,8 @@ TEST(RegistryConstruct, EmptyProductNameIsRefused) {
 
 TEST_F(RegistryTest, WriteCreatesTheKeyAndReadsBack) {
   const Registry registry(product);
-  for (const char16_t *value_path : {u"SuppressConfirmDlg", u"Dialogs\\Width", u"Deep\\Er\\Value"}) {
+  for (const char16_t *value_path :
+       {u"SuppressConfirmDlg", u"Dialogs\\Width", u"Deep\\Er\\Value"}) {
     ASSERT_TRUE(registry.set_dword(value_path, 0xDEADBEEFu)) << wide(value_path);
     std::uint32_t value = 0;
     ASSERT_TRUE(registry.get_dword(value_path, value)) << wide(value_path);
