@@ -84,18 +84,38 @@ CChangeWildDlg::CChangeWildDlg(PatternPart &part, HWND parent)
     : Dialog(IDD_CHANGE_WILD, parent), part_(part) {}
 
 bool CChangeWildDlg::on_init() {
-  set_checked(IDC_WILD_TRUNCATE, part_.truncate);
-  enable(IDC_WILD_LENGTH, part_.truncate);
   limit_text(item(IDC_WILD_LENGTH), max_length_digits);
   set_item_text(IDC_WILD_LENGTH, decimal(part_.length));
   HWND list = item(IDC_WILD_CASE);
   for (const auto &entry : case_entries) {
     const auto index = SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.text));
     SendMessageW(list, CB_SETITEMDATA, WPARAM(index), LPARAM(entry.type));
-    if (entry.type == part_.case_type) SendMessageW(list, CB_SETCURSEL, WPARAM(index), 0);
   }
+  show(part_);
   update_buttons();
   return true;
+}
+
+void CChangeWildDlg::show(const PatternPart &part) {
+  set_checked(IDC_WILD_TRUNCATE, part.truncate);
+  enable(IDC_WILD_LENGTH, part.truncate);
+  HWND list = item(IDC_WILD_CASE);
+  const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+  for (LRESULT index = 0; index < count; ++index)
+    if (CaseType(SendMessageW(list, CB_GETITEMDATA, WPARAM(index), 0)) == part.case_type) {
+      SendMessageW(list, CB_SETCURSEL, WPARAM(index), 0);
+      break;
+    }
+}
+
+PatternPart CChangeWildDlg::shown() const {
+  PatternPart part = part_;
+  part.case_type = selected_case();
+  part.truncate = checked(IDC_WILD_TRUNCATE);
+  // As typed, before OK brings it into range: the edit holds three characters.
+  part.length = std::int32_t(
+      std::clamp<std::int64_t>(read_number_text(item_text(IDC_WILD_LENGTH)), INT32_MIN, INT32_MAX));
+  return part;
 }
 
 CaseType CChangeWildDlg::selected_case() const {
@@ -106,26 +126,29 @@ CaseType CChangeWildDlg::selected_case() const {
 }
 
 void CChangeWildDlg::update_buttons() {
-  const bool truncate = checked(IDC_WILD_TRUNCATE);
-  enable(IDC_WILD_RESET, selected_case() != CaseType::Unchanged || truncate);
-  enable(IDC_WILD_CLEAR, !(truncate && read_number_text(item_text(IDC_WILD_LENGTH)) == 0));
+  const PatternPart part = shown();
+  enable(IDC_WILD_RESET, part_can_reset(part));
+  enable(IDC_WILD_CLEAR, part_can_clear_text(part));
   keep_focus_enabled();
 }
 
 bool CChangeWildDlg::on_command(int id, int code, HWND) {
   switch (id) {
-  case IDC_WILD_RESET:
+  case IDC_WILD_RESET: {
     if (code != BN_CLICKED) return false;
-    SendMessageW(item(IDC_WILD_CASE), CB_SETCURSEL, 0, 0);
-    set_checked(IDC_WILD_TRUNCATE, false);
-    enable(IDC_WILD_LENGTH, false);
+    PatternPart part = shown();
+    reset_part_settings(part);
+    show(part);
     break;
-  case IDC_WILD_CLEAR:
+  }
+  case IDC_WILD_CLEAR: {
     if (code != BN_CLICKED) return false;
-    set_checked(IDC_WILD_TRUNCATE, true);
-    enable(IDC_WILD_LENGTH, true);
-    set_item_text(IDC_WILD_LENGTH, u"0");
+    PatternPart part = shown();
+    clear_part_text(part);
+    show(part);
+    set_item_text(IDC_WILD_LENGTH, decimal(part.length));
     break;
+  }
   case IDC_WILD_TRUNCATE:
     if (code != BN_CLICKED) return false;
     enable(IDC_WILD_LENGTH, checked(IDC_WILD_TRUNCATE));
@@ -144,10 +167,10 @@ bool CChangeWildDlg::on_command(int id, int code, HWND) {
 }
 
 void CChangeWildDlg::on_ok() {
-  part_.case_type = selected_case();
-  part_.truncate = checked(IDC_WILD_TRUNCATE);
-  part_.length =
-      std::int32_t(std::clamp<std::int64_t>(read_number_text(item_text(IDC_WILD_LENGTH)), 0, 999));
+  const PatternPart part = shown();
+  part_.case_type = part.case_type;
+  part_.truncate = part.truncate;
+  part_.length = std::clamp(part.length, 0, 999);
   end(IDOK);
 }
 
@@ -159,19 +182,11 @@ CChangeNumberDlg::CChangeNumberDlg(std::shared_ptr<ChangeNumberDlgSettings> sett
 
 bool CChangeNumberDlg::on_init() {
   initial_zeros_ = part_.leading_zeros;
-  initial_start_ =
-      part_.renumber ? (part_.start < 0 ? part_.minimum : part_.start) : settings_->start;
+  initial_start_ = part_.renumber ? renumber_start(part_) : settings_->start;
   initial_digits_ = part_.leading_zeros == LeadingZeros::MakeDigits
                         ? part_.length
                         : std::int32_t(settings_->digits);
-  CheckRadioButton(window(), IDC_NUMBER_NO_CHANGE, IDC_NUMBER_RENUMBER,
-                   part_.clear      ? IDC_NUMBER_CLEAR_TEXT
-                   : part_.renumber ? IDC_NUMBER_RENUMBER
-                                    : IDC_NUMBER_NO_CHANGE);
-  CheckRadioButton(window(), IDC_ZEROS_NO_CHANGE, IDC_ZEROS_MAKE,
-                   initial_zeros_ == LeadingZeros::MakeDigits ? IDC_ZEROS_MAKE
-                   : initial_zeros_ == LeadingZeros::Remove   ? IDC_ZEROS_REMOVE
-                                                              : IDC_ZEROS_NO_CHANGE);
+  show_choices(part_);
   limit_text(item(IDC_NUMBER_START), max_start_chars);
   limit_text(item(IDC_NUMBER_DIGITS), max_digits_chars);
   set_item_text(IDC_NUMBER_START, decimal(initial_start_));
@@ -180,15 +195,35 @@ bool CChangeNumberDlg::on_init() {
   return true;
 }
 
+void CChangeNumberDlg::show_choices(const PatternPart &part) {
+  CheckRadioButton(window(), IDC_NUMBER_NO_CHANGE, IDC_NUMBER_RENUMBER,
+                   part.clear      ? IDC_NUMBER_CLEAR_TEXT
+                   : part.renumber ? IDC_NUMBER_RENUMBER
+                                   : IDC_NUMBER_NO_CHANGE);
+  CheckRadioButton(window(), IDC_ZEROS_NO_CHANGE, IDC_ZEROS_MAKE,
+                   part.leading_zeros == LeadingZeros::MakeDigits ? IDC_ZEROS_MAKE
+                   : part.leading_zeros == LeadingZeros::Remove   ? IDC_ZEROS_REMOVE
+                                                                  : IDC_ZEROS_NO_CHANGE);
+}
+
+PatternPart CChangeNumberDlg::chosen() const {
+  PatternPart part = part_;
+  part.clear = checked(IDC_NUMBER_CLEAR_TEXT);
+  part.renumber = checked(IDC_NUMBER_RENUMBER);
+  part.leading_zeros = checked(IDC_ZEROS_REMOVE) ? LeadingZeros::Remove
+                       : checked(IDC_ZEROS_MAKE) ? LeadingZeros::MakeDigits
+                                                 : LeadingZeros::NoChange;
+  return part;
+}
+
 void CChangeNumberDlg::update_controls() {
-  const bool clear = checked(IDC_NUMBER_CLEAR_TEXT);
-  const bool both_unchanged = checked(IDC_NUMBER_NO_CHANGE) && checked(IDC_ZEROS_NO_CHANGE);
-  enable(IDC_NUMBER_RESET, !both_unchanged);
-  enable(IDC_NUMBER_CLEAR, !clear);
+  const PatternPart part = chosen();
+  enable(IDC_NUMBER_RESET, part_can_reset(part));
+  enable(IDC_NUMBER_CLEAR, part_can_clear_text(part));
   for (int id : {IDC_ZEROS_NO_CHANGE, IDC_ZEROS_REMOVE, IDC_ZEROS_MAKE})
-    enable(id, !clear);
-  enable(IDC_NUMBER_START, checked(IDC_NUMBER_RENUMBER));
-  enable(IDC_NUMBER_DIGITS, !clear && checked(IDC_ZEROS_MAKE));
+    enable(id, !part.clear);
+  enable(IDC_NUMBER_START, part.renumber);
+  enable(IDC_NUMBER_DIGITS, !part.clear && part.leading_zeros == LeadingZeros::MakeDigits);
   keep_focus_enabled();
 }
 
@@ -196,12 +231,15 @@ bool CChangeNumberDlg::on_command(int id, int code, HWND) {
   if (code != BN_CLICKED) return false;
   switch (id) {
   case IDC_NUMBER_RESET:
-    CheckRadioButton(window(), IDC_NUMBER_NO_CHANGE, IDC_NUMBER_RENUMBER, IDC_NUMBER_NO_CHANGE);
-    CheckRadioButton(window(), IDC_ZEROS_NO_CHANGE, IDC_ZEROS_MAKE, IDC_ZEROS_NO_CHANGE);
+  case IDC_NUMBER_CLEAR: {
+    PatternPart part = chosen();
+    if (id == IDC_NUMBER_RESET)
+      reset_part_settings(part);
+    else
+      clear_part_text(part);
+    show_choices(part);
     break;
-  case IDC_NUMBER_CLEAR:
-    CheckRadioButton(window(), IDC_NUMBER_NO_CHANGE, IDC_NUMBER_RENUMBER, IDC_NUMBER_CLEAR_TEXT);
-    break;
+  }
   case IDC_NUMBER_NO_CHANGE:
   case IDC_NUMBER_CLEAR_TEXT:
   case IDC_NUMBER_RENUMBER:
@@ -217,13 +255,12 @@ bool CChangeNumberDlg::on_command(int id, int code, HWND) {
 }
 
 void CChangeNumberDlg::on_ok() {
-  part_.clear = checked(IDC_NUMBER_CLEAR_TEXT);
-  part_.renumber = checked(IDC_NUMBER_RENUMBER);
+  const PatternPart part = chosen();
+  part_.clear = part.clear;
+  part_.renumber = part.renumber;
   const std::int64_t start = read_number_text(item_text(IDC_NUMBER_START));
   if (part_.renumber) part_.start = start;
-  part_.leading_zeros = checked(IDC_ZEROS_REMOVE) ? LeadingZeros::Remove
-                        : checked(IDC_ZEROS_MAKE) ? LeadingZeros::MakeDigits
-                                                  : LeadingZeros::NoChange;
+  part_.leading_zeros = part.leading_zeros;
   // The edit takes three digits; a pasted longer text still cannot go past the bound.
   const auto digits = std::int32_t(std::clamp<std::int64_t>(
       read_number_text(item_text(IDC_NUMBER_DIGITS)), 0, max_number_digits));
@@ -246,25 +283,19 @@ bool part_menu(const ChangeNumberDlgSettings *settings, PatternPart &part, HWND 
   const bool wild = part.kind == PatternPart::Kind::Wild;
   const std::int64_t settings_start = settings ? settings->start : 1;
   const bool settings_digits = settings && settings->leading_zeros == LeadingZeros::MakeDigits;
-  if (wild) {
-    add(ID_PART_RESET, ui::load_string(IDS_RESET),
-        part.case_type != CaseType::Unchanged || part.truncate);
-    add(ID_PART_CLEAR_TEXT, ui::load_string(IDS_CLEAR_TEXT), !(part.truncate && part.length == 0));
-  } else {
-    add(ID_PART_RESET, ui::load_string(IDS_RESET),
-        part.clear || part.renumber || part.leading_zeros != LeadingZeros::NoChange);
-    add(ID_PART_CLEAR_TEXT, ui::load_string(IDS_CLEAR_TEXT), !part.clear);
+  add(ID_PART_RESET, ui::load_string(IDS_RESET), part_can_reset(part));
+  add(ID_PART_CLEAR_TEXT, ui::load_string(IDS_CLEAR_TEXT), part_can_clear_text(part));
+  if (!wild) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     DWORD_PTR arguments[2] = {DWORD_PTR(settings_start),
                               DWORD_PTR(settings ? settings->digits : 0)};
     const std::u16string text = ui::format_message(
         ui::load_string(settings_digits ? IDS_RENUMBER_FROM_DIGITS : IDS_RENUMBER_FROM), arguments);
-    const std::int64_t part_start = part.start < 0 ? part.minimum : part.start;
     const bool already =
-        part.renumber &&
-        (settings == nullptr ||
-         ((part.leading_zeros == LeadingZeros::MakeDigits) == settings_digits &&
-          part_start == settings->start && part.length == std::int32_t(settings->digits)));
+        part.renumber && (settings == nullptr ||
+                          ((part.leading_zeros == LeadingZeros::MakeDigits) == settings_digits &&
+                           renumber_start(part) == settings->start &&
+                           part.length == std::int32_t(settings->digits)));
     add(ID_PART_RENUMBER, text, !already);
   }
   const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
@@ -272,22 +303,10 @@ bool part_menu(const ChangeNumberDlgSettings *settings, PatternPart &part, HWND 
   DestroyMenu(menu);
   switch (chosen) {
   case ID_PART_RESET:
-    if (wild) {
-      part.case_type = CaseType::Unchanged;
-      part.truncate = false;
-    } else {
-      part.clear = false;
-      part.leading_zeros = LeadingZeros::NoChange;
-      part.renumber = false;
-    }
+    reset_part_settings(part);
     return true;
   case ID_PART_CLEAR_TEXT:
-    if (wild) {
-      part.truncate = true;
-      part.length = 0;
-    } else {
-      part.clear = true;
-    }
+    clear_part_text(part);
     return true;
   case ID_PART_RENUMBER:
     part.clear = false;

@@ -54,6 +54,10 @@ protected:
 private:
   void update_buttons();
   CaseType selected_case() const;
+  // The controls set from a part's settings (the length edit is left alone).
+  void show(const PatternPart &part);
+  // The part as the controls now show it, the length as typed.
+  PatternPart shown() const;
 
   PatternPart &part_;
 };
@@ -73,6 +77,9 @@ protected:
 
 private:
   void update_controls();
+  void show_choices(const PatternPart &part);
+  // The part with the choices the radios now show.
+  PatternPart chosen() const;
 
   std::shared_ptr<ChangeNumberDlgSettings> settings_;
   PatternPart &part_;

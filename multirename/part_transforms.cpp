@@ -372,8 +372,8 @@ std::u16string transform_number_part(const PatternPart &part, std::u16string_vie
   std::u16string text(digits);
   if (part.renumber) {
     const std::int64_t value = read_decimal(digits);
-    const std::int64_t start = part.start < 0 ? part.minimum : part.start;
-    const std::int64_t renumbered = saturating_add(saturating_subtract(value, part.minimum), start);
+    const std::int64_t renumbered =
+        saturating_add(saturating_subtract(value, part.minimum), renumber_start(part));
     text = renumbered < 0 ? std::u16string(u"0") : decimal(std::uint64_t(renumbered));
     if (part.leading_zeros == LeadingZeros::NoChange && !digits.empty() && digits.front() == u'0' &&
         text.size() < digits.size())

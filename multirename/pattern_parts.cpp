@@ -300,4 +300,46 @@ void carry_part_settings(PatternVariant &to, const PatternVariant &from) {
   }
 }
 
+void reset_part_settings(PatternPart &part) {
+  if (part.kind == Kind::Wild) {
+    part.case_type = CaseType::Unchanged;
+    part.truncate = false;
+  } else if (part.kind == Kind::Number) {
+    part.clear = false;
+    part.leading_zeros = LeadingZeros::NoChange;
+    part.renumber = false;
+  }
+}
+
+void clear_part_text(PatternPart &part) {
+  if (part.kind == Kind::Wild) {
+    part.truncate = true;
+    part.length = 0;
+  } else if (part.kind == Kind::Number) {
+    part.clear = true;
+  }
+}
+
+bool part_can_reset(const PatternPart &part) {
+  switch (part.kind) {
+  case Kind::Wild:
+    return part.case_type != CaseType::Unchanged || part.truncate;
+  case Kind::Number:
+    return part.clear || part.renumber || part.leading_zeros != LeadingZeros::NoChange;
+  default:
+    return false;
+  }
+}
+
+bool part_can_clear_text(const PatternPart &part) {
+  switch (part.kind) {
+  case Kind::Wild:
+    return !(part.truncate && part.length == 0);
+  case Kind::Number:
+    return !part.clear;
+  default:
+    return false;
+  }
+}
+
 } // namespace tessaly

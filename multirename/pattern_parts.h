@@ -45,6 +45,20 @@ struct PatternPart {
   bool operator==(const PatternPart &) const = default;
 };
 
+// The number a renumbering part counts from: its own start, or the smallest
+// number of the selected names when it has none.
+inline std::int64_t renumber_start(const PatternPart &part) {
+  return part.start < 0 ? part.minimum : part.start;
+}
+
+// What Reset and Clear Text do to a Wild or Number part, and when either
+// would change anything; the part's quick menu and its settings dialog share
+// these. A Text part has neither.
+void reset_part_settings(PatternPart &part);
+void clear_part_text(PatternPart &part);
+bool part_can_reset(const PatternPart &part);
+bool part_can_clear_text(const PatternPart &part);
+
 struct PatternVariant {
   std::u16string pattern_text; // with the common extension in StemsWithExtension
   std::vector<PatternPart> parts;

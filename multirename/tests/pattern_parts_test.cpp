@@ -161,6 +161,48 @@ TEST(PatternParts, CarryToTheVariantWithTheExtension) {
   EXPECT_FALSE(to.parts.back().truncate);
 }
 
+// Reset and Clear Text touch only the choices of their part's kind: a wild
+// part keeps its find and replace, a number part its digit count and start,
+// and the text parts have neither action.
+TEST(PatternParts, ResetAndClearTextKeepWhatTheyDoNotOwn) {
+  PatternVariant variant = parse(u"a*b#");
+  PatternPart &wild = variant.parts[1];
+  PatternPart &number = variant.parts[3];
+  wild.find = u"x";
+  wild.replace = u"y";
+  wild.length = 5;
+  number.renumber = true;
+  number.start = 7;
+  number.leading_zeros = LeadingZeros::MakeDigits;
+  number.length = 3;
+  EXPECT_TRUE(part_can_reset(number));
+  EXPECT_FALSE(part_can_reset(wild));
+
+  clear_part_text(wild);
+  EXPECT_TRUE(wild.truncate);
+  EXPECT_EQ(wild.length, 0);
+  EXPECT_FALSE(part_can_clear_text(wild));
+  reset_part_settings(wild);
+  EXPECT_FALSE(wild.truncate);
+  EXPECT_EQ(wild.find, u"x");
+  EXPECT_EQ(wild.replace, u"y");
+
+  clear_part_text(number);
+  EXPECT_TRUE(number.clear);
+  EXPECT_EQ(number.leading_zeros, LeadingZeros::MakeDigits);
+  reset_part_settings(number);
+  EXPECT_FALSE(part_can_reset(number));
+  EXPECT_EQ(number.length, 3);
+  EXPECT_EQ(number.start, 7);
+
+  PatternPart &text = variant.parts[0];
+  const PatternPart before = text;
+  reset_part_settings(text);
+  clear_part_text(text);
+  EXPECT_EQ(text, before);
+  EXPECT_FALSE(part_can_reset(text) || part_can_clear_text(text));
+}
+
 TEST(PatternParts, AlignTextPartsSkipsWhatDiffers) {
   const PatternVariant from = parse(u"a*b*c*d");
   const PatternVariant to = parse(u"a*x*c*d");
