@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "Libs/DialogSettingsLib/gdi_object.h"
+
 // The string-table entry `id` of `instance`, empty when it does not exist.
 std::u16string load_string_resource(HINSTANCE instance, UINT id);
 
@@ -27,25 +29,6 @@ INT_PTR CALLBACK dialog_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     return FALSE;
   }
 }
-
-// Owns a GDI object and deletes it at the end of its life.
-template <typename Handle> class GdiObject {
-public:
-  GdiObject() = default;
-  explicit GdiObject(Handle handle) : handle_(handle) {}
-  GdiObject(const GdiObject &) = delete;
-  GdiObject &operator=(const GdiObject &) = delete;
-  ~GdiObject() { reset(); }
-  void reset(Handle handle = nullptr) {
-    if (handle_ != nullptr) DeleteObject(handle_);
-    handle_ = handle;
-  }
-  Handle get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-  Handle handle_ = nullptr;
-};
 
 // A window that other threads post to, for as long as it lives: the window's
 // own thread detaches it in WM_DESTROY, and a post never reads the handle

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Libs/DialogSettingsLib/gdi_object.h"
 #include "Libs/DialogSettingsLib/screen_dpi.h"
 #include "Tessaly/dialog_layout.h"
 #include "Tessaly/part_dialogs.h"
@@ -120,8 +121,8 @@ private:
   HIMAGELIST state_images_ = nullptr;
   bool ready_ = false;
   bool watching_ = false;
-  ui::GdiHandle<HFONT> bold_font_;
-  ui::GdiHandle<HFONT> large_font_;
+  GdiObject<HFONT> bold_font_;
+  GdiObject<HFONT> large_font_;
   HWND tooltip_ = nullptr;
   std::shared_ptr<ChangeNumberDlgSettings> number_settings_;
 };

@@ -89,22 +89,4 @@ std::u16string window_text(HWND window);
 // Formats a string of the table with its "%1!d!" inserts.
 std::u16string format_message(const std::u16string &pattern, const DWORD_PTR *arguments);
 
-// Owns a GDI object.
-template <typename Handle> class GdiHandle {
-public:
-  GdiHandle() = default;
-  explicit GdiHandle(Handle handle) : handle_(handle) {}
-  GdiHandle(const GdiHandle &) = delete;
-  GdiHandle &operator=(const GdiHandle &) = delete;
-  ~GdiHandle() { reset(); }
-  void reset(Handle handle = nullptr) {
-    if (handle_ != nullptr) DeleteObject(handle_);
-    handle_ = handle;
-  }
-  Handle get() const { return handle_; }
-
-private:
-  Handle handle_ = nullptr;
-};
-
 } // namespace tessaly::ui
