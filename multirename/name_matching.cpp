@@ -3,6 +3,7 @@
 #include "multirename/part_transforms.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace tessaly {
@@ -20,17 +21,28 @@ class Matcher {
 public:
   Matcher(std::u16string_view text, const std::vector<PatternPart> &parts, std::size_t first)
       : text_(text), parts_(parts), first_(first), width_(text.size() + 1) {
-    thread_local std::vector<std::uint32_t> next_buffer, digits_buffer;
-    next_buffer.assign((parts.size() + 1 - first) * width_, none);
-    digits_buffer.assign(width_, 0);
-    next_ = next_buffer.data();
-    digits_end_ = digits_buffer.data();
+    // Both tables in one block, on the stack for names of usual length. Not
+    // in a thread_local buffer: the C++ runtime keeps a library loaded while
+    // a thread holds thread_local objects of it, and the host's thread
+    // outlives the dialog.
+    const std::size_t table = (parts.size() + 1 - first) * width_;
+    std::uint32_t *cells = local_cells_.data();
+    if (table + width_ > local_cells_.size()) {
+      heap_cells_.resize(table + width_);
+      cells = heap_cells_.data();
+    }
+    next_ = cells;
+    digits_end_ = cells + table;
+    std::fill(next_, next_ + table, none);
     // Where the digit run at each position ends; a non-digit ends it at once.
     digits_end_[text.size()] = std::uint32_t(text.size());
     for (std::size_t p = text.size(); p-- > 0;)
       digits_end_[p] = is_digit(text[p]) ? digits_end_[p + 1] : std::uint32_t(p);
     fill();
   }
+
+  Matcher(const Matcher &) = delete;
+  Matcher &operator=(const Matcher &) = delete;
 
   bool match(MatchResult &result) const {
     std::size_t at = 0;
@@ -122,6 +134,8 @@ private:
   const std::vector<PatternPart> &parts_;
   std::size_t first_;
   std::size_t width_;
+  std::array<std::uint32_t, 4096> local_cells_; // 16 KB; every cell used is written first
+  std::vector<std::uint32_t> heap_cells_;
   std::uint32_t *next_ = nullptr;
   std::uint32_t *digits_end_ = nullptr;
 };

@@ -76,12 +76,20 @@ void read_folder_entries(RenameFolder &folder, FolderReader &reader) {
 
 std::shared_ptr<Filename> find_entry(const RenameFolder &folder, std::u16string_view name) {
   if (!folder.entries) return nullptr;
-  // Validation looks every new name up: the key is made in a buffer of this
-  // thread instead of a new string each time.
-  thread_local std::u16string key;
-  key.assign(name);
-  upper_in_place(key);
-  auto [first, last] = folder.entries->equal_range(std::u16string_view(key));
+  // Validation looks every new name up: the key of a name of usual length is
+  // made on the stack instead of in a new string each time. (Not in a
+  // thread_local buffer, which would keep the library loaded in its host.)
+  char16_t local[512];
+  std::u16string long_key;
+  std::u16string_view key;
+  if (name.size() <= std::size(local)) {
+    std::transform(name.begin(), name.end(), local, unicode::to_upper);
+    key = std::u16string_view(local, name.size());
+  } else {
+    long_key = upper_key(name);
+    key = long_key;
+  }
+  auto [first, last] = folder.entries->equal_range(key);
   for (auto it = first; it != last; ++it)
     if ((*it)->name == name) return *it;
   return first != last ? *first : nullptr;

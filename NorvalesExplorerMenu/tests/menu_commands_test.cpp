@@ -451,11 +451,8 @@ TEST_F(MenuCommandsTest, MultiRenameCallsTheLibraryWithTheSelection) {
   node.invoke(context);
   helper.join();
   EXPECT_EQ(rows, (std::vector<std::wstring>{L"two \u00e9.txt", L"one.txt"}));
-  // The library is not kept loaded after the call. Under Wine the library
-  // stays in memory once its dialog has been shown, whoever freed it.
-  if (!ui_driver::running_under_wine()) {
-    EXPECT_EQ(GetModuleHandleW((bin + L"Tessaly.dll").c_str()), nullptr);
-  }
+  // The library is not kept loaded after the call.
+  EXPECT_EQ(GetModuleHandleW((bin + L"Tessaly.dll").c_str()), nullptr);
 
   // Without the library beside the extension nothing happens: no dialog, no wait.
   const TessalyCommand missing(builtin, 0, folder.windows_path() + u"\\");

@@ -266,6 +266,24 @@ TEST_F(MultiRenameDll, CancelShowsTheNamesAndRenamesNothing) {
   EXPECT_EQ(names_on_disk(), (std::set<std::wstring>{L"a.txt", L"b.txt"}));
 }
 
+// The extension frees the library after each dialog, and the host's thread
+// lives on: nothing of the dialog may keep the library loaded on it.
+TEST_F(MultiRenameDll, TheLibraryUnloadsAfterItsDialogHasClosed) {
+  const auto paths = make_files(img_names());
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    wait_until([&] { return read_rows(dialog).size() == 9; });
+    press(dialog, IDCANCEL);
+  });
+  run(paths);
+  helper.join();
+  const fs::path dll = test_support::binary_folder() / "Tessaly.dll";
+  FreeLibrary(module_);
+  module_ = nullptr;
+  EXPECT_EQ(GetModuleHandleW(dll.wstring().c_str()), nullptr);
+}
+
 TEST_F(MultiRenameDll, NullPathsGiveAnEmptyList) {
   const auto paths = make_files({L"one.txt"});
   struct Case {
