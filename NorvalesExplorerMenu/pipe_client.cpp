@@ -8,6 +8,7 @@
 #include <boost/json.hpp>
 
 #include "core/long_path.h"
+#include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
 #include "core/text_conversion.h"
 #include "core/win_error.h"
@@ -39,17 +40,19 @@ bool NamedPipeClient::open() {
   const std::u16string name = full_name();
   // Identification level: the server may learn who we are but can never act as us.
   constexpr DWORD flags = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
-  handle_ = CreateFileW(platform::as_wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags,
-                        nullptr);
-  if (handle_ == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY) {
+  const auto open_pipe = [&] {
+    return platform::own_file_handle(CreateFileW(platform::as_wide(name), GENERIC_WRITE, 0, nullptr,
+                                                 OPEN_EXISTING, flags, nullptr));
+  };
+  handle_ = open_pipe();
+  if (!handle_ && GetLastError() == ERROR_PIPE_BUSY) {
     // The listener is serving another client; its next instance comes soon.
     if (WaitNamedPipeW(platform::as_wide(name), busy_wait_ms))
-      handle_ = CreateFileW(platform::as_wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            flags, nullptr);
+      handle_ = open_pipe();
     else
       SetLastError(ERROR_PIPE_BUSY);
   }
-  if (handle_ == INVALID_HANDLE_VALUE) {
+  if (!handle_) {
     last_open_error_ = GetLastError();
     std::wcout << L"NamedPipeClient::open(): Failed to open pipe '" << platform::as_wide(name)
                << L"'\n";
@@ -60,15 +63,12 @@ bool NamedPipeClient::open() {
 }
 
 void NamedPipeClient::close() {
-  if (is_open()) {
-    CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
+  handle_.reset();
 }
 
 DWORD NamedPipeClient::server_process_id() const {
   ULONG id = 0;
-  if (!is_open() || !GetNamedPipeServerProcessId(handle_, &id)) return 0;
+  if (!is_open() || !GetNamedPipeServerProcessId(handle_.get(), &id)) return 0;
   return id;
 }
 
@@ -79,7 +79,7 @@ void NamedPipeClient::send_message(const std::string &message) {
     throw std::runtime_error("NamedPipeClient::send_message(): message too long");
   const auto size = static_cast<DWORD>(message.size());
   DWORD written = 0;
-  if (!WriteFile(handle_, message.data(), size, &written, nullptr))
+  if (!WriteFile(handle_.get(), message.data(), size, &written, nullptr))
     throw WinLastErrorException("WriteFile");
   // A message pipe takes the message whole or not at all; a short write would
   // hand the window a cut request.
@@ -90,10 +90,6 @@ void NamedPipeClient::send_message(const std::string &message) {
 
 AppLauncher::AppLauncher(std::vector<std::u16string> arguments)
     : arguments_(std::move(arguments)) {}
-
-AppLauncher::~AppLauncher() {
-  if (process_ != nullptr) CloseHandle(process_);
-}
 
 std::u16string AppLauncher::command_line(const std::vector<std::u16string> &arguments) {
   std::u16string line;
@@ -135,20 +131,19 @@ void AppLauncher::start() {
                       nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr,
                       &startup, &info))
     throw WinLastErrorException("CreateProcess");
-  CloseHandle(info.hThread);
-  if (process_ != nullptr) CloseHandle(process_);
-  process_ = info.hProcess;
+  const platform::UniqueHandle unused_thread(info.hThread);
+  process_.reset(info.hProcess);
   process_id_ = info.dwProcessId;
 }
 
 void AppLauncher::wait_for_input_idle(DWORD timeout_ms) {
   if (process_ == nullptr)
     throw std::runtime_error("AppLauncher::wait_for_input_idle(): process handle is null");
-  const DWORD result = WaitForInputIdle(process_, timeout_ms);
+  const DWORD result = WaitForInputIdle(process_.get(), timeout_ms);
   if (result == WAIT_TIMEOUT) throw std::runtime_error("WaitForInputIdle() timed out");
   if (result != 0) throw std::runtime_error("WaitForInputIdle() failed");
   DWORD code = 0;
-  if (!GetExitCodeProcess(process_, &code)) throw WinLastErrorException("GetExitCodeProcess");
+  if (!GetExitCodeProcess(process_.get(), &code)) throw WinLastErrorException("GetExitCodeProcess");
   if (code != STILL_ACTIVE)
     throw std::runtime_error("Process exited with code " + std::to_string(code) + ":\n'" +
                              wstring_to_utf8(arguments_.front()) + "'");

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "core/platform/win32_handle.h"
+
 // The configuration program listens on "\\.\pipe\" followed by this name.
 inline constexpr const char16_t *configure_pipe_name = u"com.norvale.pelorin.api-1";
 inline constexpr const char16_t *configure_app_file_name = u"PelorinConfigure.exe";
@@ -31,7 +33,7 @@ public:
   void send_message(const std::string &message);
   void close();
 
-  bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool is_open() const { return handle_ != nullptr; }
   // The error of the last failed open (ERROR_PIPE_BUSY: a listener exists).
   DWORD last_open_error() const { return last_open_error_; }
   // The process that serves the open pipe, 0 when it cannot be told.
@@ -42,7 +44,7 @@ public:
 
 private:
   std::u16string pipe_name_;
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  platform::UniqueHandle handle_;
   DWORD last_open_error_ = ERROR_SUCCESS;
 };
 
@@ -51,7 +53,6 @@ public:
   explicit AppLauncher(std::vector<std::u16string> arguments);
   AppLauncher(const AppLauncher &) = delete;
   AppLauncher &operator=(const AppLauncher &) = delete;
-  ~AppLauncher();
 
   // The arguments joined by spaces; an argument that is empty or holds a space,
   // tab or quote is quoted so the program receives it unchanged.
@@ -63,7 +64,7 @@ public:
 
 private:
   std::vector<std::u16string> arguments_;
-  HANDLE process_ = nullptr;
+  platform::UniqueHandle process_;
   DWORD process_id_ = 0;
 };
 

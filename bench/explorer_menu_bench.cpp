@@ -33,6 +33,7 @@
 #include "commands/pelorin_command.h"
 #include "commands/stored_commands.h"
 #include "core/item_filter.h"
+#include "core/platform/win32_handle.h"
 
 namespace {
 
@@ -112,11 +113,10 @@ UINT classic_menu(const MenuNodePtr &tree, IDataObject *data) {
 // entries shown.
 int windows11_menu(const MenuNodePtr &tree, IShellItemArray *items) {
   auto root = ComPtr<IExplorerCommand>::adopt(new NVExplorerCommand(tree, u"Pelorin"));
-  LPWSTR text = nullptr;
+  platform::CoTaskText text;
   EXPCMDFLAGS flags = ECF_DEFAULT;
   EXPCMDSTATE state = ECS_HIDDEN;
-  root->GetTitle(items, &text);
-  CoTaskMemFree(text);
+  root->GetTitle(items, text.put());
   root->GetFlags(&flags);
   root->GetState(items, FALSE, &state);
   ComPtr<IEnumExplorerCommand> children;
@@ -125,8 +125,7 @@ int windows11_menu(const MenuNodePtr &tree, IShellItemArray *items) {
   IExplorerCommand *child = nullptr;
   while (children->Next(1, &child, nullptr) == S_OK) {
     auto held = ComPtr<IExplorerCommand>::adopt(child);
-    held->GetTitle(items, &text);
-    CoTaskMemFree(text);
+    held->GetTitle(items, text.put());
     held->GetState(items, FALSE, &state);
     held->GetFlags(&flags);
     shown += state == ECS_ENABLED;
@@ -220,13 +219,15 @@ int main(int argc, char **argv) {
 
   std::printf("\nWindows 11 menu, the system's item array (SHCreateShellItemArrayFromIDLists)\n");
   {
-    std::vector<PIDLIST_ABSOLUTE> lists;
+    std::vector<platform::UniqueCoTaskMemory<ITEMIDLIST_ABSOLUTE>> lists;
+    std::vector<PCIDLIST_ABSOLUTE> views;
     for (int i = 0; i < 1000; ++i) {
       PIDLIST_ABSOLUTE list = nullptr;
-      if (SUCCEEDED(SHParseDisplayName(file_path(folder, i).c_str(), nullptr, &list, 0, nullptr)))
-        lists.push_back(list);
+      if (SUCCEEDED(SHParseDisplayName(file_path(folder, i).c_str(), nullptr, &list, 0, nullptr))) {
+        lists.emplace_back(list);
+        views.push_back(list);
+      }
     }
-    std::vector<PCIDLIST_ABSOLUTE> views(lists.begin(), lists.end());
     ComPtr<IShellItemArray> items;
     if (lists.empty() || FAILED(SHCreateShellItemArrayFromIDLists(static_cast<UINT>(views.size()),
                                                                   views.data(), items.put()))) {
@@ -236,8 +237,6 @@ int main(int argc, char **argv) {
       const double ms = timed(1, [&] { shown = windows11_menu(trees.five, items.get()); });
       std::printf("  %zu files: %.1f ms, %d entries (for the record)\n", lists.size(), ms, shown);
     }
-    for (PIDLIST_ABSOLUTE list : lists)
-      CoTaskMemFree(list);
   }
   CoUninitialize();
   return 0;

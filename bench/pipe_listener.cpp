@@ -20,7 +20,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "core/platform/win32_handle.h"
 #else
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -63,20 +63,19 @@ private:
 
 bool send_request(const std::string &message) {
 #ifdef _WIN32
-  HANDLE pipe = INVALID_HANDLE_VALUE;
+  platform::UniqueHandle pipe;
   for (;;) {
-    pipe = CreateFileW(L"\\\\.\\pipe\\pelorin-pipe-listener-bench", GENERIC_WRITE, 0, nullptr,
-                       OPEN_EXISTING, 0, nullptr);
-    if (pipe != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY) break;
+    pipe = platform::own_file_handle(CreateFileW(L"\\\\.\\pipe\\pelorin-pipe-listener-bench",
+                                                 GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                                 nullptr));
+    if (pipe || GetLastError() != ERROR_PIPE_BUSY) break;
     WaitNamedPipeW(L"\\\\.\\pipe\\pelorin-pipe-listener-bench", 1000);
   }
-  if (pipe == INVALID_HANDLE_VALUE) return false;
+  if (!pipe) return false;
   DWORD written = 0;
-  const bool ok =
-      WriteFile(pipe, message.data(), static_cast<DWORD>(message.size()), &written, nullptr) &&
-      written == message.size();
-  CloseHandle(pipe);
-  return ok;
+  return WriteFile(pipe.get(), message.data(), static_cast<DWORD>(message.size()), &written,
+                   nullptr) &&
+         written == message.size();
 #else
   const char *runtime = std::getenv("XDG_RUNTIME_DIR");
   sockaddr_un address{};

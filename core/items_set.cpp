@@ -24,10 +24,6 @@
 
 namespace {
 
-bool is_drive_letter(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
 [[noreturn]] void not_absolute(const std::u16string &path) {
   throw NVItemException(path, NVItemException::PathNotAbsolute);
 }

@@ -45,6 +45,11 @@ inline bool is_ascii_hex_digit(char16_t unit) {
          (unit >= u'A' && unit <= u'F');
 }
 
+// A-Z or a-z: the letters that name a drive in "C:\".
+inline bool is_drive_letter(char16_t unit) {
+  return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z');
+}
+
 // The codec itself, on exact ranges (embedded NULs are converted like any
 // other code unit). Used by the forms above and by callers that need whole
 // buffers, such as console output.

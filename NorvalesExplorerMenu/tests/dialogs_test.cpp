@@ -18,6 +18,7 @@
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
 #include "commands/pelorin_command.h"
 #include "core/items_set.h"
+#include "core/platform/win32_handle.h"
 #include "core/tests/test_support.h"
 
 namespace {
@@ -201,21 +202,20 @@ public:
   ~HeldScanningDialog() {
     release();
     stop_run(); // no callback may reach this part of the object once it goes
-    CloseHandle(release_);
   }
 
-  void release() { SetEvent(release_); }
+  void release() { SetEvent(release_.get()); }
   bool fail_on_report = false;
   std::atomic<int> reports{0};
 
   void on_scanning_folder(const std::u16string &path) override {
     PelorinScanningDialog::on_scanning_folder(path);
-    if (reports++ == 0) WaitForSingleObject(release_, 30000);
+    if (reports++ == 0) WaitForSingleObject(release_.get(), 30000);
     if (fail_on_report) throw std::runtime_error("folder went away");
   }
 
 private:
-  HANDLE release_;
+  platform::UniqueHandle release_;
 };
 
 class ScanningDialogTest : public DialogTest {

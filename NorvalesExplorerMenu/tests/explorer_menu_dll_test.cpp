@@ -22,6 +22,7 @@
 #include "Libs/ExplorerMenuLib/tests/shell_fakes.h"
 #include "NorvalesExplorerMenu/com_server.h"
 #include "commands/nv_command_base.h"
+#include "core/platform/win32_handle.h"
 #include "core/tests/test_support.h"
 
 namespace {
@@ -101,10 +102,8 @@ std::optional<std::wstring> read_string(HKEY root, const std::wstring &subkey,
 }
 
 bool key_exists(HKEY root, const std::wstring &subkey) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  platform::RegKey key;
+  return RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, key.put()) == ERROR_SUCCESS;
 }
 
 // Sends HKEY_CLASSES_ROOT and HKEY_LOCAL_MACHINE of this process into keys of
@@ -115,27 +114,26 @@ public:
   RedirectedRegistry() {
     base_ = L"Software\\PelorinExplorerMenuTest-" + std::to_wstring(GetCurrentProcessId());
     RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\classes").c_str(), 0, nullptr, 0,
-                    KEY_ALL_ACCESS, nullptr, &classes_, nullptr);
+                    KEY_ALL_ACCESS, nullptr, classes_.put(), nullptr);
     RegCreateKeyExW(HKEY_CURRENT_USER, (base_ + L"\\machine").c_str(), 0, nullptr, 0,
-                    KEY_ALL_ACCESS, nullptr, &machine_, nullptr);
+                    KEY_ALL_ACCESS, nullptr, machine_.put(), nullptr);
     // The approved list exists on every machine; only its value is ours.
-    HKEY approved = nullptr;
-    RegCreateKeyExW(machine_, kApprovedKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &approved, nullptr);
-    RegCloseKey(approved);
-    RegOverridePredefKey(HKEY_CLASSES_ROOT, classes_);
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_);
+    platform::RegKey approved;
+    RegCreateKeyExW(machine_.get(), kApprovedKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    approved.put(), nullptr);
+    RegOverridePredefKey(HKEY_CLASSES_ROOT, classes_.get());
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_.get());
   }
   ~RedirectedRegistry() {
     RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
     RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    RegCloseKey(classes_);
-    RegCloseKey(machine_);
+    classes_.reset();
+    machine_.reset();
     RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
   }
 
-  HKEY classes() const { return classes_; }
-  HKEY machine() const { return machine_; }
+  HKEY classes() const { return classes_.get(); }
+  HKEY machine() const { return machine_.get(); }
 
   // Every value below `key`, as "subkey|name=data" lines, in registry order.
   static std::vector<std::wstring> all_values(HKEY key, const std::wstring &prefix = L"") {
@@ -157,20 +155,19 @@ public:
       if (RegEnumKeyExW(key, i, name, &name_size, nullptr, nullptr, nullptr, nullptr) !=
           ERROR_SUCCESS)
         break;
-      HKEY sub = nullptr;
-      if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS) continue;
+      platform::RegKey sub;
+      if (RegOpenKeyExW(key, name, 0, KEY_READ, sub.put()) != ERROR_SUCCESS) continue;
       const std::wstring child = prefix.empty() ? name : prefix + L"\\" + name;
-      for (std::wstring &line : all_values(sub, child))
+      for (std::wstring &line : all_values(sub.get(), child))
         lines.push_back(std::move(line));
-      RegCloseKey(sub);
     }
     return lines;
   }
 
 private:
   std::wstring base_;
-  HKEY classes_ = nullptr;
-  HKEY machine_ = nullptr;
+  platform::RegKey classes_;
+  platform::RegKey machine_;
 };
 
 class ExtensionHarness : public testing::Test {
@@ -232,10 +229,9 @@ TEST_F(ExtensionHarness, AModuleInAFolderPastTheOldPathLimitRegistersAndNamesIts
 
     auto root = long_dll.create<IExplorerCommand>(clsid_explorer_commands_root);
     ASSERT_TRUE(root);
-    LPWSTR icon = nullptr;
-    ASSERT_EQ(root->GetIcon(nullptr, &icon), S_OK);
-    EXPECT_EQ(std::wstring(icon), copy.wstring() + L",-102");
-    CoTaskMemFree(icon);
+    platform::CoTaskText icon;
+    ASSERT_EQ(root->GetIcon(nullptr, icon.put()), S_OK);
+    EXPECT_EQ(std::wstring(icon.get()), copy.wstring() + L",-102");
   }
 }
 
@@ -255,11 +251,10 @@ TEST_F(ExtensionHarness, RegisterServerThroughRegsvr32AndRemoveIt) {
     if (!CreateProcessW(regsvr32.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process))
       return static_cast<DWORD>(-1);
-    WaitForSingleObject(process.hProcess, INFINITE);
+    const platform::UniqueHandle thread(process.hThread), child(process.hProcess);
+    WaitForSingleObject(child.get(), INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    GetExitCodeProcess(child.get(), &code);
     return code;
   };
   const std::wstring server_key = L"CLSID\\" + kClsid + L"\\InProcServer32";
@@ -367,16 +362,17 @@ TEST_F(ExtensionHarness, CoCreateInstanceFindsBothRegisteredRoots) {
   ASSERT_EQ(dll_.register_server(), S_OK);
   // The Windows 11 root is registered by the installer's package; do as it does.
   const std::wstring modern_key = L"CLSID\\{b8d2f6a4-1e73-4d58-9a0d-6f45e2c81b37}";
-  HKEY server = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (modern_key + L"\\InProcServer32").c_str(), 0,
-                            nullptr, 0, KEY_WRITE, nullptr, &server, nullptr),
-            ERROR_SUCCESS);
-  const std::wstring module = dll_.path().wstring();
-  RegSetValueExW(server, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(module.c_str()),
-                 static_cast<DWORD>((module.size() + 1) * sizeof(wchar_t)));
-  RegSetValueExW(server, L"ThreadingModel", 0, REG_SZ, reinterpret_cast<const BYTE *>(L"Apartment"),
-                 sizeof(L"Apartment"));
-  RegCloseKey(server);
+  {
+    platform::RegKey server;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (modern_key + L"\\InProcServer32").c_str(), 0,
+                              nullptr, 0, KEY_WRITE, nullptr, server.put(), nullptr),
+              ERROR_SUCCESS);
+    const std::wstring module = dll_.path().wstring();
+    RegSetValueExW(server.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(module.c_str()),
+                   static_cast<DWORD>((module.size() + 1) * sizeof(wchar_t)));
+    RegSetValueExW(server.get(), L"ThreadingModel", 0, REG_SZ,
+                   reinterpret_cast<const BYTE *>(L"Apartment"), sizeof(L"Apartment"));
+  }
 
   ComPtr<IShellExtInit> init;
   EXPECT_EQ(CoCreateInstance(clsid_context_menu_root, nullptr, CLSCTX_INPROC_SERVER,
@@ -406,33 +402,30 @@ public:
     fs::create_directories(roaming / "Norvale" / "Pelorin");
     base_ = L"Software\\PelorinExplorerMenuTest-user-" + std::to_wstring(GetCurrentProcessId());
     RegCreateKeyExW(HKEY_CURRENT_USER, base_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &user_, nullptr);
-    HKEY folders = nullptr;
-    RegCreateKeyExW(user_,
+                    user_.put(), nullptr);
+    platform::RegKey folders;
+    RegCreateKeyExW(user_.get(),
                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                    0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr);
+                    0, nullptr, 0, KEY_ALL_ACCESS, nullptr, folders.put(), nullptr);
     const std::wstring value = roaming.wstring();
-    RegSetValueExW(folders, L"AppData", 0, REG_EXPAND_SZ,
+    RegSetValueExW(folders.get(), L"AppData", 0, REG_EXPAND_SZ,
                    reinterpret_cast<const BYTE *>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(folders);
-    RegOverridePredefKey(HKEY_CURRENT_USER, user_);
+    RegOverridePredefKey(HKEY_CURRENT_USER, user_.get());
     std::ofstream(roaming / "Norvale" / "Pelorin" / "PLCmds.json", std::ios::binary) << text;
   }
   ~StoredCommandsFile() {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    RegCloseKey(user_);
+    user_.reset();
     RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
   }
 
   // Where the per-user data folder is now.
   static std::optional<fs::path> user_data_folder() {
-    PWSTR folder = nullptr;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder)))
+    platform::CoTaskText folder;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, folder.put())))
       return std::nullopt;
-    fs::path path(folder);
-    CoTaskMemFree(folder);
-    return path;
+    return fs::path(folder.get());
   }
 
   const fs::path &folder() const { return temp_.path(); }
@@ -440,7 +433,7 @@ public:
 private:
   test_support::TempFolder temp_;
   std::wstring base_;
-  HKEY user_ = nullptr;
+  platform::RegKey user_;
 };
 
 // A stored context-menu list: the shipped "Names" command, an entry of a type
@@ -568,24 +561,22 @@ TEST_F(HarnessWithCommands, ClassicMenuAddsNothingForDefaultOnlyOrABackground) {
   ASSERT_TRUE(init);
   PIDLIST_ABSOLUTE desktop = nullptr;
   ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop), S_OK);
+  const platform::UniqueCoTaskMemory<ITEMIDLIST_ABSOLUTE> desktop_owner(desktop);
   EXPECT_EQ(init->Initialize(desktop, nullptr, nullptr), E_INVALIDARG);
-  CoTaskMemFree(desktop);
 }
 
 TEST_F(HarnessWithCommands, Windows11MenuListsEveryEntryAndHidesByState) {
   auto root = dll_.create<IExplorerCommand>(clsid_explorer_commands_root);
   ASSERT_TRUE(root);
   auto one_file = FakeShellItemArray::of_paths({file(u"one.txt")});
-  LPWSTR text = nullptr;
-  ASSERT_EQ(root->GetTitle(one_file.get(), &text), S_OK);
-  EXPECT_EQ(std::wstring(text), L"Pelorin");
-  CoTaskMemFree(text);
+  platform::CoTaskText text;
+  ASSERT_EQ(root->GetTitle(one_file.get(), text.put()), S_OK);
+  EXPECT_EQ(std::wstring(text.get()), L"Pelorin");
   EXPCMDFLAGS flags = ECF_DEFAULT;
   EXPECT_EQ(root->GetFlags(&flags), S_OK);
   EXPECT_EQ(flags, ECF_HASSUBCOMMANDS);
-  ASSERT_EQ(root->GetIcon(nullptr, &text), S_OK);
-  EXPECT_EQ(std::wstring(text), dll_.path().wstring() + L",-102");
-  CoTaskMemFree(text);
+  ASSERT_EQ(root->GetIcon(nullptr, text.put()), S_OK);
+  EXPECT_EQ(std::wstring(text.get()), dll_.path().wstring() + L",-102");
 
   ComPtr<IObjectWithSite> with_site = root.query<IObjectWithSite>();
   ASSERT_TRUE(with_site);
@@ -627,9 +618,8 @@ TEST_F(HarnessWithCommands, Windows11MenuListsEveryEntryAndHidesByState) {
                                {L"Copy Name and Delete", ECS_ENABLED, ECS_HIDDEN},
                                {L"More Commands...", ECS_HIDDEN, ECS_HIDDEN}};
   for (std::size_t i = 0; i < all.size(); ++i) {
-    ASSERT_EQ(all[i]->GetTitle(one_file.get(), &text), S_OK);
-    EXPECT_EQ(std::wstring(text), expected[i].title_one) << i;
-    CoTaskMemFree(text);
+    ASSERT_EQ(all[i]->GetTitle(one_file.get(), text.put()), S_OK);
+    EXPECT_EQ(std::wstring(text.get()), expected[i].title_one) << i;
     EXPCMDSTATE state = ECS_DISABLED;
     EXPECT_EQ(all[i]->GetState(one_file.get(), FALSE, &state), S_OK);
     EXPECT_EQ(state, expected[i].one_file) << i;
@@ -638,7 +628,7 @@ TEST_F(HarnessWithCommands, Windows11MenuListsEveryEntryAndHidesByState) {
     EXPECT_EQ(all[i]->GetState(nullptr, FALSE, &state), S_OK);
     EXPECT_EQ(state, ECS_HIDDEN) << i;
     EXPECT_EQ(all[i]->Invoke(nullptr, nullptr), S_OK) << i;
-    EXPECT_EQ(all[i]->GetIcon(nullptr, &text), E_NOTIMPL) << i;
+    EXPECT_EQ(all[i]->GetIcon(nullptr, text.put()), E_NOTIMPL) << i;
   }
 }
 

@@ -23,6 +23,7 @@
 #include "NorvalesExplorerMenu/com_server.h"
 #include "NorvalesExplorerMenu/resource.h"
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
+#include "core/platform/win32_handle.h"
 #include "core/tests/test_support.h"
 
 namespace {
@@ -44,8 +45,9 @@ public:
   explicit PrivateUser(const fs::path &appdata) {
     base_ = L"Software\\PelorinEntriesTest-" + std::to_wstring(GetCurrentProcessId());
     RegCreateKeyExW(HKEY_CURRENT_USER, base_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &root_, nullptr);
-    ok_ = root_ != nullptr && RegOverridePredefKey(HKEY_CURRENT_USER, root_) == ERROR_SUCCESS;
+                    root_.put(), nullptr);
+    ok_ = root_.get() != nullptr &&
+          RegOverridePredefKey(HKEY_CURRENT_USER, root_.get()) == ERROR_SUCCESS;
     const std::wstring folder = appdata.wstring();
     const DWORD bytes = static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t));
     for (const wchar_t *key :
@@ -55,14 +57,14 @@ public:
   }
   ~PrivateUser() {
     RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    if (root_) RegCloseKey(root_);
+    root_.reset();
     RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
   }
   bool ok() const { return ok_; }
 
 private:
   std::wstring base_;
-  HKEY root_ = nullptr;
+  platform::RegKey root_;
   bool ok_ = false;
 };
 

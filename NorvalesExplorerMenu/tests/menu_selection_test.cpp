@@ -19,6 +19,7 @@
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
 #include "core/item_filter.h"
+#include "core/platform/win32_handle.h"
 #include "core/tests/test_support.h"
 
 namespace {
@@ -94,13 +95,12 @@ protected:
     IExplorerCommand *child = nullptr;
     while (children->Next(1, &child, nullptr) == S_OK) {
       auto held = ComPtr<IExplorerCommand>::adopt(child);
-      LPWSTR title = nullptr;
-      held->GetTitle(items_->array.get(), &title);
+      platform::CoTaskText title;
+      held->GetTitle(items_->array.get(), title.put());
       EXPCMDFLAGS flags = ECF_DEFAULT;
       held->GetFlags(&flags);
       EXPECT_EQ(held->GetState(items_->array.get(), TRUE, &state), S_OK);
-      if (state == ECS_ENABLED) titles.push_back(title);
-      CoTaskMemFree(title);
+      if (state == ECS_ENABLED) titles.push_back(title.get());
     }
     return titles;
   }

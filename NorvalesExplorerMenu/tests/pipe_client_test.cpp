@@ -133,11 +133,11 @@ TEST(AppLauncherCommandLine, ProgramReceivesEachArgumentUnchanged) {
   const std::u16string line = AppLauncher::command_line(args);
   int count = 0;
   LPWSTR *parsed = CommandLineToArgvW(reinterpret_cast<const wchar_t *>(line.c_str()), &count);
+  const platform::UniqueLocalMemory parsed_owner(parsed);
   ASSERT_NE(parsed, nullptr);
   ASSERT_EQ(count, static_cast<int>(args.size()));
   for (int i = 1; i < count; ++i)
     EXPECT_EQ(u16(parsed[i]), args[static_cast<std::size_t>(i)]) << i;
-  LocalFree(parsed);
 }
 
 TEST(SendToConfigureApp, RunningWindowGetsTheRequestAtOnce) {
@@ -158,13 +158,14 @@ TEST(SendToConfigureApp, BusyListenerIsWaitedForNotLaunchedAgain) {
   ASSERT_TRUE(listener.created());
   const std::wstring full = test_pipe::full_name(recording.link.pipe_name);
   // Another client holds the only instance for a while.
-  HANDLE other = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  std::thread release([other] {
+  platform::UniqueHandle other = platform::own_file_handle(
+      CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(other);
+  std::thread release([other = std::move(other)]() mutable {
     Sleep(300);
     DWORD written = 0;
-    WriteFile(other, "first", 5, &written, nullptr);
-    CloseHandle(other);
+    WriteFile(other.get(), "first", 5, &written, nullptr);
+    other.reset();
   });
   const std::vector<std::u16string> paths = {u"C:\\second"};
   const std::string error = error_of([&] { send_to_configure_app(-1, paths, recording.link); });
@@ -253,45 +254,53 @@ TEST(NamedPipeClient, WritesOnlyToAnOpenPipeAndReportsAFailedWrite) {
             "NamedPipeClient::send_message(): named pipe is not open");
 
   const std::u16string name = test_pipe::unique_name();
-  HANDLE server = test_pipe::create(name);
-  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const platform::UniqueHandle server = test_pipe::create(name);
+  ASSERT_TRUE(server);
   NamedPipeClient client(name);
   ASSERT_TRUE(client.open());
   // The listener drops the connection before the request is written.
-  DisconnectNamedPipe(server);
+  DisconnectNamedPipe(server.get());
   const std::string error = error_of([&] { client.send_message("{}"); });
   EXPECT_EQ(error.rfind("WriteFile() failed with error ", 0), 0u) << error;
-  CloseHandle(server);
 }
 
 TEST(NamedPipeClient, ListenerMayIdentifyButNeverImpersonateTheUser) {
   if (ui_driver::running_under_wine())
     GTEST_SKIP() << "Wine's pipes ignore the client's quality-of-service level";
   const std::u16string name = test_pipe::unique_name();
-  HANDLE server = test_pipe::create(name);
-  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const platform::UniqueHandle server = test_pipe::create(name);
+  ASSERT_TRUE(server);
   SECURITY_IMPERSONATION_LEVEL level = SecurityDelegation;
   bool measured = false;
   std::thread listener([&] {
-    if (!ConnectNamedPipe(server, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+    if (!ConnectNamedPipe(server.get(), nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
     char buffer[64];
     DWORD read = 0;
-    ReadFile(server, buffer, sizeof(buffer), &read, nullptr);
-    if (!ImpersonateNamedPipeClient(server)) return;
+    ReadFile(server.get(), buffer, sizeof(buffer), &read, nullptr);
+    if (!ImpersonateNamedPipeClient(server.get())) return;
     HANDLE token = nullptr;
     if (OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
+      const platform::UniqueHandle token_owner(token);
       DWORD size = 0;
       measured = GetTokenInformation(token, TokenImpersonationLevel, &level, sizeof(level), &size);
-      CloseHandle(token);
     }
     RevertToSelf();
   });
+  // The listener is joined on every path, before its findings are read: a
+  // thread left joinable would end the test program.
   {
     NamedPipeClient client(name);
-    ASSERT_TRUE(client.open());
-    client.send_message("{}");
+    if (client.open()) {
+      EXPECT_EQ(error_of([&] { client.send_message("{}"); }), "(no exception)");
+    } else {
+      ADD_FAILURE() << "the client could not open the pipe";
+      // A plain client ends the listener's wait for one.
+      const platform::UniqueHandle plain =
+          platform::own_file_handle(CreateFileW(test_pipe::full_name(name).c_str(), GENERIC_WRITE,
+                                                0, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
   }
-  CloseHandle(server);
+  listener.join();
   if (!measured) GTEST_SKIP() << "this system does not report the client's impersonation level";
   EXPECT_EQ(level, SecurityIdentification);
 }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/win32_handle.h"
+
 namespace test_pipe {
 
 inline std::wstring full_name(const std::u16string &name) {
@@ -23,11 +25,11 @@ inline std::u16string unique_name() {
   return std::u16string(id.begin(), id.end());
 }
 
-// The listening end: one instance, inbound, message mode.
-inline HANDLE create(const std::u16string &name, DWORD extra_open_mode = 0) {
-  return CreateNamedPipeW(full_name(name).c_str(), PIPE_ACCESS_INBOUND | extra_open_mode,
-                          PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 1 << 16, 0,
-                          nullptr);
+// The listening end: one instance, inbound, message mode; empty when it cannot be made.
+inline platform::UniqueHandle create(const std::u16string &name, DWORD extra_open_mode = 0) {
+  return platform::own_file_handle(CreateNamedPipeW(
+      full_name(name).c_str(), PIPE_ACCESS_INBOUND | extra_open_mode,
+      PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 0, 1 << 16, 0, nullptr));
 }
 
 // Takes `count` messages, one connection each, on a thread of its own.
@@ -38,38 +40,39 @@ public:
     thread_ = std::thread([this, count] {
       for (int i = 0; i < count && !stopping_; ++i) {
         // A client that came (and maybe went) before this call still left its message.
-        if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED &&
+        if (!ConnectNamedPipe(pipe_.get(), nullptr) && GetLastError() != ERROR_PIPE_CONNECTED &&
             GetLastError() != ERROR_NO_DATA)
           break;
         std::string message;
         std::vector<char> buffer(1 << 16);
         DWORD read = 0;
         for (;;) {
-          const BOOL ok =
-              ReadFile(pipe_, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
+          const BOOL ok = ReadFile(pipe_.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                   &read, nullptr);
           message.append(buffer.data(), read);
           if (ok || GetLastError() != ERROR_MORE_DATA) break;
         }
         if (!stopping_) messages_.push_back(message);
-        DisconnectNamedPipe(pipe_);
+        DisconnectNamedPipe(pipe_.get());
       }
     });
   }
   ~Listener() {
     if (thread_.joinable()) {
-      // Unblock a listener still waiting for a client that never came.
+      // Unblock a listener still waiting for a client that never came: this
+      // client is closed again before the join, or the listener's read would wait on.
       stopping_ = true;
-      HANDLE client = CreateFileW(full_name(name_).c_str(), GENERIC_WRITE, 0, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-      if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
+      {
+        const platform::UniqueHandle client = platform::own_file_handle(CreateFileW(
+            full_name(name_).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      }
       thread_.join();
     }
-    if (pipe_ != INVALID_HANDLE_VALUE) CloseHandle(pipe_);
   }
   Listener(const Listener &) = delete;
   Listener &operator=(const Listener &) = delete;
 
-  bool created() const { return pipe_ != INVALID_HANDLE_VALUE; }
+  bool created() const { return pipe_ != nullptr; }
   // Waits until the listener has taken all its messages.
   const std::vector<std::string> &messages() {
     if (thread_.joinable()) thread_.join();
@@ -78,7 +81,7 @@ public:
 
 private:
   std::u16string name_;
-  HANDLE pipe_;
+  platform::UniqueHandle pipe_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
   std::vector<std::string> messages_;

@@ -3,6 +3,7 @@
 
 #include "core/long_path.h"
 #include "core/platform/file_system.h"
+#include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
 
 #include <windows.h>
@@ -54,9 +55,10 @@ void create_folder_tree(const std::u16string &folder) {
 
 bool write_new_file(const std::u16string &path, std::string_view content, bool &existed) {
   existed = false;
-  HANDLE file = CreateFileW(as_wide(long_form(path)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  UniqueHandle file =
+      own_file_handle(CreateFileW(as_wide(long_form(path)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     const DWORD error = GetLastError();
     existed = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
     return false;
@@ -67,12 +69,12 @@ bool write_new_file(const std::u16string &path, std::string_view content, bool &
   while (ok && left > 0) {
     const DWORD chunk = static_cast<DWORD>(left > (1u << 30) ? (1u << 30) : left);
     DWORD written = 0;
-    ok = WriteFile(file, data, chunk, &written, nullptr) && written == chunk;
+    ok = WriteFile(file.get(), data, chunk, &written, nullptr) && written == chunk;
     data += chunk;
     left -= chunk;
   }
-  ok = ok && FlushFileBuffers(file);
-  ok = CloseHandle(file) && ok;
+  ok = ok && FlushFileBuffers(file.get());
+  ok = close_checked(file) && ok;
   if (!ok) DeleteFileW(as_wide(long_form(path)));
   return ok;
 }

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -28,10 +29,6 @@ template <class Data> FileAttributeData attribute_data(const Data &data) {
   return result;
 }
 
-struct FindCloser {
-  void operator()(HANDLE handle) const { FindClose(handle); }
-};
-
 // The errors that mean "nothing there" rather than "cannot tell".
 bool is_not_found(DWORD error) {
   switch (error) {
@@ -49,10 +46,9 @@ bool is_not_found(DWORD error) {
 
 // Opens what the entry resolves to (links followed), folders included.
 UniqueHandle open_target(const std::u16string &long_path) {
-  HANDLE handle =
-      CreateFileW(as_wide(long_path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+  return own_file_handle(CreateFileW(as_wide(long_path), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 } // namespace
@@ -69,20 +65,20 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
   const std::u16string pattern =
       long_path + (!long_path.empty() && long_path.back() == u'\\' ? u"*" : u"\\*");
   WIN32_FIND_DATAW data;
-  HANDLE found = FindFirstFileExW(as_wide(pattern), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                  nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  const UniqueFindHandle search =
+      own_find_handle(FindFirstFileExW(as_wide(pattern), FindExInfoBasic, &data,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
   std::vector<DirectoryEntry> entries;
-  if (found == INVALID_HANDLE_VALUE) {
+  if (!search) {
     // No entry at all (not even "."), as at some volume roots.
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;
     return std::nullopt;
   }
-  std::unique_ptr<void, FindCloser> search(found);
   do {
     const std::u16string name = from_wide(data.cFileName);
     if (name == u"." || name == u"..") continue;
     entries.push_back({name, attribute_data(data)});
-  } while (FindNextFileW(found, &data));
+  } while (FindNextFileW(search.get(), &data));
   if (GetLastError() != ERROR_NO_MORE_FILES) return std::nullopt;
   return entries;
 }
@@ -128,26 +124,25 @@ FileReader::~FileReader() {
 bool FileReader::open(const std::u16string &long_path) {
   close();
   failure_.clear();
-  HANDLE handle = CreateFileW(as_wide(long_path), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  UniqueHandle handle = own_file_handle(CreateFileW(
+      as_wide(long_path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!handle) {
     failure_ = error_reason(GetLastError());
     return false;
   }
   // A path may name a pipe or a device; only files on a disk are read.
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
-    CloseHandle(handle);
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK) {
     failure_ = not_a_regular_file;
     return false;
   }
-  handle_ = handle;
+  handle_ = handle.release();
   return true;
 }
 
 void FileReader::close() {
-  if (handle_) CloseHandle(handle_);
-  handle_ = nullptr;
+  // The portable header keeps the handle bare; it is ours to close.
+  HandleCloser{}(std::exchange(handle_, nullptr));
 }
 
 FileReader::ReadResult FileReader::read(void *buffer, std::size_t size) {

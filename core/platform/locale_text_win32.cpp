@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/platform/win32_text.h"
@@ -10,17 +11,30 @@
 namespace platform {
 namespace {
 
+// Pairs each field of ours with the system's, so that the copies either way
+// name every field once.
+template <class Ours, class Theirs, class Copy>
+void pair_fields(Ours &ours, Theirs &theirs, Copy &&copy) {
+  copy(ours.year, theirs.wYear);
+  copy(ours.month, theirs.wMonth);
+  copy(ours.day_of_week, theirs.wDayOfWeek);
+  copy(ours.day, theirs.wDay);
+  copy(ours.hour, theirs.wHour);
+  copy(ours.minute, theirs.wMinute);
+  copy(ours.second, theirs.wSecond);
+  copy(ours.milliseconds, theirs.wMilliseconds);
+}
+
 SYSTEMTIME to_win32(const SystemTime &t) {
   SYSTEMTIME st{};
-  st.wYear = t.year;
-  st.wMonth = t.month;
-  st.wDayOfWeek = t.day_of_week;
-  st.wDay = t.day;
-  st.wHour = t.hour;
-  st.wMinute = t.minute;
-  st.wSecond = t.second;
-  st.wMilliseconds = t.milliseconds;
+  pair_fields(t, st, [](std::uint16_t from, WORD &to) { to = from; });
   return st;
+}
+
+SystemTime from_win32(const SYSTEMTIME &st) {
+  SystemTime t;
+  pair_fields(t, st, [](std::uint16_t &to, WORD from) { to = from; });
+  return t;
 }
 
 // A null picture asks for the locale's own format.
@@ -85,14 +99,7 @@ bool file_time_to_local_system_time(std::uint64_t file_time, SystemTime &local) 
   SYSTEMTIME st{};
   if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &st))
     return false;
-  local.year = st.wYear;
-  local.month = st.wMonth;
-  local.day_of_week = st.wDayOfWeek;
-  local.day = st.wDay;
-  local.hour = st.wHour;
-  local.minute = st.wMinute;
-  local.second = st.wSecond;
-  local.milliseconds = st.wMilliseconds;
+  local = from_win32(st);
   return true;
 }
 

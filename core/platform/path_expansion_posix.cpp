@@ -22,10 +22,6 @@ bool is_separator(char16_t c) {
   return c == u'\\' || c == u'/';
 }
 
-bool is_drive_letter(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
 std::optional<std::u16string> working_directory() {
   std::string buffer(256, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {

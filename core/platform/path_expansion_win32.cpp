@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
 
 namespace platform {
@@ -36,12 +37,11 @@ std::optional<std::u16string> full_path(const std::u16string &path) {
 
 bool find_matching_names(const std::u16string &pattern, std::vector<std::u16string> &names) {
   WIN32_FIND_DATAW data;
-  HANDLE search = FindFirstFileW(as_wide(pattern), &data);
-  if (search == INVALID_HANDLE_VALUE) return false;
+  const UniqueFindHandle search = own_find_handle(FindFirstFileW(as_wide(pattern), &data));
+  if (!search) return false;
   do {
     names.push_back(from_wide(data.cFileName));
-  } while (FindNextFileW(search, &data));
-  FindClose(search);
+  } while (FindNextFileW(search.get(), &data));
   return true;
 }
 

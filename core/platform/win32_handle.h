@@ -1,5 +1,5 @@
-// Scope-bound owners of what Win32 hands out: kernel handles, registry keys,
-// LocalAlloc and CoTaskMemAlloc memory; and the module-file-name read.
+// Scope-bound owners of what Win32 hands out: kernel handles, find handles,
+// registry keys, LocalAlloc and CoTaskMemAlloc memory; and the module-file-name read.
 #pragma once
 
 #if !defined(_WIN32)
@@ -26,26 +26,57 @@ struct HandleCloser {
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
+// CreateFile, CreateNamedPipe and their kin fail with INVALID_HANDLE_VALUE,
+// not null; the owner keeps null for "none", so that it tests false either way.
+inline UniqueHandle own_file_handle(HANDLE handle) noexcept {
+  return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// Closes now and tells whether the close succeeded: for a file just written it
+// may be the first to report that the data did not reach the disk.
+inline bool close_checked(UniqueHandle &handle) noexcept {
+  HANDLE held = handle.release();
+  return held == nullptr || held == INVALID_HANDLE_VALUE || CloseHandle(held) != 0;
+}
+
+// A FindFirstFile search: closed by FindClose, failed as INVALID_HANDLE_VALUE.
+struct FindCloser {
+  void operator()(HANDLE handle) const { FindClose(handle); }
+};
+using UniqueFindHandle = std::unique_ptr<void, FindCloser>;
+
+inline UniqueFindHandle own_find_handle(HANDLE handle) noexcept {
+  return UniqueFindHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
 struct LocalFreer {
   void operator()(void *memory) const { LocalFree(memory); }
 };
 using UniqueLocalMemory = std::unique_ptr<void, LocalFreer>;
+
+// Memory of CoTaskMemAlloc's that is not text: item id lists and the like.
+struct CoTaskFreer {
+  void operator()(void *memory) const { CoTaskMemFree(memory); }
+};
+template <class T> using UniqueCoTaskMemory = std::unique_ptr<T, CoTaskFreer>;
 
 // An open registry key, closed at the end of its scope. The predefined roots
 // (HKEY_CURRENT_USER...) are never held by one.
 class RegKey {
 public:
   RegKey() = default;
-  ~RegKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
+  ~RegKey() { reset(); }
   RegKey(const RegKey &) = delete;
   RegKey &operator=(const RegKey &) = delete;
 
   // For out parameters: closes what is held and returns the slot.
   HKEY *put() noexcept {
-    if (key_ != nullptr) RegCloseKey(std::exchange(key_, nullptr));
+    reset();
     return &key_;
+  }
+  // Closes the key now, as before deleting the tree it belongs to.
+  void reset() noexcept {
+    if (key_ != nullptr) RegCloseKey(std::exchange(key_, nullptr));
   }
   HKEY get() const noexcept { return key_; }
 

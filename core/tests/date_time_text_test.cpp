@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/platform/locale_text.h"
+#include "core/platform/wine.h"
 #include "core/text_conversion.h"
 #include "core/win_error.h"
 
@@ -118,6 +119,34 @@ struct PictureCase {
   std::u16string picture;
   std::u16string expected;
 };
+
+// No buffer of a fixed size may cut a custom picture's text (nor empty it).
+TEST(DateTimeText, LongPicturesComeOutWhole) {
+  if (platform::running_under_wine())
+    GTEST_SKIP() << "Wine's GetDateFormatEx and GetTimeFormatEx cut their own text at 256 units";
+  struct Case {
+    const char *name;
+    bool date;
+    std::u16string picture_piece;
+    std::u16string text_piece;
+  };
+  const Case cases[] = {
+      {"Date", true, u"yyyy-MM-dd ", u"2024-03-05 "},
+      {"Time", false, u"HH:mm:ss ", u"07:08:09 "},
+  };
+  for (const Case &c : cases) {
+    std::u16string picture;
+    std::u16string expected;
+    for (int i = 0; i < 100; ++i) {
+      picture += c.picture_piece;
+      expected += c.text_piece;
+    }
+    const std::u16string text = c.date ? format_date_picture(tuesday_morning, picture)
+                                       : format_time_picture(tuesday_morning, picture);
+    EXPECT_EQ(text.size(), expected.size()) << c.name;
+    EXPECT_EQ(text, expected) << c.name;
+  }
+}
 
 TEST(PictureEngine, DatePictures) {
   const PictureCase cases[] = {

@@ -27,6 +27,8 @@
 #include <windows.h>
 // After windows.h.
 #include <aclapi.h>
+
+#include "core/platform/win32_handle.h"
 #else
 #include <cerrno>
 #include <csignal>
@@ -74,7 +76,7 @@ public:
 
 private:
 #ifdef _WIN32
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  platform::UniqueHandle handle_;
 #else
   int fd_ = -1;
 #endif
@@ -96,25 +98,26 @@ TestClient::TestClient(const std::string &name) {
   const std::wstring full = full_pipe_name(name);
   const auto deadline = Clock::now() + patience;
   while (Clock::now() < deadline) {
-    handle_ = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (handle_ != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY) return;
+    handle_ = platform::own_file_handle(
+        CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (handle_ || GetLastError() != ERROR_PIPE_BUSY) return;
     WaitNamedPipeW(full.c_str(), 1000);
   }
 }
 
 bool TestClient::connected() const {
-  return handle_ != INVALID_HANDLE_VALUE;
+  return handle_ != nullptr;
 }
 
 bool TestClient::send(std::string_view bytes) {
   DWORD written = 0;
-  return WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+  return WriteFile(handle_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                   nullptr) &&
          written == bytes.size();
 }
 
 void TestClient::close() {
-  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  handle_ = INVALID_HANDLE_VALUE;
+  handle_.reset();
 }
 
 #else
@@ -378,22 +381,24 @@ TEST_F(NamedPipeServerTest, HandlerMayFailOrStopTheListener) {
 TEST_F(NamedPipeServerTest, OnlyTheCurrentUserMayOpenThePipe) {
   RecordingServer server;
   server.start();
-  HANDLE client = CreateFileW(full_pipe_name(server.name()).c_str(), GENERIC_WRITE | READ_CONTROL,
-                              0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  platform::UniqueHandle client = platform::own_file_handle(
+      CreateFileW(full_pipe_name(server.name()).c_str(), GENERIC_WRITE | READ_CONTROL, 0, nullptr,
+                  OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(client);
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD status = GetSecurityInfo(client, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                       nullptr, &dacl, nullptr, &descriptor);
-  CloseHandle(client);
+  const DWORD status = GetSecurityInfo(client.get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION,
+                                       nullptr, nullptr, &dacl, nullptr, &descriptor);
+  const platform::UniqueLocalMemory descriptor_owner(descriptor);
+  client.reset();
   ASSERT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
   ASSERT_NE(dacl, nullptr);
   HANDLE token = nullptr;
   ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  const platform::UniqueHandle token_owner(token);
   alignas(TOKEN_USER) unsigned char user_buffer[256];
   DWORD size = 0;
   ASSERT_TRUE(GetTokenInformation(token, TokenUser, user_buffer, sizeof(user_buffer), &size));
-  CloseHandle(token);
   const PSID user = reinterpret_cast<TOKEN_USER *>(user_buffer)->User.Sid;
   ASSERT_EQ(dacl->AceCount, 1);
   void *ace = nullptr;
@@ -401,7 +406,6 @@ TEST_F(NamedPipeServerTest, OnlyTheCurrentUserMayOpenThePipe) {
   const auto *allowed = static_cast<ACCESS_ALLOWED_ACE *>(ace);
   EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
   EXPECT_TRUE(EqualSid(const_cast<DWORD *>(&allowed->SidStart), user));
-  LocalFree(descriptor);
 }
 
 #else

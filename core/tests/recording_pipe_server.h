@@ -15,7 +15,9 @@
 
 namespace test_support {
 
-class RecordingPipeServer : public platform::NamedPipeServer {
+// Final: the base's destructor is protected and not virtual (no listener is
+// deleted through it), and tests hold these servers by unique_ptr.
+class RecordingPipeServer final : public platform::NamedPipeServer {
 public:
   // Far longer than a message should take to arrive, even on a loaded machine.
   static constexpr std::chrono::seconds patience{30};

@@ -10,6 +10,7 @@
 
 #include "Libs/ExplorerMenuLib/tests/shell_fakes.h"
 #include "Libs/ExplorerMenuLib/tests/test_nodes.h"
+#include "core/platform/win32_handle.h"
 
 namespace {
 
@@ -26,16 +27,10 @@ MenuNodePtr submenu_of(std::vector<std::shared_ptr<TestNode>> children) {
   return std::make_shared<NVContextMenuCommandSubmenu>(u"Pelorin", std::move(nodes));
 }
 
-std::wstring take_text(LPWSTR text) {
-  std::wstring result = text ? text : L"<null>";
-  CoTaskMemFree(text);
-  return result;
-}
-
 std::wstring title_of(IExplorerCommand &command, IShellItemArray *items) {
-  LPWSTR text = nullptr;
-  EXPECT_EQ(command.GetTitle(items, &text), S_OK);
-  return take_text(text);
+  platform::CoTaskText text;
+  EXPECT_EQ(command.GetTitle(items, text.put()), S_OK);
+  return text.get() ? text.get() : L"<null>";
 }
 
 EXPCMDSTATE state_of(IExplorerCommand &command, IShellItemArray *items) {
@@ -302,10 +297,10 @@ TEST(NVExplorerEnumCommands, NextHandsOutWhatIsLeft) {
   ULONG fetched = 99;
   EXPECT_EQ(children->Next(3, out, &fetched), S_FALSE);
   EXPECT_EQ(fetched, 2u);
-  ASSERT_TRUE(out[0] && out[1]);
-  EXPECT_EQ(title_of(*out[0], nullptr), L"a");
-  out[0]->Release();
-  out[1]->Release();
+  const auto first = ComPtr<IExplorerCommand>::adopt(out[0]);
+  const auto second = ComPtr<IExplorerCommand>::adopt(out[1]);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(title_of(*first.get(), nullptr), L"a");
 
   EXPECT_EQ(children->Next(1, out, &fetched), S_FALSE);
   EXPECT_EQ(fetched, 0u);
@@ -314,8 +309,8 @@ TEST(NVExplorerEnumCommands, NextHandsOutWhatIsLeft) {
   EXPECT_EQ(children->Reset(), S_OK);
   EXPECT_EQ(children->Next(1, out, &fetched), S_OK);
   EXPECT_EQ(fetched, 1u);
-  EXPECT_EQ(title_of(*out[0], nullptr), L"a");
-  out[0]->Release();
+  const auto again = ComPtr<IExplorerCommand>::adopt(out[0]);
+  EXPECT_EQ(title_of(*again.get(), nullptr), L"a");
 
   EXPECT_EQ(children->Skip(1), E_NOTIMPL);
   ComPtr<IEnumExplorerCommand> clone;
@@ -342,10 +337,10 @@ TEST(ModuleCount, CountsEveryCommandAndEnumeratorWhileTheyLive) {
     EXPECT_EQ(module_lock_count(), before + 4);
     IExplorerCommand *child = nullptr;
     ASSERT_EQ(children->Next(1, &child, nullptr), S_OK);
+    const auto held = ComPtr<IExplorerCommand>::adopt(child);
     children.reset();
     // The child handed out outlives the enumerator; its sibling went with it.
     EXPECT_EQ(module_lock_count(), before + 2);
-    child->Release();
   }
   EXPECT_EQ(module_lock_count(), before);
 }

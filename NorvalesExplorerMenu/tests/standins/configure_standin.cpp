@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/platform/named_pipe_server.h"
+#include "core/platform/win32_handle.h"
 
 namespace {
 
@@ -42,11 +43,12 @@ protected:
   const char *pipe_name() const override { return pipe_name_.c_str(); }
   void handle_message(const std::vector<char> &message) override {
     if (!out_.empty()) {
-      HANDLE file = CreateFileW(out_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      if (file != INVALID_HANDLE_VALUE) {
+      const platform::UniqueHandle file = platform::own_file_handle(
+          CreateFileW(out_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+      if (file) {
         DWORD written = 0;
-        WriteFile(file, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
-        CloseHandle(file);
+        WriteFile(file.get(), message.data(), static_cast<DWORD>(message.size()), &written,
+                  nullptr);
       }
     }
     PostThreadMessageW(main_thread, WM_QUIT, 0, 0);

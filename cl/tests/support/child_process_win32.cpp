@@ -2,6 +2,7 @@
 // pipes for the three standard streams.
 #include "cl/tests/support/child_process.h"
 
+#include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
 #include "core/text_conversion.h"
 
@@ -14,24 +15,18 @@ namespace cl_test {
 
 namespace {
 
-struct Handle {
-  HANDLE value = nullptr;
-  Handle() = default;
-  Handle(const Handle &) = delete;
-  Handle &operator=(const Handle &) = delete;
-  ~Handle() { reset(); }
-  void reset() {
-    if (value && value != INVALID_HANDLE_VALUE) CloseHandle(value);
-    value = nullptr;
-  }
-};
+using platform::UniqueHandle;
 
 // One end for the child (inheritable), one for us (not).
-void make_pipe(Handle &read, Handle &write, bool child_reads) {
+void make_pipe(UniqueHandle &read, UniqueHandle &write, bool child_reads) {
   SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
-  if (!CreatePipe(&read.value, &write.value, &security, 0))
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &security, 0))
     throw std::runtime_error("CreatePipe failed");
-  SetHandleInformation(child_reads ? write.value : read.value, HANDLE_FLAG_INHERIT, 0);
+  read.reset(read_end);
+  write.reset(write_end);
+  SetHandleInformation(child_reads ? write_end : read_end, HANDLE_FLAG_INHERIT, 0);
 }
 
 // The quoting the C runtime's argument parser undoes: quotes around any
@@ -93,7 +88,7 @@ ChildResult run_child(const ChildRequest &request) {
   for (const auto &arg : request.args)
     command_line += u" " + quoted(arg);
 
-  Handle in_read, in_write, out_read, out_write, err_read, err_write;
+  UniqueHandle in_read, in_write, out_read, out_write, err_read, err_write;
   make_pipe(in_read, in_write, true);
   make_pipe(out_read, out_write, false);
   make_pipe(err_read, err_write, false);
@@ -102,9 +97,9 @@ ChildResult run_child(const ChildRequest &request) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in_read.value;
-  startup.hStdOutput = out_write.value;
-  startup.hStdError = err_write.value;
+  startup.hStdInput = in_read.get();
+  startup.hStdOutput = out_write.get();
+  startup.hStdError = err_write.get();
   PROCESS_INFORMATION process{};
   std::u16string environment = environment_block(request.environment);
   const std::wstring cwd = request.working_directory.wstring();
@@ -112,9 +107,7 @@ ChildResult run_child(const ChildRequest &request) {
                       nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
                       environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup, &process))
     throw std::runtime_error("CreateProcessW failed");
-  Handle process_handle, thread_handle;
-  process_handle.value = process.hProcess;
-  thread_handle.value = process.hThread;
+  const UniqueHandle process_handle(process.hProcess), thread_handle(process.hThread);
   in_read.reset();
   out_write.reset();
   err_write.reset();
@@ -124,18 +117,18 @@ ChildResult run_child(const ChildRequest &request) {
     DWORD written = 0;
     size_t done = 0;
     while (done < request.input.size() &&
-           WriteFile(in_write.value, request.input.data() + done,
+           WriteFile(in_write.get(), request.input.data() + done,
                      static_cast<DWORD>(request.input.size() - done), &written, nullptr))
       done += written;
     in_write.reset();
   });
-  std::thread errors([&] { read_all(err_read.value, result.err); });
-  if (out_read.value) read_all(out_read.value, result.out);
+  std::thread errors([&] { read_all(err_read.get(), result.err); });
+  if (out_read) read_all(out_read.get(), result.out);
   errors.join();
   input.join();
-  WaitForSingleObject(process.hProcess, INFINITE);
+  WaitForSingleObject(process_handle.get(), INFINITE);
   DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
+  GetExitCodeProcess(process_handle.get(), &code);
   result.exit_code = static_cast<int>(code);
   return result;
 }
