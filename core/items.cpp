@@ -6,6 +6,7 @@
 #include "core/shell_property.h"
 #include "core/unicode_tables.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <utility>
@@ -231,64 +232,73 @@ NVItemFolder::NVItemFolder(const NVItemInfo &info) : NVItemBase(info) {}
 
 NVItemFolder::NVItemFolder(NVItemInfo &&info) : NVItemBase(std::move(info)) {}
 
-std::u16string NVItemFolder::fold_name(const std::u16string &name) {
-  return to_lower(name);
+namespace {
+
+// -1, 0 or 1 as the names lower-cased compare, the shorter of two with a
+// common start first.
+int compare_folded(std::u16string_view a, std::u16string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const char16_t x = unicode::to_lower(a[i]);
+    const char16_t y = unicode::to_lower(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-std::u16string NVItemFolder::child_key(const std::u16string &name) {
-  // Written in place at its final size: a listing makes one key per entry.
-  std::u16string key(2 * name.size() + 1, u'\0');
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    key[i] = unicode::to_lower(name[i]);
-    key[name.size() + 1 + i] = name[i];
-  }
-  return key;
+} // namespace
+
+bool NVItemFolder::ChildOrder::operator()(std::u16string_view a, std::u16string_view b) const {
+  // The lower-cased names first; when one is the start of the other, the NUL
+  // after the shorter sorts it first (no name holds a NUL). Equal lower-cased
+  // names, of equal length, are then ordered by their own code units.
+  if (const int folded = compare_folded(a, b); folded != 0) return folded < 0;
+  return a < b;
+}
+
+bool NVItemFolder::ChildOrder::operator()(std::u16string_view a, Folded b) const {
+  return compare_folded(a, b.name) < 0;
+}
+
+bool NVItemFolder::ChildOrder::operator()(Folded a, std::u16string_view b) const {
+  return compare_folded(a.name, b) < 0;
 }
 
 namespace {
 
-// The children whose names equal the name but for letter case: the keys that
-// begin with the folded name and its NUL.
+// The children whose names equal the name but for letter case.
 template <class Map>
 std::pair<typename Map::const_iterator, typename Map::const_iterator>
 case_variants(const Map &children, const std::u16string &name) {
-  std::u16string prefix = NVItemFolder::fold_name(name);
-  prefix.push_back(u'\0');
-  const auto first = children.lower_bound(prefix);
-  auto last = first;
-  while (last != children.end() && last->first.compare(0, prefix.size(), prefix) == 0)
-    ++last;
-  return {first, last};
+  return children.equal_range(NVItemFolder::ChildOrder::Folded{name});
 }
 
 } // namespace
 
 std::shared_ptr<NVItemBase> NVItemFolder::find_child(const std::u16string &name) const {
-  if (const auto exact = children_.find(child_key(name)); exact != children_.end())
+  if (const auto exact = children_.find(std::u16string_view(name)); exact != children_.end())
     return exact->second;
   const auto [first, last] = case_variants(children_, name);
   return first == last ? nullptr : first->second;
 }
 
 void NVItemFolder::insert_unless_taken(const std::shared_ptr<NVItemBase> &item) {
-  const std::size_t name_size = item->name().size();
-  std::u16string key = child_key(item->name());
-  const auto at = children_.lower_bound(key);
-  if (at != children_.end() && at->first == key) return;
+  const std::u16string_view name = item->name();
+  const auto at = children_.lower_bound(name);
+  if (at != children_.end() && at->first == name) return;
   // Once listed, the children hold every spelling the folder has; a name the
   // listing did not show but the file system still found is the file system
-  // folding case, so it is the same entry as its case variant. The keys of
-  // the name's case variants begin with its folded name and a NUL, and sit
-  // side by side around where the name's own key would go.
+  // folding case, so it is the same entry as its case variant. The name's
+  // case variants sit side by side around where the name itself would go.
   if (loaded_) {
     const auto is_variant = [&](ChildMap::const_iterator it) {
-      return it->first.compare(0, name_size + 1, key, 0, name_size + 1) == 0;
+      return compare_folded(it->first, name) == 0;
     };
     if ((at != children_.end() && is_variant(at)) ||
         (at != children_.begin() && is_variant(std::prev(at))))
       return;
   }
-  children_.emplace_hint(at, std::move(key), item);
+  children_.emplace_hint(at, name, item);
 }
 
 std::shared_ptr<NVItemFolder> NVItemFolder::add_folder(const std::u16string &name) {
@@ -327,10 +337,12 @@ bool NVItemFolder::load_children() {
 NVItemFolder::ChildMap NVItemFolder::prepare_children(std::vector<NVItemInfo> listing) const {
   ChildMap prepared;
   for (NVItemInfo &entry : listing) {
-    std::u16string key = child_key(entry.name);
     std::shared_ptr<NVItemBase> item = NVItemBase::create_shared(std::move(entry));
     item->set_parent(const_cast<NVItemFolder *>(this));
-    prepared.emplace(std::move(key), std::move(item));
+    const std::u16string_view key = item->name();
+    // The listing comes mostly in key order already: then each insertion
+    // at the end costs no search.
+    prepared.emplace_hint(prepared.end(), key, std::move(item));
   }
   return prepared;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class NVItemFolder;
@@ -182,9 +183,23 @@ public:
 
 class NVItemFolder final : public NVItemBase {
 public:
-  // Children keyed by child_key(name): ordered by lower-cased name, names that
-  // differ only in letter case side by side as separate entries.
-  using ChildMap = std::map<std::u16string, std::shared_ptr<NVItemBase>>;
+  // The order of the children: by name lower-cased, then by the name itself,
+  // so that names that differ only in letter case sit side by side as
+  // separate entries. It is the order of the texts "lower-cased name, NUL,
+  // name", compared without making them.
+  struct ChildOrder {
+    using is_transparent = void;
+    // The names of the case variants of a name: those equal to it lower-cased.
+    struct Folded {
+      std::u16string_view name;
+    };
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
+    bool operator()(std::u16string_view a, Folded b) const;
+    bool operator()(Folded a, std::u16string_view b) const;
+  };
+  // Keyed by a view of the child's own name, which the child keeps unchanged
+  // while the map holds it: a listing makes no key text per entry.
+  using ChildMap = std::map<std::u16string_view, std::shared_ptr<NVItemBase>, ChildOrder>;
 
   explicit NVItemFolder(const std::u16string &name);
   explicit NVItemFolder(const NVItemInfo &info);
@@ -231,11 +246,6 @@ public:
   // Drops the children and marks the folder not loaded, as before its first
   // listing: for a walk that is done with them and will not come back.
   void release_children();
-
-  // The map key of a name: the name lower-cased, a NUL, then the name itself.
-  static std::u16string child_key(const std::u16string &name);
-  // The lower-cased name alone, as names are compared case-insensitively.
-  static std::u16string fold_name(const std::u16string &name);
 
 private:
   // Inserts the item under its name's key unless that key is there, or,

@@ -171,14 +171,16 @@ public:
     awaited_ = nullptr;
     Listing listing = std::move(found->second.listing);
     const std::exception_ptr error = found->second.error;
+    const bool was_full = !has_room();
     waiting_entries_ -= found->second.entries;
     jobs_.erase(found);
     --waiting_;
     guard.unlock();
-    // Each listing taken frees room for more: wake a worker for it, or the
-    // workers that stopped at a full look-ahead would stay asleep while the
-    // walk drains it.
-    work_ready_.notify_one();
+    // A listing taken from a full look-ahead frees room: wake a worker for it,
+    // or the workers that stopped there would stay asleep while the walk
+    // drains it. Otherwise no worker waits for room, and waking one for
+    // nothing costs a system call and a switch per folder.
+    if (was_full) work_ready_.notify_one();
     if (error) std::rethrow_exception(error);
     return listing;
   }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -130,9 +131,11 @@ std::string_view last_component(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+#if !defined(__linux__)
 struct DirCloser {
   void operator()(DIR *dir) const { closedir(dir); }
 };
+#endif
 
 } // namespace
 
@@ -267,33 +270,119 @@ std::optional<FileAttributeData> read_attributes(const std::u16string &long_path
   return attributes_at(AT_FDCWD, path->c_str(), last_component(*path));
 }
 
+namespace {
+
+// Reads a folder's records in large blocks straight from the system where it
+// can: readdir's own buffer is small for a folder of a thousand names, and
+// opening a DIR stream costs calls of its own on every folder.
+class FolderRecords {
+public:
+  explicit FolderRecords(int fd) : fd_(fd) {
+#if !defined(__linux__)
+    dir_.reset(fdopendir(fd));
+    if (!dir_) ::close(fd);
+    fd_ = -1;
+#endif
+  }
+  ~FolderRecords() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderRecords(const FolderRecords &) = delete;
+  FolderRecords &operator=(const FolderRecords &) = delete;
+
+  // Calls each(name, type) for every record (the name NUL-terminated); false when the folder could
+  // not be read to its end.
+  template <class Each> bool read(Each &&each) {
+#if defined(__linux__)
+    std::unique_ptr<char[]> buffer(new char[buffer_size]);
+    for (;;) {
+      const ssize_t count = getdents64(fd_, buffer.get(), buffer_size);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) return false;
+      if (count == 0) return true;
+      for (ssize_t at = 0; at < count;) {
+        const auto *record = reinterpret_cast<const dirent64 *>(buffer.get() + at);
+        each(record->d_name, record->d_type);
+        at += record->d_reclen;
+      }
+    }
+#else
+    if (!dir_) return false;
+    errno = 0;
+    while (const dirent *entry = readdir(dir_.get())) {
+      each(entry->d_name, entry->d_type);
+      errno = 0;
+    }
+    return errno == 0;
+#endif
+  }
+
+  int fd() const {
+#if defined(__linux__)
+    return fd_;
+#else
+    return dir_ ? dirfd(dir_.get()) : -1;
+#endif
+  }
+
+private:
+  static constexpr std::size_t buffer_size = 128 * 1024;
+  int fd_;
+#if !defined(__linux__)
+  std::unique_ptr<DIR, DirCloser> dir_;
+#endif
+};
+
+// a < b by UTF-16 code units as unsigned numbers, the shorter of two texts
+// with a common prefix first: as std::u16string compares, but four units at a
+// time, since names in one folder often share a long prefix.
+bool less_in_code_units(const std::u16string &a, const std::u16string &b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  for (; i + 4 <= common; i += 4) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, sizeof x);
+    std::memcpy(&y, b.data() + i, sizeof y);
+    if (x != y) break;
+  }
+  for (; i < common; ++i)
+    if (a[i] != b[i]) return a[i] < b[i];
+  return a.size() < b.size();
+}
+
+} // namespace
+
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path) {
   const auto path = posix_path(long_path);
   if (!path) return std::nullopt;
   const int fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
-  if (!dir) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::vector<DirectoryEntry> entries;
-  errno = 0;
-  while (const dirent *entry = readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  FolderRecords records(fd);
+  std::vector<DirectoryEntry> found;
+  const bool complete = records.read([&](const char *record_name, unsigned char type) {
+    const std::string_view name = record_name;
+    if (name == "." || name == "..") return;
     // A link or an entry of unknown type has its status read, relative to
     // the open folder: the system then looks up one name, not the whole path
-    // again. An entry removed since readdir saw it is left out.
-    std::optional<FileAttributeData> data = attributes_from_type(entry->d_type, name);
+    // again. An entry removed since the folder was read is left out.
+    std::optional<FileAttributeData> data = attributes_from_type(type, name);
     const bool attributes_known = !data;
-    if (!data) data = attributes_at(fd, entry->d_name, name);
-    if (data) entries.push_back({text_from_posix_bytes(name, true), *data, attributes_known});
-    errno = 0;
-  }
-  if (errno != 0) return std::nullopt;
-  std::sort(entries.begin(), entries.end(),
-            [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
+    if (!data) data = attributes_at(records.fd(), record_name, name);
+    if (data) found.push_back({text_from_posix_bytes(name, true), *data, attributes_known});
+  });
+  if (!complete) return std::nullopt;
+  // Sorted through their places: moving the entries themselves about costs
+  // more than comparing their names.
+  std::vector<std::uint32_t> order(found.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return less_in_code_units(found[a].name, found[b].name);
+  });
+  std::vector<DirectoryEntry> entries;
+  entries.reserve(found.size());
+  for (const std::uint32_t i : order)
+    entries.push_back(std::move(found[i]));
   return entries;
 }
 
