@@ -13,12 +13,14 @@
 #include "configure/tests/qt_test_env.h"
 #include "configure/tests/window_fixture.h"
 #include "configure/wait_for_text_dlg.h"
+#include "core/clipboard.h"
 #include "core/items_set.h"
 #include "core/tests/test_support.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -122,6 +124,84 @@ TEST(PreviewArea, ShowsTheTextTheUpdatingPageOrTheNoItemsPage) {
   EXPECT_TRUE(area.is_preview_page_shown());
 }
 
+// --- Filling the preview in pieces ----------------------------------------------
+
+// What an edit holds: its text and its lines.
+std::pair<QString, int> contents(const QPlainTextEdit &edit) {
+  return {edit.toPlainText(), edit.blockCount()};
+}
+
+// What a plain setPlainText shows for the text: the fill must show the same.
+std::pair<QString, int> as_set_plain_text(const QString &text) {
+  QPlainTextEdit reference;
+  reference.setPlainText(text);
+  return contents(reference);
+}
+
+QString numbered_lines(const QString &prefix, int count) {
+  QString text;
+  for (int i = 0; i < count; ++i)
+    text += prefix + QString::number(i) + QStringLiteral("\r\n");
+  return text;
+}
+
+TEST(PreviewFill, ALongTextArrivesWholeAndInOrder) {
+  constexpr qsizetype piece = ClipboardPreviewWidget::fill_piece_length;
+  const struct {
+    const char *name;
+    QString text;
+  } cases[] = {
+      {"many CR LF lines", numbered_lines(QStringLiteral("Z:\\files\\file"), 60000)},
+      {"one line longer than several pieces", QString(3 * piece + 17, u'x')},
+      // The first piece would end between CR and LF, making two lines of one.
+      {"CR LF across a piece's end", QString(piece - 1, u'a') + QStringLiteral("\r\nb")},
+  };
+  for (const auto &row : cases) {
+    ClipboardPreviewWidget preview(nullptr);
+    QSignalSpy shown(&preview, &ClipboardPreviewWidget::text_shown);
+    preview.set_text(row.text);
+    ASSERT_TRUE(shown.count() == 1 || shown.wait(20000)) << row.name;
+    EXPECT_FALSE(preview.is_filling()) << row.name;
+    EXPECT_EQ(contents(*preview.text_edit()), as_set_plain_text(row.text)) << row.name;
+  }
+}
+
+TEST(PreviewFill, AShortTextIsShownAtOnce) {
+  ClipboardPreviewWidget preview(nullptr);
+  QSignalSpy shown(&preview, &ClipboardPreviewWidget::text_shown);
+  preview.set_text(QStringLiteral("a\r\nb"));
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_FALSE(preview.is_filling());
+  EXPECT_EQ(preview.text_edit()->toPlainText(), QStringLiteral("a\nb"));
+}
+
+TEST(PreviewFill, ANewerTextDuringAFillReplacesItWithNoMix) {
+  ClipboardPreviewWidget preview(nullptr);
+  QSignalSpy shown(&preview, &ClipboardPreviewWidget::text_shown);
+  preview.set_text(numbered_lines(QStringLiteral("old"), 200000));
+  ASSERT_TRUE(preview.is_filling());
+  // Let some pieces of the old text in first.
+  QTest::qWait(5);
+  ASSERT_TRUE(preview.is_filling());
+  const QString newer = numbered_lines(QStringLiteral("new"), 50000);
+  preview.set_text(newer);
+  ASSERT_TRUE(shown.wait(20000));
+  // Whatever the old fill had left would come in now.
+  QTest::qWait(20);
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_FALSE(preview.text_edit()->toPlainText().contains(QStringLiteral("old")));
+  EXPECT_EQ(contents(*preview.text_edit()), as_set_plain_text(newer));
+}
+
+TEST(PreviewFill, TheUpdatingPageEndsAnOutdatedFill) {
+  ClipboardPreviewWidget preview(nullptr);
+  preview.set_text(numbered_lines(QStringLiteral("old"), 200000));
+  ASSERT_TRUE(preview.is_filling());
+  preview.show_updating();
+  EXPECT_FALSE(preview.is_filling());
+  EXPECT_TRUE(preview.is_updating_shown());
+}
+
 // --- LastCmd.json ------------------------------------------------------------
 
 class LastCommand : public WindowTest {};
@@ -196,6 +276,31 @@ class CopyWaits : public WindowTest {
 protected:
   test_support::TempFolder folder;
 };
+
+// The text OK copies is the preview's whole text, not the part the preview
+// shows so far.
+TEST_F(CopyWaits, OkDuringTheFillCopiesTheWholeText) {
+  QString start;
+  for (int i = 0; i < 40000; ++i)
+    start += QStringLiteral("line %1\\r\\n").arg(i);
+  write_user_commands({text_command("A", R"(,"startText":")" + start.toStdString() + R"(")"),
+                       builtin_command("Configure", "More Commands...")});
+  NorvalesApp &app = open_window();
+  // Two items, so the start text is used.
+  deliver(-1, {to_qstring(test_support::windows_path(folder.write_file(u"w.txt", "x"))),
+               to_qstring(test_support::windows_path(folder.write_file(u"v.txt", "x")))});
+  wait_for_preview();
+  PelorinController *pelorin = app.pelorin_controller();
+  ASSERT_TRUE(pelorin->main_widget()->preview_area()->is_filling());
+  const QString whole = pelorin->preview()->text();
+  ASSERT_TRUE(whole.contains(QStringLiteral("line 39999\r\n"))) << whole.right(40).toStdString();
+  ASSERT_TRUE(whole.contains(QStringLiteral("w.txt"))) << whole.right(40).toStdString();
+  app.on_ok();
+  EXPECT_EQ(app.result(), QDialog::Accepted);
+  Clipboard clipboard;
+  ASSERT_TRUE(clipboard.open());
+  EXPECT_EQ(clipboard.get_text(), to_u16string(whole));
+}
 
 TEST_F(CopyWaits, CancellingTheWaitKeepsTheWindowAndTheTextStillArrives) {
   write_user_commands({text_command("A"), builtin_command("Configure", "More Commands...")});
