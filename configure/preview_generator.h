@@ -38,6 +38,8 @@ public:
   // empty otherwise.
   const QString &error() const { return error_; }
   std::uint32_t request_count() const { return request_counter_; }
+  // Whether the runner's worker is busy with a request now.
+  bool is_runner_busy() const { return thread_ && thread_->is_running(); }
   // What starts the runner's worker thread (std::thread when empty), from
   // the next start of a worker on: a seam for tests to make a run fail.
   void set_thread_starter(ThreadStarter starter) { thread_starter_ = std::move(starter); }
