@@ -93,6 +93,10 @@ bool PelorinController::can_duplicate() const {
   return true;
 }
 
+void PelorinController::push_unpushed_typing() {
+  if (main_widget_ != nullptr && current_command_) main_widget_->push_unpushed_typing();
+}
+
 void PelorinController::set_items(std::shared_ptr<NVItemsSet> items) {
   preview_->set_items(std::move(items));
 }

@@ -31,6 +31,9 @@ public:
   bool can_duplicate() const override;
   bool copy_to_clipboard() override;
 
+  // Before a request may select another command: typing not yet pushed
+  // becomes a step of the command it was typed into.
+  void push_unpushed_typing();
   // The items the preview runs over from now on (a request swapped the set).
   void set_items(std::shared_ptr<NVItemsSet> items);
 

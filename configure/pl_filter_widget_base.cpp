@@ -372,7 +372,11 @@ void PLFilterWidgetBase::describe_pattern(QString &type_name, QString &detail,
 }
 
 void PLFilterWidgetBase::push_pending_edit(const void *command) {
-  if (command == loaded_command_) pattern_editing_finished();
+  if (command == loaded_command_) push_unpushed_typing();
+}
+
+void PLFilterWidgetBase::push_unpushed_typing() {
+  pattern_editing_finished();
 }
 
 bool PLFilterWidgetBase::take_unpushed_edit() {

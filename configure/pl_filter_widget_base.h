@@ -46,6 +46,10 @@ public:
   ~PLFilterWidgetBase() override;
 
   bool is_expanded() const { return expanded_; }
+  // Typing in the pattern or extensions edit that is not yet a step becomes
+  // one now, on the command shown: called before something else replaces
+  // that command, which would otherwise throw the typing away.
+  void push_unpushed_typing();
   int type_index() const;
   QString summary_text() const;
 
