@@ -4,10 +4,13 @@
 // over the same files.
 //   cmake --build build/native --target preview_bench
 //   build/native/bin/preview_bench [N]        (N files, 100,000 by default)
-// Prints "keystroke-preview MEDIAN_MS max-block MAX_MS cl MEDIAN_MS ratio R".
-// Goals: max-block at most 50 ms, ratio at most 1.5.
+// Prints "keystroke-preview MEDIAN_MS first-page MEDIAN_MS max-block MAX_MS
+// cl MEDIAN_MS ratio R": keystroke-preview until the whole text is in the
+// preview, first-page until its first piece shows. Goals: max-block at most
+// 50 ms, ratio (keystroke-preview to cl) at most 1.5.
 #include "bench/qt_bench_env.h"
 #include "commands/nv_config.h"
+#include "configure/clipboard_preview_container_widget.h"
 #include "configure/configure_app.h"
 #include "configure/modal.h"
 #include "configure/norvales_app.h"
@@ -117,7 +120,9 @@ int main(int argc, char **argv) {
   if (edit->shows_marks()) edit->show_raw_text();
   BlockWatch watch;
   watch.start();
+  ClipboardPreviewContainerWidget *area = controller->main_widget()->preview_area();
   std::vector<double> latencies;
+  std::vector<double> first_pages;
   for (int round = 0; round < 5; ++round) {
     QElapsedTimer latency;
     latency.start();
@@ -125,7 +130,14 @@ int main(int argc, char **argv) {
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringLiteral(";"));
     if (!QTest::qWaitFor([&] { return !controller->preview()->is_generating(); }, 600000)) return 1;
+    first_pages.push_back(latency.nsecsElapsed() / 1e6);
+    if (!QTest::qWaitFor([&] { return !area->is_filling(); }, 600000)) return 1;
     latencies.push_back(latency.nsecsElapsed() / 1e6);
+  }
+  // The bench is only worth its figures when the preview holds the whole text.
+  if (area->text() != controller->preview()->text()) {
+    std::fprintf(stderr, "the preview does not show the whole text\n");
+    return 1;
   }
   const double block = watch.longest_ms();
 
@@ -141,7 +153,7 @@ int main(int argc, char **argv) {
   }
   const double preview = median(latencies);
   const double console = median(cl_times);
-  std::printf("keystroke-preview %.1f max-block %.1f cl %.1f ratio %.2f\n", preview, block, console,
-              preview / console);
+  std::printf("keystroke-preview %.1f first-page %.1f max-block %.1f cl %.1f ratio %.2f\n", preview,
+              median(first_pages), block, console, preview / console);
   return 0;
 }

@@ -3,16 +3,43 @@
 #include "configure/header_label.h"
 #include "configure/palette.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedLayout>
+#include <QStringView>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr qsizetype piece_length = ClipboardPreviewWidget::fill_piece_length;
+// Pieces go in until this much time has passed, then the event loop has its turn.
+constexpr qint64 fill_budget_ns = 10 * 1000 * 1000;
+
+// Where the piece that starts at `from` ends: after its last line end, or,
+// within a line longer than a piece, at the piece's length, but never inside
+// a surrogate pair or a CR LF (which would become two lines).
+qsizetype piece_end(const QString &text, qsizetype from) {
+  const qsizetype limit = from + piece_length;
+  if (limit >= text.size()) return text.size();
+  const qsizetype newline = QStringView(text).sliced(from, piece_length).lastIndexOf(u'\n');
+  if (newline >= 0) return from + newline + 1;
+  qsizetype end = limit;
+  if (text.at(end - 1).isHighSurrogate() || (text.at(end - 1) == u'\r' && text.at(end) == u'\n'))
+    --end;
+  return end;
+}
+
+} // namespace
+
 ClipboardPreviewWidget::ClipboardPreviewWidget(QWidget *parent)
-    : QWidget(parent), pages_(new QStackedLayout) {
+    : QWidget(parent), pages_(new QStackedLayout), fill_timer_(new QTimer(this)) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -25,6 +52,9 @@ ClipboardPreviewWidget::ClipboardPreviewWidget(QWidget *parent)
   text_edit_->setReadOnly(true);
   text_edit_->setTabStopDistance(30);
   text_edit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  // Nothing is ever undone in a read-only view; the fill's insertions would
+  // only pile up steps.
+  text_edit_->document()->setUndoRedoEnabled(false);
   apply_background_colour();
   text_page_ = pages_->addWidget(text_edit_);
 
@@ -37,15 +67,58 @@ ClipboardPreviewWidget::ClipboardPreviewWidget(QWidget *parent)
   updating_layout->addWidget(label);
   updating_layout->addStretch();
   updating_page_ = pages_->addWidget(updating);
+
+  // A zero-time timer: one turn of pieces each time the event loop has
+  // nothing else to do.
+  fill_timer_->setInterval(0);
+  connect(fill_timer_, &QTimer::timeout, this, &ClipboardPreviewWidget::fill_pieces);
 }
 
 void ClipboardPreviewWidget::set_text(const QString &text) {
-  text_edit_->setPlainText(text);
+  // One setPlainText of 100,000 lines holds the event loop for a third of a
+  // second and more; the same text in pieces never holds it long.
+  stop_fill();
+  text_edit_->clear();
+  text_edit_->document()->setUndoRedoEnabled(false);
+  fill_text_ = text;
   pages_->setCurrentIndex(text_page_);
+  // The first turn runs now: a short text is shown whole at once.
+  fill_pieces();
 }
 
 void ClipboardPreviewWidget::show_updating() {
+  // The text being filled in is outdated: a newer one is on its way.
+  stop_fill();
   pages_->setCurrentIndex(updating_page_);
+}
+
+bool ClipboardPreviewWidget::is_filling() const {
+  return fill_timer_->isActive();
+}
+
+void ClipboardPreviewWidget::stop_fill() {
+  fill_timer_->stop();
+  fill_text_ = QString();
+  filled_ = 0;
+}
+
+void ClipboardPreviewWidget::fill_pieces() {
+  QElapsedTimer clock;
+  clock.start();
+  QTextCursor cursor(text_edit_->document());
+  cursor.movePosition(QTextCursor::End);
+  while (filled_ < fill_text_.size()) {
+    const qsizetype end = piece_end(fill_text_, filled_);
+    cursor.insertText(fill_text_.sliced(filled_, end - filled_));
+    filled_ = end;
+    if (clock.nsecsElapsed() >= fill_budget_ns) break;
+  }
+  if (filled_ < fill_text_.size()) {
+    if (!fill_timer_->isActive()) fill_timer_->start();
+    return;
+  }
+  stop_fill();
+  Q_EMIT text_shown();
 }
 
 bool ClipboardPreviewWidget::is_updating_shown() const {

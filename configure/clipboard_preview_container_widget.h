@@ -9,28 +9,50 @@
 class QLabel;
 class QPlainTextEdit;
 class QStackedLayout;
+class QTimer;
 
 class ClipboardPreviewWidget : public QWidget {
   Q_OBJECT
 
 public:
+  // The most a piece of the fill holds, in UTF-16 code units. A piece goes
+  // in within a few milliseconds (some hundred lines of paths); smaller
+  // pieces cost more in all, each insertion having a price of its own.
+  static constexpr qsizetype fill_piece_length = 32 * 1024;
+
   explicit ClipboardPreviewWidget(QWidget *parent);
 
+  // Shows the text page with the text. A long text goes into the edit in
+  // pieces from the event loop, so the window keeps answering meanwhile;
+  // a newer text, or the updating page, ends an unfinished fill.
   void set_text(const QString &text);
   void show_updating();
   void apply_background_colour();
 
   QPlainTextEdit *text_edit() const { return text_edit_; }
   bool is_updating_shown() const;
+  // Part of the latest text is still to go into the edit.
+  bool is_filling() const;
+
+Q_SIGNALS:
+  // The whole of the latest text is in the edit.
+  void text_shown();
 
 protected:
   void changeEvent(QEvent *event) override;
 
 private:
+  void stop_fill();
+  void fill_pieces();
+
   QStackedLayout *pages_;
   QPlainTextEdit *text_edit_ = nullptr;
   int text_page_;
   int updating_page_;
+  QTimer *fill_timer_;
+  // The text being filled in and how much of it the edit holds.
+  QString fill_text_;
+  qsizetype filled_ = 0;
 };
 
 class NoPathsInfoWidget : public QWidget {
@@ -57,9 +79,11 @@ public:
 
   ClipboardPreviewWidget *preview() const { return preview_; }
   NoPathsInfoWidget *no_paths() const { return no_paths_; }
+  // What the text page shows so far (part of a text still being filled in).
   QString text() const;
   bool is_preview_page_shown() const { return currentWidget() == preview_; }
   bool is_updating_shown() const { return preview_->is_updating_shown(); }
+  bool is_filling() const { return preview_->is_filling(); }
 
 private:
   ClipboardPreviewWidget *preview_;

@@ -397,6 +397,9 @@ void NorvalesApp::apply_request(std::uint64_t request, int command_index,
                                 std::shared_ptr<NVItemsSet> items) {
   if (request != request_counter_) return; // a newer request follows
   try {
+    // The request may select another command, whose load would drop typing
+    // that is not a step yet; made a step now, it stays with its own command.
+    if (active_controller_ == pelorin_controller()) pelorin_controller()->push_unpushed_typing();
     // A new set rather than the old one refilled: a preview run may still be
     // reading the old one, and keeps it until it ends.
     use_items(items);

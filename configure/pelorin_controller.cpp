@@ -93,6 +93,10 @@ bool PelorinController::can_duplicate() const {
   return true;
 }
 
+void PelorinController::push_unpushed_typing() {
+  if (main_widget_ != nullptr && current_command_) main_widget_->push_unpushed_typing();
+}
+
 void PelorinController::set_items(std::shared_ptr<NVItemsSet> items) {
   preview_->set_items(std::move(items));
 }
@@ -123,14 +127,18 @@ void PelorinController::on_preview_text_ready(const QString &text) {
   if (wait_dialog_ == nullptr) return;
   wait_dialog_->accept();
   if (!error.isEmpty()) {
-    // Nothing to copy: say why and keep the window, rather than close as if
-    // the text had been copied.
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), failure_text(error),
-                    QMessageBox::Ok, window());
-    modal::exec(box);
+    warn_nothing_to_copy(error);
     return;
   }
   if (copy_text_now()) app_window(window())->save_state_and_accept();
+}
+
+void PelorinController::warn_nothing_to_copy(const QString &error) {
+  // Say why and keep the window, rather than close as if the text had been
+  // copied.
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), failure_text(error),
+                  QMessageBox::Ok, window());
+  modal::exec(box);
 }
 
 void PelorinController::waiting_for_text_dlg_finished() {
@@ -139,7 +147,15 @@ void PelorinController::waiting_for_text_dlg_finished() {
 }
 
 bool PelorinController::copy_to_clipboard() {
-  if (!preview_->is_generating()) return copy_text_now();
+  if (!preview_->is_generating()) {
+    // A failed run left no text: copying its empty text would wipe the
+    // clipboard and close as if all went well.
+    if (!preview_->error().isEmpty()) {
+      warn_nothing_to_copy(preview_->error());
+      return false;
+    }
+    return copy_text_now();
+  }
   wait_dialog_ =
       new WaitForTextDlg(main_widget_ != nullptr ? static_cast<QWidget *>(main_widget_) : window());
   connect(wait_dialog_, &QDialog::finished, this,

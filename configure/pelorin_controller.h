@@ -31,6 +31,9 @@ public:
   bool can_duplicate() const override;
   bool copy_to_clipboard() override;
 
+  // Before a request may select another command: typing not yet pushed
+  // becomes a step of the command it was typed into.
+  void push_unpushed_typing();
   // The items the preview runs over from now on (a request swapped the set).
   void set_items(std::shared_ptr<NVItemsSet> items);
 
@@ -56,6 +59,8 @@ public Q_SLOTS:
 
 private:
   void show_current_command();
+  // The warning that the run failed and there is nothing to copy.
+  void warn_nothing_to_copy(const QString &error);
 
   PelorinMainWidget *main_widget_ = nullptr;
   std::shared_ptr<PelorinCommand> current_command_;

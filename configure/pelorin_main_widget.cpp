@@ -7,6 +7,8 @@
 #include "configure/palette.h"
 #include "configure/pelorin_controller.h"
 #include "configure/pl_editor_sections.h"
+#include "configure/pl_file_filter_widget.h"
+#include "configure/pl_folder_filter_widget.h"
 #include "configure/pl_parts_sections.h"
 #include "configure/settings_names.h"
 
@@ -103,6 +105,11 @@ bool PelorinMainWidget::is_editor_visible() const {
 
 void PelorinMainWidget::on_view_edit_header_toggled(bool expanded) {
   sections_area_->setVisible(expanded);
+}
+
+void PelorinMainWidget::push_unpushed_typing() {
+  files_->file_filter()->push_unpushed_typing();
+  folders_->folder_filter()->push_unpushed_typing();
 }
 
 void PelorinMainWidget::set_preview_text(const QString &text) {

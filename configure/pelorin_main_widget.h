@@ -31,6 +31,9 @@ public:
   // there are items (an example item), else how to send some.
   void set_command(const std::shared_ptr<PelorinCommand> &command, bool has_items);
   void refresh_context_menu_section();
+  // Typing in the filters that is not yet a step becomes one, on the command
+  // shown, before another command may replace it.
+  void push_unpushed_typing();
   void set_editor_visible(bool visible);
   bool is_editor_visible() const;
 

@@ -4,6 +4,7 @@
 #include "configure/filter_checks.h"
 #include "configure/filter_settings.h"
 #include "configure/qt_text.h"
+#include "configure/same_width_group.h"
 #include "configure/undo_filter_change.h"
 
 #include <QComboBox>
@@ -68,7 +69,7 @@ PLFileFilterWidget::PLFileFilterWidget(PLSectionWidget *section, QUndoStack *und
   build_pattern_block(tr("Include only matching files"), tr("Exclude matching files"));
   choose_preset({});
   finish_layout();
-  same_width({type_combo(), preset_combo_});
+  align_combos();
 
   connect(preset_combo_, &QComboBox::currentIndexChanged, this,
           &PLFileFilterWidget::preset_changed);
@@ -203,7 +204,7 @@ void PLFileFilterWidget::refresh_presets() {
   // uuid the combo showed.
   if (const ExtensionsPreset *preset = choose_preset(shown_preset_uuid_))
     show_preset_extensions(*preset);
-  same_width({type_combo(), preset_combo_});
+  align_combos();
   validate_extensions();
   update_summary();
 }
@@ -216,4 +217,11 @@ const ExtensionsPreset *PLFileFilterWidget::choose_preset(const std::u16string &
   shown_preset_uuid_ = preset != nullptr ? uuid : std::u16string();
   extensions_edit_->setEnabled(is_custom_chosen());
   return preset;
+}
+
+void PLFileFilterWidget::align_combos() {
+  SameWidthGroup combos;
+  combos.add(type_combo());
+  combos.add(preset_combo_);
+  combos.apply();
 }

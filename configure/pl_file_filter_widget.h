@@ -65,6 +65,9 @@ private:
   const ExtensionsPreset *choose_preset(const std::u16string &uuid);
   void show_preset_extensions(const ExtensionsPreset &preset);
   void validate_extensions();
+  // The type and preset combos get the width of the wider one; again after
+  // the presets changed.
+  void align_combos();
 
   const ExtensionsPresets *presets_;
   QWidget *extensions_block_;

@@ -118,7 +118,7 @@ QVBoxLayout *PLFilterWidgetBase::body_layout() const {
 QLabel *PLFilterWidgetBase::make_named_label(const QString &text) {
   auto *label = new QLabel(text, body_);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  named_labels_.push_back(label);
+  label_column_.add(label);
   return label;
 }
 
@@ -127,7 +127,7 @@ QWidget *PLFilterWidgetBase::make_error_row(QLabel *&label) {
   auto *layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 6);
   QLabel *blank = make_blank_label(row);
-  blank_labels_.push_back(blank);
+  label_column_.add(blank, false);
   layout->addWidget(blank);
   label = new QLabel(row);
   label->setStyleSheet(QStringLiteral("color: red; font-size: 10pt;"));
@@ -159,7 +159,7 @@ void PLFilterWidgetBase::build_pattern_block(const QString &include_text,
   for (QRadioButton *radio : {include_radio_, exclude_radio_}) {
     QHBoxLayout *row = make_row(block);
     QLabel *blank = make_blank_label(pattern_block_);
-    blank_labels_.push_back(blank);
+    label_column_.add(blank, false);
     row->addWidget(blank);
     row->addWidget(radio);
     row->addStretch();
@@ -169,7 +169,7 @@ void PLFilterWidgetBase::build_pattern_block(const QString &include_text,
 }
 
 void PLFilterWidgetBase::finish_layout() {
-  same_width(named_labels_, blank_labels_);
+  label_column_.apply();
   connect(type_combo_, &QComboBox::currentIndexChanged, this, &PLFilterWidgetBase::type_changed);
   connect(include_radio_, &QRadioButton::toggled, this, &PLFilterWidgetBase::action_changed);
   connect(triangle_, &DisclosureTriangle::clicked, this, &PLFilterWidgetBase::toggle_expanded);
@@ -183,18 +183,6 @@ void PLFilterWidgetBase::watch_edit(QLineEdit *edit, QWidget *error_row,
   watched_edits_.push_back({edit, error_row, std::move(validate)});
   edit->installEventFilter(this);
   connect(edit, &QLineEdit::editingFinished, this, &PLFilterWidgetBase::pattern_editing_finished);
-}
-
-void PLFilterWidgetBase::same_width(const std::vector<QWidget *> &measured,
-                                    const std::vector<QWidget *> &sized) {
-  int width = 0;
-  for (QWidget *widget : measured) {
-    widget->ensurePolished();
-    width = std::max(width, widget->sizeHint().width());
-  }
-  for (const auto *list : {&measured, &sized})
-    for (QWidget *widget : *list)
-      widget->setFixedWidth(width);
 }
 
 bool PLFilterWidgetBase::eventFilter(QObject *watched, QEvent *event) {
@@ -372,7 +360,11 @@ void PLFilterWidgetBase::describe_pattern(QString &type_name, QString &detail,
 }
 
 void PLFilterWidgetBase::push_pending_edit(const void *command) {
-  if (command == loaded_command_) pattern_editing_finished();
+  if (command == loaded_command_) push_unpushed_typing();
+}
+
+void PLFilterWidgetBase::push_unpushed_typing() {
+  pattern_editing_finished();
 }
 
 bool PLFilterWidgetBase::take_unpushed_edit() {

@@ -4,6 +4,8 @@
 // user makes becomes one undo step on the window's stack.
 #pragma once
 
+#include "configure/same_width_group.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -46,6 +48,10 @@ public:
   ~PLFilterWidgetBase() override;
 
   bool is_expanded() const { return expanded_; }
+  // Typing in the pattern or extensions edit that is not yet a step becomes
+  // one now, on the command shown: called before something else replaces
+  // that command, which would otherwise throw the typing away.
+  void push_unpushed_typing();
   int type_index() const;
   QString summary_text() const;
 
@@ -98,10 +104,6 @@ protected:
   // the edit there and never reaches the dialog. Its error row hides while
   // it has the focus, and the check runs again when the focus leaves.
   void watch_edit(QLineEdit *edit, QWidget *error_row, std::function<void()> validate);
-
-  // Gives every widget the width of the widest measured one.
-  static void same_width(const std::vector<QWidget *> &measured,
-                         const std::vector<QWidget *> &sized = {});
 
   void schedule_relayout();
   void validate_pattern();
@@ -164,8 +166,8 @@ private:
   bool expanded_ = false;
   bool relayout_pending_ = false;
   const void *loaded_command_ = nullptr;
-  std::vector<QWidget *> named_labels_;
-  std::vector<QWidget *> blank_labels_;
+  // The named labels (measured) and the blank ones under them.
+  SameWidthGroup label_column_;
   struct WatchedEdit {
     QLineEdit *edit;
     QWidget *error_row;

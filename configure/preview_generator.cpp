@@ -6,6 +6,9 @@
 
 #include <QMetaObject>
 
+#include <functional>
+#include <thread>
+
 PreviewGenerator::PreviewGenerator(std::shared_ptr<NVItemsSet> items, QObject *parent)
     : QObject(parent), items_(std::move(items)) {}
 
@@ -36,7 +39,12 @@ void PreviewGenerator::set_command(std::shared_ptr<PelorinCommand> command) {
 
 void PreviewGenerator::regenerate() {
   if (!command_) return;
-  if (!thread_) thread_ = std::make_unique<PelorinThread>(this, items_);
+  if (!thread_) {
+    // The thread asks for its worker on the thread that calls start, ours.
+    thread_ = std::make_unique<PelorinThread>(this, items_, [this](std::function<void()> loop) {
+      return thread_starter_ ? thread_starter_(std::move(loop)) : std::thread(std::move(loop));
+    });
+  }
   const std::uint32_t request = ++request_counter_;
   generating_ = true;
   text_.clear();
@@ -47,12 +55,14 @@ void PreviewGenerator::regenerate() {
   thread_->start(std::make_shared<PelorinCommand>(*command_), static_cast<std::int32_t>(request));
 }
 
+// The texts become QStrings here, on the runner thread: for a large selection
+// that is a copy of megabytes, which the window's thread need not make.
 void PreviewGenerator::on_text_generated(const std::u16string &text, std::int32_t request) {
-  hand_over({text, static_cast<std::uint32_t>(request), false});
+  hand_over({to_qstring(text), static_cast<std::uint32_t>(request), false});
 }
 
 void PreviewGenerator::on_generation_failed(const std::u16string &error, std::int32_t request) {
-  hand_over({error, static_cast<std::uint32_t>(request), true});
+  hand_over({to_qstring(error), static_cast<std::uint32_t>(request), true});
 }
 
 void PreviewGenerator::hand_over(Result result) {
@@ -72,9 +82,9 @@ void PreviewGenerator::take_results() {
   }
   for (const Result &result : results) {
     if (result.failed)
-      accept_failure(to_qstring(result.text), result.request);
+      accept_failure(result.text, result.request);
     else
-      accept_text(to_qstring(result.text), result.request);
+      accept_text(result.text, result.request);
   }
 }
 

@@ -38,6 +38,11 @@ public:
   // empty otherwise.
   const QString &error() const { return error_; }
   std::uint32_t request_count() const { return request_counter_; }
+  // Whether the runner's worker is busy with a request now.
+  bool is_runner_busy() const { return thread_ && thread_->is_running(); }
+  // What starts the runner's worker thread (std::thread when empty), from
+  // the next start of a worker on: a seam for tests to make a run fail.
+  void set_thread_starter(ThreadStarter starter) { thread_starter_ = std::move(starter); }
 
   void on_text_generated(const std::u16string &text, std::int32_t request) override;
   void on_generation_failed(const std::u16string &error, std::int32_t request) override;
@@ -54,7 +59,7 @@ private Q_SLOTS:
 
 private:
   struct Result {
-    std::u16string text; // the text, or the error when failed
+    QString text; // the text, or the error when failed
     std::uint32_t request;
     bool failed;
   };
@@ -65,6 +70,7 @@ private:
   std::shared_ptr<NVItemsSet> items_;
   std::shared_ptr<PelorinCommand> command_;
   std::unique_ptr<PelorinThread> thread_;
+  ThreadStarter thread_starter_;
   QString text_;
   QString error_;
   bool paused_ = false;

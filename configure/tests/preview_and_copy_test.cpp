@@ -13,18 +13,23 @@
 #include "configure/tests/qt_test_env.h"
 #include "configure/tests/window_fixture.h"
 #include "configure/wait_for_text_dlg.h"
+#include "core/clipboard.h"
 #include "core/items_set.h"
+#include "core/platform/clipboard.h"
 #include "core/tests/test_support.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <boost/json.hpp>
 
 #include <filesystem>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -122,6 +127,84 @@ TEST(PreviewArea, ShowsTheTextTheUpdatingPageOrTheNoItemsPage) {
   EXPECT_TRUE(area.is_preview_page_shown());
 }
 
+// --- Filling the preview in pieces ----------------------------------------------
+
+// What an edit holds: its text and its lines.
+std::pair<QString, int> contents(const QPlainTextEdit &edit) {
+  return {edit.toPlainText(), edit.blockCount()};
+}
+
+// What a plain setPlainText shows for the text: the fill must show the same.
+std::pair<QString, int> as_set_plain_text(const QString &text) {
+  QPlainTextEdit reference;
+  reference.setPlainText(text);
+  return contents(reference);
+}
+
+QString numbered_lines(const QString &prefix, int count) {
+  QString text;
+  for (int i = 0; i < count; ++i)
+    text += prefix + QString::number(i) + QStringLiteral("\r\n");
+  return text;
+}
+
+TEST(PreviewFill, ALongTextArrivesWholeAndInOrder) {
+  constexpr qsizetype piece = ClipboardPreviewWidget::fill_piece_length;
+  const struct {
+    const char *name;
+    QString text;
+  } cases[] = {
+      {"many CR LF lines", numbered_lines(QStringLiteral("Z:\\files\\file"), 60000)},
+      {"one line longer than several pieces", QString(3 * piece + 17, u'x')},
+      // The first piece would end between CR and LF, making two lines of one.
+      {"CR LF across a piece's end", QString(piece - 1, u'a') + QStringLiteral("\r\nb")},
+  };
+  for (const auto &row : cases) {
+    ClipboardPreviewWidget preview(nullptr);
+    QSignalSpy shown(&preview, &ClipboardPreviewWidget::text_shown);
+    preview.set_text(row.text);
+    ASSERT_TRUE(shown.count() == 1 || shown.wait(20000)) << row.name;
+    EXPECT_FALSE(preview.is_filling()) << row.name;
+    EXPECT_EQ(contents(*preview.text_edit()), as_set_plain_text(row.text)) << row.name;
+  }
+}
+
+TEST(PreviewFill, AShortTextIsShownAtOnce) {
+  ClipboardPreviewWidget preview(nullptr);
+  QSignalSpy shown(&preview, &ClipboardPreviewWidget::text_shown);
+  preview.set_text(QStringLiteral("a\r\nb"));
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_FALSE(preview.is_filling());
+  EXPECT_EQ(preview.text_edit()->toPlainText(), QStringLiteral("a\nb"));
+}
+
+TEST(PreviewFill, ANewerTextDuringAFillReplacesItWithNoMix) {
+  ClipboardPreviewWidget preview(nullptr);
+  QSignalSpy shown(&preview, &ClipboardPreviewWidget::text_shown);
+  preview.set_text(numbered_lines(QStringLiteral("old"), 200000));
+  ASSERT_TRUE(preview.is_filling());
+  // Let some pieces of the old text in first.
+  QTest::qWait(5);
+  ASSERT_TRUE(preview.is_filling());
+  const QString newer = numbered_lines(QStringLiteral("new"), 50000);
+  preview.set_text(newer);
+  ASSERT_TRUE(shown.wait(20000));
+  // Whatever the old fill had left would come in now.
+  QTest::qWait(20);
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_FALSE(preview.text_edit()->toPlainText().contains(QStringLiteral("old")));
+  EXPECT_EQ(contents(*preview.text_edit()), as_set_plain_text(newer));
+}
+
+TEST(PreviewFill, TheUpdatingPageEndsAnOutdatedFill) {
+  ClipboardPreviewWidget preview(nullptr);
+  preview.set_text(numbered_lines(QStringLiteral("old"), 200000));
+  ASSERT_TRUE(preview.is_filling());
+  preview.show_updating();
+  EXPECT_FALSE(preview.is_filling());
+  EXPECT_TRUE(preview.is_updating_shown());
+}
+
 // --- LastCmd.json ------------------------------------------------------------
 
 class LastCommand : public WindowTest {};
@@ -197,6 +280,31 @@ protected:
   test_support::TempFolder folder;
 };
 
+// The text OK copies is the preview's whole text, not the part the preview
+// shows so far.
+TEST_F(CopyWaits, OkDuringTheFillCopiesTheWholeText) {
+  QString start;
+  for (int i = 0; i < 40000; ++i)
+    start += QStringLiteral("line %1\\r\\n").arg(i);
+  write_user_commands({text_command("A", R"(,"startText":")" + start.toStdString() + R"(")"),
+                       builtin_command("Configure", "More Commands...")});
+  NorvalesApp &app = open_window();
+  // Two items, so the start text is used.
+  deliver(-1, {to_qstring(test_support::windows_path(folder.write_file(u"w.txt", "x"))),
+               to_qstring(test_support::windows_path(folder.write_file(u"v.txt", "x")))});
+  wait_for_preview();
+  PelorinController *pelorin = app.pelorin_controller();
+  ASSERT_TRUE(pelorin->main_widget()->preview_area()->is_filling());
+  const QString whole = pelorin->preview()->text();
+  ASSERT_TRUE(whole.contains(QStringLiteral("line 39999\r\n"))) << whole.right(40).toStdString();
+  ASSERT_TRUE(whole.contains(QStringLiteral("w.txt"))) << whole.right(40).toStdString();
+  app.on_ok();
+  EXPECT_EQ(app.result(), QDialog::Accepted);
+  Clipboard clipboard;
+  ASSERT_TRUE(clipboard.open());
+  EXPECT_EQ(clipboard.get_text(), to_u16string(whole));
+}
+
 TEST_F(CopyWaits, CancellingTheWaitKeepsTheWindowAndTheTextStillArrives) {
   write_user_commands({text_command("A"), builtin_command("Configure", "More Commands...")});
   NorvalesApp &app = open_window();
@@ -212,6 +320,138 @@ TEST_F(CopyWaits, CancellingTheWaitKeepsTheWindowAndTheTextStillArrives) {
   EXPECT_EQ(app.result(), 0);
   EXPECT_EQ(pelorin->main_widget()->preview_text(), "w.txt");
   EXPECT_EQ(PelorinController::load_last_command(), nullptr);
+}
+
+// --- Failures on the way to the clipboard ---------------------------------------
+
+// A clipboard that can be told to refuse opening or taking a text.
+class FlakyClipboard : public platform::ClipboardBackend {
+public:
+  FlakyClipboard() { platform::set_clipboard_backend(this); }
+  ~FlakyClipboard() override { platform::set_clipboard_backend(nullptr); }
+
+  bool open() override { return !fail_open; }
+  void close() override {}
+  bool has_text() override { return !text.empty(); }
+  std::optional<std::u16string> get_text() override {
+    if (text.empty()) return std::nullopt;
+    return text;
+  }
+  bool set_text(const std::u16string &new_text) override {
+    if (fail_set) return false;
+    text = new_text;
+    return true;
+  }
+
+  bool fail_open = false;
+  bool fail_set = false;
+  std::u16string text;
+};
+
+class CopyFailures : public WindowTest {
+protected:
+  QString item(const std::u16string &name, const std::string &content) {
+    return to_qstring(test_support::windows_path(folder.write_file(name, content)));
+  }
+
+  test_support::TempFolder folder;
+};
+
+TEST_F(CopyFailures, AFailedRunShowsWhyAndOkWarnsAndKeepsTheWindow) {
+  for (const bool waiting : {true, false}) {
+    SCOPED_TRACE(waiting ? "OK waiting for the text" : "OK after the run failed");
+    write_user_commands({text_command("A"), builtin_command("Configure", "More Commands...")});
+    NorvalesApp &app = open_window();
+    FlakyClipboard clipboard;
+    clipboard.text = u"kept";
+    deliver(-1, {item(u"w.txt", "x")});
+    wait_for_preview();
+    PreviewGenerator *preview = app.pelorin_controller()->preview();
+    // The next run needs a new worker, and none can be started.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->is_runner_busy(); }, 20000));
+    preview->set_thread_starter(
+        [](std::function<void()>) -> std::thread { throw std::runtime_error("no thread left"); });
+    app.pelorin_controller()->refresh();
+    if (!waiting) wait_for_preview();
+    const qsizetype boxes = box_texts().size();
+    answer_next_box("OK");
+    app.on_ok();
+    if (waiting) wait_for_preview();
+    QTest::qWait(20);
+
+    const QString shown = app.pelorin_controller()->main_widget()->preview_text();
+    EXPECT_TRUE(shown.startsWith("The text could not be generated: ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("no thread left")) << shown.toStdString();
+    ASSERT_EQ(box_texts().size(), boxes + 1);
+    EXPECT_EQ(box_texts().back(), shown);
+    EXPECT_EQ(app.result(), 0);
+    EXPECT_EQ(app.pelorin_controller()->wait_dialog(), nullptr);
+    EXPECT_EQ(clipboard.text, u"kept");
+    EXPECT_EQ(PelorinController::load_last_command(), nullptr);
+    close_window();
+    qt_test_env::clear_user_files();
+  }
+}
+
+// The copy that fails, after the wait or after the checksum comparison was
+// accepted, leaves the window open and shown, and the next OK works.
+TEST_F(CopyFailures, AClipboardFailureKeepsTheWindowOpenAndUsable) {
+  const std::string md5_command =
+      R"({"commandType":"Pelorin","name":"Sum","separator":"\r\n",)"
+      R"("fileParts":[{"checksum-type":"md5","item-type":"checksum"}]})";
+  const std::u16string md5_of_abc = u"900150983cd24fb0d6963f7d28e17f72";
+  const struct {
+    const char *name;
+    bool comparison;
+    bool fail_open;
+    QString message;
+  } cases[] = {
+      {"waiting, the clipboard does not open", false, true, "Failed to open Windows clipboard"},
+      {"waiting, the clipboard refuses the text", false, false,
+       "Failed to copy text to Windows clipboard"},
+      {"comparison accepted, the clipboard refuses the text", true, false,
+       "Failed to copy text to Windows clipboard"},
+  };
+  for (const auto &row : cases) {
+    SCOPED_TRACE(row.name);
+    write_user_commands({row.comparison ? md5_command : text_command("A"),
+                         builtin_command("Configure", "More Commands...")});
+    NorvalesApp &app = open_window();
+    app.show();
+    FlakyClipboard clipboard;
+    // The digest of the file already on the clipboard: OK compares first.
+    if (row.comparison) clipboard.text = md5_of_abc;
+    deliver(-1, {item(u"abc.txt", "abc")});
+    PelorinController *pelorin = app.pelorin_controller();
+    if (row.comparison) {
+      wait_for_preview();
+      answer_next_dialog([](QDialog &) { return int(QDialog::Accepted); });
+    } else {
+      ASSERT_TRUE(pelorin->preview()->is_generating());
+    }
+    clipboard.fail_open = row.fail_open;
+    clipboard.fail_set = !row.fail_open;
+    answer_next_box("OK");
+    app.on_ok();
+    wait_for_preview();
+    QTest::qWait(20);
+    ASSERT_FALSE(box_texts().isEmpty());
+    EXPECT_EQ(box_texts().back(), row.message);
+    EXPECT_EQ(app.result(), 0);
+    EXPECT_TRUE(app.isVisible());
+    EXPECT_EQ(pelorin->wait_dialog(), nullptr);
+    EXPECT_EQ(PelorinController::load_last_command(), nullptr);
+
+    // Usable: with the clipboard back, OK copies and closes.
+    clipboard.fail_open = clipboard.fail_set = false;
+    if (row.comparison) answer_next_dialog([](QDialog &) { return int(QDialog::Accepted); });
+    app.on_ok();
+    EXPECT_EQ(app.result(), QDialog::Accepted);
+    EXPECT_EQ(clipboard.text, row.comparison ? md5_of_abc : u"abc.txt");
+    EXPECT_NE(PelorinController::load_last_command(), nullptr);
+    close_window();
+    qt_test_env::clear_user_files();
+  }
 }
 
 } // namespace

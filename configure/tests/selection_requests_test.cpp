@@ -7,6 +7,8 @@
 #include "configure/norvales_named_pipe_server.h"
 #include "configure/pelorin_controller.h"
 #include "configure/pelorin_main_widget.h"
+#include "configure/pl_file_filter_widget.h"
+#include "configure/pl_parts_sections.h"
 #include "configure/preview_generator.h"
 #include "configure/tests/request_client.h"
 #include "configure/tests/window_fixture.h"
@@ -15,9 +17,11 @@
 #include "core/items_set.h"
 #include "core/tests/test_support.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -194,6 +198,36 @@ TEST_F(Requests, AnIndexSelectsThatMenuRowAndSwitchesFromTheLibrary) {
   EXPECT_EQ(window().main_app_ui()->tab_widget()->currentIndex(), 0);
   EXPECT_EQ(window().menu_controller()->current_index(), 2);
   EXPECT_EQ(window().undo_stack()->undoText(), "Select Stored Command");
+}
+
+// The pattern typed into A's filter is no step yet when a request selects B:
+// it becomes one step of A, before the selection, and undoes on A.
+TEST_F(Requests, TypingNotYetPushedStaysWithItsCommandWhenARequestSelectsAnother) {
+  PelorinController *pelorin = window().pelorin_controller();
+  const std::shared_ptr<PelorinCommand> command_a = pelorin->current_command();
+  ASSERT_EQ(command_a->name(), u"A");
+  PLFileFilterWidget *filter = pelorin->main_widget()->files_section()->file_filter();
+  filter->type_combo()->setCurrentIndex(2); // Wildcard: a step of its own
+  QTest::keyClicks(filter->pattern_edit(), "*.txt");
+  ASSERT_EQ(command_a->file_filter().pattern(), u"");
+  QUndoStack *stack = window().undo_stack();
+  const int steps = stack->count();
+
+  deliver(1, {path_of(a)});
+  ASSERT_EQ(pelorin->current_command()->name(), u"B");
+  EXPECT_EQ(command_a->file_filter().pattern(), u"*.txt");
+  EXPECT_FALSE(pelorin->current_command()->file_filter_enabled());
+  ASSERT_EQ(stack->count(), steps + 2);
+  EXPECT_EQ(stack->text(steps), "Change Filter Pattern");
+  EXPECT_EQ(stack->text(steps + 1), "Select Stored Command");
+
+  stack->undo(); // back to A
+  ASSERT_EQ(pelorin->current_command(), command_a);
+  EXPECT_EQ(filter->pattern_edit()->text(), "*.txt");
+  stack->undo(); // the typing, as one step
+  EXPECT_EQ(command_a->file_filter().pattern(), u"");
+  EXPECT_EQ(command_a->file_filter().mode(), ItemFilter::FilterMode::Wildcard);
+  EXPECT_EQ(filter->pattern_edit()->text(), "");
 }
 
 TEST_F(Requests, AnIndexPastTheEndSwitchesTabsButSelectsNothing) {
