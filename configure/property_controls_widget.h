@@ -13,7 +13,7 @@ class PropertyControlsWidget final : public ItemControlsBaseWidget {
   Q_OBJECT
 
 public:
-  PropertyControlsWidget(ItemPartsContainerWidget *container, QWidget *parent);
+  using ItemControlsBaseWidget::ItemControlsBaseWidget;
   int part_type() const override { return ItemPartBase::Property; }
   QLayout *build_controls() override;
   void update_from_part() override;
@@ -43,11 +43,10 @@ private Q_SLOTS:
   void boolean_format_changed(int index);
   void case_type_changed(int index);
   void size_format_changed(int index);
-  void size_thousands_separator_changed(Qt::CheckState state);
   void round_to_seconds_changed(Qt::CheckState state);
-  void duration_thousands_separator_changed(Qt::CheckState state);
 
 private:
+  QWidget *labelled_row(QWidget *parent, const QString &label_text, QComboBox *combo);
   void update_customize_text();
   void update_option_visibility();
   void update_customize_after_selection();

@@ -1,8 +1,6 @@
 #include "configure/text_checksum_folder_controls.h"
 
-#include "configure/name_path_controls.h"
 #include "configure/qt_text.h"
-#include "configure/qt_version_shims.h"
 #include "configure/variable_size_text_edit.h"
 #include "core/item_part_checksum.h"
 #include "core/item_part_folder_contents.h"
@@ -11,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -31,8 +28,7 @@ int checksum_index_of(ChecksumType type) {
 } // namespace
 
 QLayout *TextControlsWidget::build_controls() {
-  auto *layout = new QVBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout *layout = new_column();
   text_edit_ = new VariableSizeTextEdit(this);
   text_edit_->setPlaceholderText(tr("Enter text for this part"));
   layout->addWidget(text_edit_);
@@ -70,26 +66,17 @@ void TextControlsWidget::text_size_changed() {
 QLayout *ChecksumControlsWidget::build_controls() {
   for (ChecksumType type : checksum_types())
     uppercase_by_type_[static_cast<int>(type)] = type == ChecksumType::CRC32;
-  auto *layout = new QVBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout *layout = new_column();
   type_combo_ = new QComboBox(this);
   for (ChecksumType type : checksum_types())
     type_combo_->addItem(to_qstring(ItemPartChecksum::display_name(type)));
   uppercase_check_box_ = new QCheckBox(tr("Uppercase"), this);
-  auto *type_row = new QHBoxLayout;
-  type_row->addWidget(new QLabel(tr("Checksum Type: "), this));
-  type_row->addWidget(type_combo_);
-  type_row->addStretch();
-  auto *case_row = new QHBoxLayout;
-  case_row->addWidget(uppercase_check_box_);
-  case_row->addStretch();
-  layout->addLayout(type_row);
-  layout->addLayout(case_row);
+  layout->addLayout(row_of({new QLabel(tr("Checksum Type: "), this), type_combo_}));
+  layout->addLayout(row_of({uppercase_check_box_}));
   layout->addStretch();
   connect(type_combo_, &QComboBox::currentIndexChanged, this,
           &ChecksumControlsWidget::checksum_type_changed);
-  qt_shims::connect_check_state_changed(
-      uppercase_check_box_, this, [this](Qt::CheckState state) { uppercase_state_changed(state); });
+  connect_check(uppercase_check_box_, &ChecksumControlsWidget::uppercase_state_changed);
   return layout;
 }
 
@@ -130,8 +117,7 @@ void ChecksumControlsWidget::uppercase_state_changed(Qt::CheckState state) {
 QLayout *FolderContentsControlsWidget::build_controls() {
   auto *grid = new QGridLayout;
   const auto add_row = [&](int row, const QString &label_text) {
-    auto *label = new QLabel(label_text, this);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QLabel *label = new_field_label(label_text);
     auto *edit = new VariableSizeTextEdit(this);
     edit->set_show_whitespace(true);
     grid->addWidget(label, row, 0);
