@@ -27,6 +27,7 @@
 #include "configure/pl_file_filter_widget.h"
 #include "configure/pl_folder_filter_widget.h"
 #include "configure/qt_version_shims.h"
+#include "configure/tests/mouse_events.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/variable_size_stacked_widget.h"
 #include "configure/variable_size_text_edit.h"
@@ -34,11 +35,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -125,11 +124,6 @@ bool has_light_pixel(const QImage &image, QRect area) {
   return false;
 }
 
-void hover(QWidget &widget) {
-  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), widget.mapToGlobal(QPointF(1, 1)));
-  QCoreApplication::sendEvent(&widget, &enter);
-}
-
 class Screens : public ::testing::Test {
 protected:
   void SetUp() override { qt_test_env::clear_user_files(); }
@@ -162,7 +156,7 @@ TEST_F(Screens, Headers) {
       EXPECT_EQ(pure_black_pixels(image), 0);
     }
 
-    hover(*collapsed);
+    mouse_events::enter(*collapsed);
     const QImage hovered = shoot(*collapsed, QStringLiteral("header-hovered"), mode);
     EXPECT_NE(QColor(hovered.pixel(hovered.width() - 4, 2)), background);
     EXPECT_EQ(QColor(hovered.pixel(hovered.width() - 4, 2)), hover_background_color());
@@ -179,7 +173,7 @@ TEST_F(Screens, GripSplitter) {
     QSplitterHandle *handle = splitter.handle(1);
     const QPoint corner = handle->geometry().topLeft();
     EXPECT_EQ(QColor(image.pixel(corner + QPoint(0, 2))), header_background_color());
-    hover(*handle);
+    mouse_events::enter(*handle);
     const QImage hovered = shoot(*handle, QStringLiteral("grip-handle-hovered"), mode);
     EXPECT_NE(QColor(hovered.pixel(0, 2)), header_background_color());
     expect_no_pure_black_in_dark(image, mode);
@@ -415,14 +409,6 @@ std::shared_ptr<ItemPartsList> one_part_of_each(const std::vector<int> &types) {
   return list;
 }
 
-void send_mouse(QWidget &widget, QEvent::Type type, QPoint at) {
-  const Qt::MouseButtons buttons =
-      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
-                    Qt::NoModifier);
-  QCoreApplication::sendEvent(&widget, &event);
-}
-
 const std::vector<int> file_part_types{0, 1, 2, 3, 4, 5, 6, 9};
 const std::vector<int> folder_part_types{0, 1, 2, 4, 6, 7, 8};
 
@@ -477,8 +463,8 @@ TEST_F(Screens, PartsRowsAndEditors) {
       // Every part's editor, opened by a click on its chip.
       for (std::size_t i = 0; i < types.size(); ++i) {
         const QPoint at = row.part_chips()[i]->rect().center().toPoint();
-        send_mouse(row, QEvent::MouseButtonPress, at);
-        send_mouse(row, QEvent::MouseButtonRelease, at);
+        mouse_events::send(row, QEvent::MouseButtonPress, at);
+        mouse_events::send(row, QEvent::MouseButtonRelease, at);
         ASSERT_NE(container.current_editor(), nullptr);
         // The container fits its height to the editor; the row keeps the width.
         container.resize(1100, container.height());
@@ -487,7 +473,7 @@ TEST_F(Screens, PartsRowsAndEditors) {
       }
       // A hovered chip beside the selected one, and the empty drop zone.
       const QPoint over = row.part_chips()[0]->rect().center().toPoint();
-      send_mouse(row, QEvent::MouseMove, over);
+      mouse_events::send(row, QEvent::MouseMove, over);
       container.resize(1100, container.height());
       const QImage image = shoot(
           container,
