@@ -114,6 +114,14 @@ const char *const case_texts[] = {QT_TRANSLATE_NOOP("NVCaseTypeUtils", "Unchange
 
 constexpr int case_count = static_cast<int>(std::size(case_texts));
 
+// The case names in CaseType order.
+QStringList case_type_texts() {
+  QStringList list;
+  for (const char *text : case_texts)
+    list << QCoreApplication::translate("NVCaseTypeUtils", text);
+  return list;
+}
+
 } // namespace
 
 QComboBox *ItemControlsBaseWidget::new_case_combo() {
@@ -163,11 +171,4 @@ void ItemControlsBaseWidget::align_columns(std::initializer_list<QWidget *> labe
     field_group.add(field, false);
   label_group.apply();
   field_group.apply();
-}
-
-QStringList case_type_texts() {
-  QStringList list;
-  for (const char *text : case_texts)
-    list << QCoreApplication::translate("NVCaseTypeUtils", text);
-  return list;
 }

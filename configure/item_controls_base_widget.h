@@ -103,6 +103,3 @@ private:
   int part_index_ = -1;
   bool pushing_ = false;
 };
-
-// The case names of the name, path and property panels, in CaseType order.
-QStringList case_type_texts();

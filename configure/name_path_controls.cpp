@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 QLayout *NameControlsWidget::build_controls() {
@@ -98,10 +97,8 @@ void PathControlsWidget::update_from_part() {
   if (type >= 0 && type <= 5) set_combo_index(type_combo_, type);
   separator_edit_->set_text(path->separator_text());
   set_check_box(limit_check_box_, path->limit_num_parents());
-  {
-    const QSignalBlocker blocker(max_edit_);
-    max_edit_->setText(QStringLiteral("%1").arg(path->num_parents()));
-  }
+  // The field reports only the user's edits, never a text set here.
+  max_edit_->setText(QStringLiteral("%1").arg(path->num_parents()));
   set_case_combo(case_combo_, path->case_type());
   update_enabled_controls();
 }

@@ -22,14 +22,7 @@ public:
   QCheckBox *hide_empty_check_box() const { return hide_empty_check_box_; }
   QCheckBox *customize_check_box() const { return customize_check_box_; }
   QWidget *option_panel() const { return option_panel_; }
-  QCheckBox *number_check_box() const { return number_check_box_; }
-  QWidget *date_row() const { return date_row_; }
-  QComboBox *date_format_combo() const { return date_format_combo_; }
   QCheckBox *leading_zeros_check_box() const { return leading_zeros_check_box_; }
-  QWidget *boolean_row() const { return boolean_row_; }
-  QWidget *case_row() const { return case_row_; }
-  QWidget *size_group() const { return size_group_; }
-  QWidget *duration_group() const { return duration_group_; }
   int selected_value_type() const;
 
 private Q_SLOTS:
