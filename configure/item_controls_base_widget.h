@@ -62,6 +62,13 @@ protected:
     pushing_ = false;
   }
 
+  // The same for a change of one setting: the setter of the part's class
+  // (P::set_...) called with that value.
+  template <class P, class Setter, class Value>
+  void push_setting(Setter setter, Value value, const QString &text, int merge_id = -1) {
+    push_part_change<P>([&](P *part) { (part->*setter)(value); }, text, merge_id);
+  }
+
   // The live part as its own class, or null.
   template <class P> P *part_as() const { return dynamic_cast<P *>(part_.get()); }
 

@@ -42,14 +42,12 @@ void NameControlsWidget::update_from_part() {
 
 void NameControlsWidget::name_type_changed(int index) {
   const auto type = static_cast<ItemPartName::NameType>(index >= 0 && index <= 3 ? index : 0);
-  push_part_change<ItemPartName>([type](ItemPartName *part) { part->set_name_type(type); },
-                                 tr("Change Name Type"), -1);
+  push_setting<ItemPartName>(&ItemPartName::set_name_type, type, tr("Change Name Type"));
 }
 
 void NameControlsWidget::case_type_changed(int index) {
   const CaseType type = case_at(index);
-  push_part_change<ItemPartName>([type](ItemPartName *part) { part->set_case_type(type); },
-                                 tr("Change Name Case"), -1);
+  push_setting<ItemPartName>(&ItemPartName::set_case_type, type, tr("Change Name Case"));
 }
 
 QLayout *PathControlsWidget::build_controls() {
@@ -119,34 +117,30 @@ void PathControlsWidget::update_enabled_controls() {
 
 void PathControlsWidget::path_type_changed(int index) {
   const auto type = static_cast<ItemPartPath::PathType>(index >= 0 && index <= 5 ? index : 0);
-  push_part_change<ItemPartPath>([type](ItemPartPath *part) { part->set_path_type(type); },
-                                 tr("Change Path Type"), -1);
+  push_setting<ItemPartPath>(&ItemPartPath::set_path_type, type, tr("Change Path Type"));
   update_enabled_controls();
 }
 
 void PathControlsWidget::separator_text_changed() {
   // The real text, never the visible marks.
-  push_part_change<ItemPartPath>(
-      [this](ItemPartPath *part) { part->set_separator_text(separator_edit_->u16_text()); },
-      tr("Change Separator"), 3000);
+  push_setting<ItemPartPath>(&ItemPartPath::set_separator_text, separator_edit_->u16_text(),
+                             tr("Change Separator"), 3000);
 }
 
 void PathControlsWidget::limit_num_parent_folders_changed(Qt::CheckState state) {
   const bool limit = state != Qt::Unchecked;
-  push_part_change<ItemPartPath>(
-      [limit](ItemPartPath *part) { part->set_limit_num_parents(limit); },
-      tr("Change Limit Parent Folders"), -1);
+  push_setting<ItemPartPath>(&ItemPartPath::set_limit_num_parents, limit,
+                             tr("Change Limit Parent Folders"));
   update_enabled_controls();
 }
 
 void PathControlsWidget::num_parent_folders_changed(const QString &text) {
   const int count = text.toInt(nullptr, 10);
-  push_part_change<ItemPartPath>([count](ItemPartPath *part) { part->set_num_parents(count); },
-                                 tr("Change Number of Parent Folders"), 3001);
+  push_setting<ItemPartPath>(&ItemPartPath::set_num_parents, count,
+                             tr("Change Number of Parent Folders"), 3001);
 }
 
 void PathControlsWidget::case_type_changed(int index) {
   const CaseType type = case_at(index);
-  push_part_change<ItemPartPath>([type](ItemPartPath *part) { part->set_case_type(type); },
-                                 tr("Change Path Case"), -1);
+  push_setting<ItemPartPath>(&ItemPartPath::set_case_type, type, tr("Change Path Case"));
 }

@@ -308,55 +308,48 @@ void PropertyControlsWidget::custom_format_changed(Qt::CheckState state) {
 
 void PropertyControlsWidget::thousands_separator_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
-  push_part_change<ItemPartProperty>(
-      [add](ItemPartProperty *part) { part->set_add_thousands_separator(add); },
-      tr("Change Thousands Separator"), -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_add_thousands_separator, add,
+                                 tr("Change Thousands Separator"));
 }
 
 void PropertyControlsWidget::date_format_changed(int index) {
   const int value = date_format_value_at(index);
   if (value < 0) return;
   const auto format = static_cast<ItemPartDate::DateFormat>(value);
-  push_part_change<ItemPartProperty>(
-      [format](ItemPartProperty *part) { part->set_date_format(format); }, tr("Change Date Format"),
-      -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_date_format, format,
+                                 tr("Change Date Format"));
   leading_zeros_check_box_->setVisible(ItemPartDate::supports_leading_zeros(format));
   container()->update_controls_height();
 }
 
 void PropertyControlsWidget::leading_zeros_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
-  push_part_change<ItemPartProperty>(
-      [add](ItemPartProperty *part) { part->set_add_leading_zeros(add); },
-      tr("Change Leading Zeros"), -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_add_leading_zeros, add,
+                                 tr("Change Leading Zeros"));
 }
 
 void PropertyControlsWidget::boolean_format_changed(int index) {
   if (index < 0 || index > 2) return;
   const auto format = static_cast<ItemPartProperty::BooleanFormat>(index);
-  push_part_change<ItemPartProperty>(
-      [format](ItemPartProperty *part) { part->set_boolean_format(format); },
-      tr("Change Boolean Format"), -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_boolean_format, format,
+                                 tr("Change Boolean Format"));
 }
 
 void PropertyControlsWidget::case_type_changed(int index) {
   if (index < 0 || index > 10) return;
   const auto type = static_cast<CaseType>(index);
-  push_part_change<ItemPartProperty>([type](ItemPartProperty *part) { part->set_case_type(type); },
-                                     tr("Change Case Type"), -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_case_type, type, tr("Change Case Type"));
 }
 
 void PropertyControlsWidget::size_format_changed(int index) {
   if (index < 0 || index > 5) return;
   const auto format = static_cast<ItemPartSize::SizeFormat>(index);
-  push_part_change<ItemPartProperty>(
-      [format](ItemPartProperty *part) { part->set_size_format(format); }, tr("Change Size Format"),
-      -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_size_format, format,
+                                 tr("Change Size Format"));
 }
 
 void PropertyControlsWidget::round_to_seconds_changed(Qt::CheckState state) {
   const bool round = state != Qt::Unchecked;
-  push_part_change<ItemPartProperty>(
-      [round](ItemPartProperty *part) { part->set_round_to_seconds(round); },
-      tr("Change Round to Seconds"), -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_round_to_seconds, round,
+                                 tr("Change Round to Seconds"));
 }

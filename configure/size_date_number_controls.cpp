@@ -108,15 +108,13 @@ void SizeControlsWidget::update_from_part() {
 void SizeControlsWidget::size_format_changed(int index) {
   if (index < 0 || index >= size_format_count) return;
   const auto format = static_cast<ItemPartSize::SizeFormat>(index);
-  push_part_change<ItemPartSize>([format](ItemPartSize *part) { part->set_size_format(format); },
-                                 tr("Change Size Type"), -1);
+  push_setting<ItemPartSize>(&ItemPartSize::set_size_format, format, tr("Change Size Type"));
 }
 
 void SizeControlsWidget::add_thousands_separator_state_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
-  push_part_change<ItemPartSize>(
-      [add](ItemPartSize *part) { part->set_add_thousands_separator(add); },
-      tr("Change Size Add Thousands Separator"), -1);
+  push_setting<ItemPartSize>(&ItemPartSize::set_add_thousands_separator, add,
+                             tr("Change Size Add Thousands Separator"));
 }
 
 QLayout *DateControlsWidget::build_controls() {
@@ -162,23 +160,21 @@ void DateControlsWidget::update_leading_zeros_visibility() {
 void DateControlsWidget::date_type_changed(int index) {
   if (index < 0 || index > 2) return;
   const auto type = static_cast<ItemPartDate::DateType>(index);
-  push_part_change<ItemPartDate>([type](ItemPartDate *part) { part->set_date_type(type); },
-                                 tr("Change Date Type"), -1);
+  push_setting<ItemPartDate>(&ItemPartDate::set_date_type, type, tr("Change Date Type"));
 }
 
 void DateControlsWidget::date_format_changed(int index) {
   const int value = date_format_value_at(index);
   if (value < 0) return;
   const auto format = static_cast<ItemPartDate::DateFormat>(value);
-  push_part_change<ItemPartDate>([format](ItemPartDate *part) { part->set_date_format(format); },
-                                 tr("Change Date Format"), -1);
+  push_setting<ItemPartDate>(&ItemPartDate::set_date_format, format, tr("Change Date Format"));
   update_leading_zeros_visibility();
 }
 
 void DateControlsWidget::add_leading_zeros_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
-  push_part_change<ItemPartDate>([add](ItemPartDate *part) { part->set_add_leading_zeros(add); },
-                                 tr("Change Date Leading Zeros"), -1);
+  push_setting<ItemPartDate>(&ItemPartDate::set_add_leading_zeros, add,
+                             tr("Change Date Leading Zeros"));
 }
 
 QLayout *AutoNumberControlsWidget::build_controls() {
@@ -225,35 +221,31 @@ void AutoNumberControlsWidget::update_from_part() {
 
 void AutoNumberControlsWidget::start_changed(int value) {
   const auto start = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
-  push_part_change<ItemPartAutoNumber>(
-      [start](ItemPartAutoNumber *part) { part->set_start(start); }, tr("Change Auto-number Start"),
-      4000);
+  push_setting<ItemPartAutoNumber>(&ItemPartAutoNumber::set_start, start,
+                                   tr("Change Auto-number Start"), 4000);
 }
 
 void AutoNumberControlsWidget::step_changed(int value) {
   const auto step = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
-  push_part_change<ItemPartAutoNumber>([step](ItemPartAutoNumber *part) { part->set_step(step); },
-                                       tr("Change Auto-number Step"), 4001);
+  push_setting<ItemPartAutoNumber>(&ItemPartAutoNumber::set_step, step,
+                                   tr("Change Auto-number Step"), 4001);
 }
 
 void AutoNumberControlsWidget::ndigits_changed(int value) {
   const auto count = static_cast<std::uint32_t>(value < 0 ? 0 : value);
-  push_part_change<ItemPartAutoNumber>(
-      [count](ItemPartAutoNumber *part) { part->set_ndigits(count); },
-      tr("Change Auto-number Digits Length"), 4002);
+  push_setting<ItemPartAutoNumber>(&ItemPartAutoNumber::set_ndigits, count,
+                                   tr("Change Auto-number Digits Length"), 4002);
 }
 
 void AutoNumberControlsWidget::add_leading_zeros_state_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
   ndigits_edit_->setEnabled(add);
-  push_part_change<ItemPartAutoNumber>(
-      [add](ItemPartAutoNumber *part) { part->set_add_leading_zeros(add); },
-      tr("Change Autonumber Add Leading Zeros"), -1);
+  push_setting<ItemPartAutoNumber>(&ItemPartAutoNumber::set_add_leading_zeros, add,
+                                   tr("Change Autonumber Add Leading Zeros"));
 }
 
 void AutoNumberControlsWidget::add_thousands_separator_state_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
-  push_part_change<ItemPartAutoNumber>(
-      [add](ItemPartAutoNumber *part) { part->set_add_thousands_separator(add); },
-      tr("Change Autonumber Add Thousands Separator"), -1);
+  push_setting<ItemPartAutoNumber>(&ItemPartAutoNumber::set_add_thousands_separator, add,
+                                   tr("Change Autonumber Add Thousands Separator"));
 }

@@ -54,9 +54,8 @@ void TextControlsWidget::resizeEvent(QResizeEvent *event) {
 
 void TextControlsWidget::text_changed() {
   // The real text, never the visible marks the field may show.
-  push_part_change<ItemPartText>(
-      [this](ItemPartText *part) { part->set_text(text_edit_->u16_text()); }, tr("Change Text"),
-      2000);
+  push_setting<ItemPartText>(&ItemPartText::set_text, text_edit_->u16_text(), tr("Change Text"),
+                             2000);
 }
 
 void TextControlsWidget::text_size_changed() {
@@ -109,9 +108,8 @@ void ChecksumControlsWidget::uppercase_state_changed(Qt::CheckState state) {
   if (index >= 0 && index < static_cast<int>(checksum_types().size()))
     uppercase_by_type_[static_cast<int>(checksum_types()[static_cast<std::size_t>(index)])] =
         uppercase;
-  push_part_change<ItemPartChecksum>(
-      [uppercase](ItemPartChecksum *part) { part->set_uppercase(uppercase); },
-      tr("Change Checksum Uppercase"), -1);
+  push_setting<ItemPartChecksum>(&ItemPartChecksum::set_uppercase, uppercase,
+                                 tr("Change Checksum Uppercase"));
 }
 
 QLayout *FolderContentsControlsWidget::build_controls() {
@@ -149,21 +147,20 @@ void FolderContentsControlsWidget::update_from_part() {
 
 // The fields' real texts, never their visible marks.
 void FolderContentsControlsWidget::indent_text_changed() {
-  push_part_change<ItemPartFolderContents>(
-      [this](ItemPartFolderContents *part) { part->set_indent_text(indent_edit_->u16_text()); },
-      tr("Change Folder Contents Indent Text"), 5000);
+  push_setting<ItemPartFolderContents>(&ItemPartFolderContents::set_indent_text,
+                                       indent_edit_->u16_text(),
+                                       tr("Change Folder Contents Indent Text"), 5000);
 }
 
 void FolderContentsControlsWidget::start_text_changed() {
-  push_part_change<ItemPartFolderContents>(
-      [this](ItemPartFolderContents *part) { part->set_start_text(start_edit_->u16_text()); },
-      tr("Change Folder Contents Start Text"), 5001);
+  push_setting<ItemPartFolderContents>(&ItemPartFolderContents::set_start_text,
+                                       start_edit_->u16_text(),
+                                       tr("Change Folder Contents Start Text"), 5001);
 }
 
 void FolderContentsControlsWidget::end_text_changed() {
-  push_part_change<ItemPartFolderContents>(
-      [this](ItemPartFolderContents *part) { part->set_end_text(end_edit_->u16_text()); },
-      tr("Change Folder Contents End Text"), 5002);
+  push_setting<ItemPartFolderContents>(&ItemPartFolderContents::set_end_text, end_edit_->u16_text(),
+                                       tr("Change Folder Contents End Text"), 5002);
 }
 
 void FolderContentsControlsWidget::text_size_changed() {
