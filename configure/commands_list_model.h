@@ -53,7 +53,6 @@ public:
   void refresh_all();
 
   const CommandsList &commands() const { return rows_; }
-  const CommandsList &saved_commands() const { return saved_; }
 
   // The new order after dropping the moved rows (any order, no repeats)
   // before drop_row of n rows (n, or below 0, for the end).

@@ -50,7 +50,7 @@ void DisclosureHeader::leaveEvent(QEvent *) {
 
 void DisclosureHeader::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  painter.fillRect(rect(), hovered_ ? hover_background_color() : header_background_color());
+  painter.fillRect(rect(), header_band_color(hovered_));
   draw_disclosure_triangle(painter, QPointF(9, height() / 2.0), expanded_, header_text_color(),
                            disclosure_triangle_size);
   draw_header_title(painter, rect(), title_);

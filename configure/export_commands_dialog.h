@@ -13,9 +13,6 @@ public:
 
   explicit ExportCommandsDialog(int count, QWidget *parent = nullptr);
 
-  QPushButton *clipboard_button() const { return clipboard_; }
-  QPushButton *file_button() const { return file_; }
-
 private Q_SLOTS:
   void onClipboardClicked();
   void onFileClicked();

@@ -24,7 +24,6 @@ public:
   GalleryOverlay(QWidget *parent, QAbstractButton *target);
 
   double fade() const { return fade_; }
-  double phase() const { return phase_; }
   // The bubble's rectangle for the current size and target.
   QRect bubble_rect() const;
 

@@ -85,23 +85,23 @@ void GalleryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QColor description_color = name_color;
     description_color.setAlpha(description_alpha);
 
-    const QFont name_font = scaled_font(opt.font, 1.0, true);
-    const QRect name_rect(area.left(), area.top() + 6, area.width(),
-                          QFontMetrics(name_font).height());
-    painter->setFont(name_font);
-    painter->setPen(name_color);
-    painter->drawText(name_rect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(name_font).elidedText(name, Qt::ElideRight, name_rect.width()));
-    const QString description = index.data(GalleryWidget::description_role).toString();
-    if (!description.isEmpty()) {
-      const QFont small = scaled_font(opt.font, 0.9, false);
-      const QRect rect(area.left(), name_rect.bottom() + 2, area.width(),
-                       QFontMetrics(small).height());
-      painter->setFont(small);
-      painter->setPen(description_color);
+    // One line from that top, cut short with an ellipsis; gives its rect.
+    const auto draw_line = [&](const QFont &font, const QColor &color, int top,
+                               const QString &text) {
+      const QFontMetrics metrics(font);
+      const QRect rect(area.left(), top, area.width(), metrics.height());
+      painter->setFont(font);
+      painter->setPen(color);
       painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(small).elidedText(description, Qt::ElideRight, rect.width()));
-    }
+                        metrics.elidedText(text, Qt::ElideRight, rect.width()));
+      return rect;
+    };
+    const QRect name_rect =
+        draw_line(scaled_font(opt.font, 1.0, true), name_color, area.top() + 6, name);
+    const QString description = index.data(GalleryWidget::description_role).toString();
+    if (!description.isEmpty())
+      draw_line(scaled_font(opt.font, 0.9, false), description_color, name_rect.bottom() + 2,
+                description);
     painter->setPen(QPen(opt.palette.color(QPalette::Midlight), 1));
     painter->drawLine(opt.rect.left() + 16, opt.rect.bottom(), opt.rect.right() - 4,
                       opt.rect.bottom());

@@ -68,7 +68,6 @@ public:
   bool copy_preview_text();
 
   QTreeWidget *tree() const { return tree_; }
-  QLineEdit *filter_edit() const { return filter_; }
   PreviewGenerator *preview() const { return preview_; }
   ClipboardPreviewContainerWidget *preview_area() const { return preview_area_; }
   WaitForTextDlg *wait_dialog() const { return wait_dialog_; }

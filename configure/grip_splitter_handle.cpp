@@ -28,7 +28,7 @@ void GripSplitterHandle::leaveEvent(QEvent *event) {
 
 void GripSplitterHandle::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  painter.fillRect(rect(), hovered_ ? hover_background_color() : header_background_color());
+  painter.fillRect(rect(), header_band_color(hovered_));
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(Qt::NoPen);
   painter.setBrush(dot_color());

@@ -14,10 +14,6 @@ public:
 
   ImportCommandsDialog(int count, bool from_file, QWidget *parent = nullptr);
 
-  QPushButton *start_button() const { return start_; }
-  QPushButton *end_button() const { return end_; }
-  QPushButton *replace_button() const { return replace_; }
-
 private Q_SLOTS:
   void onAddToStartClicked();
   void onAddToEndClicked();

@@ -6,10 +6,18 @@
 #include "configure/size_date_number_controls.h"
 #include "configure/text_checksum_folder_controls.h"
 
+#include "configure/same_width_group.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 ItemControlsBaseWidget::ItemControlsBaseWidget(ItemPartsContainerWidget *container, QWidget *parent)
     : QWidget(parent), container_(container) {}
@@ -80,20 +88,87 @@ void ItemControlsBaseWidget::delete_clicked() {
   if (part_) container_->parts_widget()->remove_part(part_.get());
 }
 
+void ItemControlsBaseWidget::set_combo_index(QComboBox *combo, int index) {
+  const QSignalBlocker blocker(combo);
+  combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void ItemControlsBaseWidget::set_check_box(QCheckBox *box, bool checked) {
+  const QSignalBlocker blocker(box);
+  box->setChecked(checked);
+}
+
+namespace {
+
+const char *const case_texts[] = {QT_TRANSLATE_NOOP("NVCaseTypeUtils", "Unchanged"),
+                                  QT_TRANSLATE_NOOP("NVCaseTypeUtils", "UPPERCASE"),
+                                  QT_TRANSLATE_NOOP("NVCaseTypeUtils", "lowercase"),
+                                  QT_TRANSLATE_NOOP("NVCaseTypeUtils", "Title Case"),
+                                  QT_TRANSLATE_NOOP("NVCaseTypeUtils", "Sentence case"),
+                                  QT_TRANSLATE_NOOP("NVCaseTypeUtils", "camelCase"),
+                                  QT_TRANSLATE_NOOP("NVCaseTypeUtils", "PascalCase"),
+                                  QT_TRANSLATE_NOOP("NVCaseTypeUtils", "snake_case"),
+                                  QT_TRANSLATE_NOOP("NVCaseTypeUtils", "SNAKE_CASE_UPPER"),
+                                  QT_TRANSLATE_NOOP("NVCaseTypeUtils", "kebab-case"),
+                                  QT_TRANSLATE_NOOP("NVCaseTypeUtils", "KEBAB-CASE-UPPER")};
+
+constexpr int case_count = static_cast<int>(std::size(case_texts));
+
+// The case names in CaseType order.
 QStringList case_type_texts() {
-  static const char *const texts[] = {QT_TRANSLATE_NOOP("NVCaseTypeUtils", "Unchanged"),
-                                      QT_TRANSLATE_NOOP("NVCaseTypeUtils", "UPPERCASE"),
-                                      QT_TRANSLATE_NOOP("NVCaseTypeUtils", "lowercase"),
-                                      QT_TRANSLATE_NOOP("NVCaseTypeUtils", "Title Case"),
-                                      QT_TRANSLATE_NOOP("NVCaseTypeUtils", "Sentence case"),
-                                      QT_TRANSLATE_NOOP("NVCaseTypeUtils", "camelCase"),
-                                      QT_TRANSLATE_NOOP("NVCaseTypeUtils", "PascalCase"),
-                                      QT_TRANSLATE_NOOP("NVCaseTypeUtils", "snake_case"),
-                                      QT_TRANSLATE_NOOP("NVCaseTypeUtils", "SNAKE_CASE_UPPER"),
-                                      QT_TRANSLATE_NOOP("NVCaseTypeUtils", "kebab-case"),
-                                      QT_TRANSLATE_NOOP("NVCaseTypeUtils", "KEBAB-CASE-UPPER")};
   QStringList list;
-  for (const char *text : texts)
+  for (const char *text : case_texts)
     list << QCoreApplication::translate("NVCaseTypeUtils", text);
   return list;
+}
+
+} // namespace
+
+QComboBox *ItemControlsBaseWidget::new_case_combo() {
+  auto *combo = new QComboBox(this);
+  combo->addItems(case_type_texts());
+  return combo;
+}
+
+void ItemControlsBaseWidget::set_case_combo(QComboBox *combo, CaseType type) {
+  const int index = static_cast<int>(type);
+  if (index >= 0 && index < case_count) set_combo_index(combo, index);
+}
+
+CaseType ItemControlsBaseWidget::case_at(int index) {
+  return static_cast<CaseType>(index >= 0 && index < case_count ? index : 0);
+}
+
+QVBoxLayout *ItemControlsBaseWidget::new_column() {
+  auto *column = new QVBoxLayout;
+  column->setContentsMargins(0, 0, 0, 0);
+  return column;
+}
+
+QLabel *ItemControlsBaseWidget::new_field_label(const QString &text) {
+  auto *label = new QLabel(text, this);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return label;
+}
+
+QHBoxLayout *ItemControlsBaseWidget::row_of(std::initializer_list<QWidget *> widgets) {
+  auto *row = new QHBoxLayout;
+  for (QWidget *widget : widgets)
+    row->addWidget(widget);
+  row->addStretch();
+  return row;
+}
+
+void ItemControlsBaseWidget::align_columns(std::initializer_list<QWidget *> labels,
+                                           std::initializer_list<QWidget *> fields,
+                                           std::initializer_list<QWidget *> sized_only) {
+  SameWidthGroup label_group, field_group;
+  for (QWidget *label : labels)
+    label_group.add(label);
+  for (QWidget *field : fields)
+    field_group.add(field);
+  for (QWidget *field : sized_only)
+    field_group.add(field, false);
+  label_group.apply();
+  field_group.apply();
 }

@@ -3,15 +3,23 @@
 #pragma once
 
 #include "configure/item_parts_container_widget.h"
+#include "configure/qt_version_shims.h"
 #include "configure/undo_item_part_change.h"
+#include "core/case_conversion.h"
 #include "core/item_part.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
 #include <memory>
 
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
 class QLayout;
+class QVBoxLayout;
 
 class ItemControlsBaseWidget : public QWidget {
 public:
@@ -54,8 +62,46 @@ protected:
     pushing_ = false;
   }
 
+  // The same for a change of one setting: the setter of the part's class
+  // (P::set_...) called with that value.
+  template <class P, class Setter, class Value>
+  void push_setting(Setter setter, Value value, const QString &text, int merge_id = -1) {
+    push_part_change<P>([&](P *part) { (part->*setter)(value); }, text, merge_id);
+  }
+
   // The live part as its own class, or null.
   template <class P> P *part_as() const { return dynamic_cast<P *>(part_.get()); }
+
+  // Loading a field from the part goes through these, with the field's
+  // signals blocked, so that loading is never taken for an edit. An index the
+  // combo does not hold shows no entry.
+  static void set_combo_index(QComboBox *combo, int index);
+  static void set_check_box(QCheckBox *box, bool checked);
+
+  // A combo of the case names; loading it leaves it as it is for a stored
+  // case outside them, and an index outside them reads as Unchanged.
+  QComboBox *new_case_combo();
+  static void set_case_combo(QComboBox *combo, CaseType type);
+  static CaseType case_at(int index);
+
+  // The panels' building blocks: a column without margins (the frame has
+  // them), a label that lines up with the others on its right edge, and a
+  // row of widgets followed by a stretch.
+  static QVBoxLayout *new_column();
+  QLabel *new_field_label(const QString &text);
+  static QHBoxLayout *row_of(std::initializer_list<QWidget *> widgets);
+  // One width for the labels and one for the fields, so that both columns
+  // line up; the `sized_only` fields take the fields' width without setting it.
+  static void align_columns(std::initializer_list<QWidget *> labels,
+                            std::initializer_list<QWidget *> fields,
+                            std::initializer_list<QWidget *> sized_only = {});
+
+  // Calls the panel's slot with each new state of the box.
+  template <class Panel> void connect_check(QCheckBox *box, void (Panel::*slot)(Qt::CheckState)) {
+    qt_shims::connect_check_state_changed(box, this, [this, slot](Qt::CheckState state) {
+      (static_cast<Panel *>(this)->*slot)(state);
+    });
+  }
 
 private:
   ItemPartsContainerWidget *container_;
@@ -64,6 +110,3 @@ private:
   int part_index_ = -1;
   bool pushing_ = false;
 };
-
-// The case names of the name, path and property panels, in CaseType order.
-QStringList case_type_texts();

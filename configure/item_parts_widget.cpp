@@ -31,7 +31,8 @@ QFont label_font(const QFont &base) {
 ItemPartsWidget::ItemPartsWidget(std::vector<int> part_types, bool folders,
                                  ItemPartsContainerWidget *container, QWidget *parent)
     : QWidget(parent), container_(container), folders_(folders), timer_(nullptr), fonts_(font()) {
-  apply_strip_palette();
+  use_window_color(*this, parts_strip_background_color());
+  setAutoFillBackground(true);
   setMouseTracking(true);
   // A click on a chip ends the typing in the open editor's field first, while
   // that field's part is still the edited one.
@@ -50,13 +51,6 @@ ItemPartsWidget::ItemPartsWidget(std::vector<int> part_types, bool folders,
 }
 
 ItemPartsWidget::~ItemPartsWidget() = default;
-
-void ItemPartsWidget::apply_strip_palette() {
-  QPalette strip = palette();
-  strip.setBrush(QPalette::All, QPalette::Window, QBrush(parts_strip_background_color()));
-  setPalette(strip);
-  setAutoFillBackground(true);
-}
 
 QRectF ItemPartsWidget::palette_home(int index) const {
   const double x = index == 0
@@ -107,7 +101,6 @@ void ItemPartsWidget::set_parts_list(std::shared_ptr<ItemPartsList> list) {
   relayout();
   for (const auto &chip : fresh)
     chip->slide_in_from_left();
-  updateGeometry();
 }
 
 void ItemPartsWidget::sync_with_list() {
@@ -202,7 +195,6 @@ void ItemPartsWidget::sync_with_list() {
   });
   part_chips_ = std::move(result);
   relayout();
-  updateGeometry();
 
   // The editor follows the list's current part: after an undo or redo the
   // selected chip may show another part object or stand elsewhere, and the
@@ -219,8 +211,7 @@ void ItemPartsWidget::relayout() {
   double x = gap;
   for (const auto &chip : part_chips_) {
     const int w = chip->width(fonts_);
-    if (chip->animate_to(QRectF(x, part_chips_top, w, ItemPartBaseDraw::part_height), now))
-      start_animation(chip);
+    start_animation(chip, QRectF(x, part_chips_top, w, ItemPartBaseDraw::part_height), now);
     x += w + gap;
   }
   updateGeometry();
@@ -260,7 +251,9 @@ int ItemPartsWidget::part_chip_index(const ItemPartBaseDraw *chip) const {
   return -1;
 }
 
-void ItemPartsWidget::start_animation(const std::shared_ptr<ItemPartBaseDraw> &chip) {
+void ItemPartsWidget::start_animation(const std::shared_ptr<ItemPartBaseDraw> &chip,
+                                      const QRectF &target, std::int64_t now) {
+  if (!chip->animate_to(target, now)) return;
   if (std::find(animating_chips_.begin(), animating_chips_.end(), chip) == animating_chips_.end())
     animating_chips_.push_back(chip);
   if (!timer_->isActive()) timer_->start();
@@ -268,10 +261,14 @@ void ItemPartsWidget::start_animation(const std::shared_ptr<ItemPartBaseDraw> &c
 
 void ItemPartsWidget::tick() {
   const std::int64_t now = now_ms();
-  animating_chips_.remove_if(
-      [now](const std::shared_ptr<ItemPartBaseDraw> &chip) { return !chip->step_animation(now); });
+  // Only where the moving chips were and are now: the rest of the row stays.
+  animating_chips_.remove_if([this, now](const std::shared_ptr<ItemPartBaseDraw> &chip) {
+    update(chip->update_rect());
+    const bool moving = chip->step_animation(now);
+    update(chip->update_rect());
+    return !moving;
+  });
   if (animating_chips_.empty()) timer_->stop();
-  update();
 }
 
 void ItemPartsWidget::set_current_hover(const std::shared_ptr<ItemPartBaseDraw> &chip) {
@@ -322,8 +319,6 @@ void ItemPartsWidget::mouseMoveEvent(QMouseEvent *event) {
   const QPointF top_left =
       d.x() * d.x() + d.y() * d.y() < 25 ? start_position_ : start_position_ + QPointF(d);
   chip->move_to(top_left);
-  update(chip->update_rect());
-
   in_drop_zone_ = pointer.y() >= drop_zone_top && pointer.y() <= drop_zone_bottom;
   chip->set_greyed(!in_drop_zone_);
   update(chip->update_rect());
@@ -388,10 +383,9 @@ void ItemPartsWidget::drop_part_chip() {
   if (in_drop_zone_ && (a == -1 || a == i || a == i + 1)) {
     const double x =
         i == 0 ? gap : part_chips_[static_cast<std::size_t>(i) - 1]->target_right() + gap;
-    if (chip->animate_to(
-            QRectF(x, part_chips_top, chip->width(fonts_), ItemPartBaseDraw::part_height),
-            now_ms()))
-      start_animation(chip);
+    start_animation(chip,
+                    QRectF(x, part_chips_top, chip->width(fonts_), ItemPartBaseDraw::part_height),
+                    now_ms());
   } else if (in_drop_zone_) {
     auto moved = part_chips_[static_cast<std::size_t>(i)];
     part_chips_.erase(part_chips_.begin() + i);
@@ -415,7 +409,7 @@ void ItemPartsWidget::drop_palette_chip() {
   if (insertion_index_ == -1 && chip->rect().topLeft() == start_position_)
     insertion_index_ = static_cast<int>(part_chips_.size());
   if (insertion_index_ == -1) {
-    if (chip->animate_to(palette_home(i), now_ms())) start_animation(chip);
+    start_animation(chip, palette_home(i), now_ms());
     return;
   }
   add_part_from_palette(chip);
@@ -425,8 +419,7 @@ void ItemPartsWidget::drop_palette_chip() {
   QRectF grown{QPointF(), QSizeF(QSize())};
   grown.moveCenter(home.center());
   chip->set_rect(grown);
-  chip->animate_to(home, now_ms());
-  start_animation(chip);
+  start_animation(chip, home, now_ms());
   push_list_change(tr("Add Item Part"));
 }
 
@@ -518,7 +511,7 @@ void ItemPartsWidget::paintEvent(QPaintEvent *event) {
 
 void ItemPartsWidget::changeEvent(QEvent *event) {
   if (is_palette_change(event)) {
-    if (palette().color(QPalette::Window) != parts_strip_background_color()) apply_strip_palette();
+    use_window_color(*this, parts_strip_background_color());
     update();
   }
   QWidget::changeEvent(event);

@@ -70,7 +70,9 @@ private:
   std::shared_ptr<ItemPartBaseDraw> chip_at(const QPoint &point) const;
   int part_chip_index(const ItemPartBaseDraw *chip) const;
   void set_current_hover(const std::shared_ptr<ItemPartBaseDraw> &chip);
-  void start_animation(const std::shared_ptr<ItemPartBaseDraw> &chip);
+  // Moves the chip toward the target; a chip already there stays put.
+  void start_animation(const std::shared_ptr<ItemPartBaseDraw> &chip, const QRectF &target,
+                       std::int64_t now);
   void push_list_change(const QString &text);
   void remove_chip_at(int index);
   void add_part_from_palette(const std::shared_ptr<ItemPartBaseDraw> &palette_chip);
@@ -79,7 +81,6 @@ private:
   void place_palette_chip(int index);
   QRectF palette_home(int index) const;
   QRectF marker_rect(int x) const;
-  void apply_strip_palette();
 
   ItemPartsContainerWidget *container_;
   bool folders_;

@@ -9,12 +9,6 @@ class QComboBox;
 class QLabel;
 class VariableSizeTextEdit;
 
-// Loads a combo box's index with its signals blocked; an index the combo does
-// not hold shows no entry.
-void set_combo_index(QComboBox *combo, int index);
-// Loads a check box with its signals blocked.
-void set_check_box(QCheckBox *box, bool checked);
-
 class NameControlsWidget final : public ItemControlsBaseWidget {
   Q_OBJECT
 

@@ -16,7 +16,6 @@ public:
 
   QLabel *message_label() const { return message_; }
   QWidget *reset_row() const { return reset_row_; }
-  QPushButton *reset_button() const { return reset_button_; }
 
 private:
   NorvalesApp *window_;

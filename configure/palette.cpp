@@ -1,6 +1,8 @@
 #include "configure/palette.h"
 
 #include <QEvent>
+#include <QPalette>
+#include <QWidget>
 
 namespace {
 
@@ -32,6 +34,10 @@ QColor hover_background_color() {
 }
 QColor header_text_color() {
   return pick("#d8d8d8", "#777");
+}
+
+QColor header_band_color(bool hovered) {
+  return hovered ? hover_background_color() : header_background_color();
 }
 
 QColor builtin_command_text_color() {
@@ -105,4 +111,14 @@ QColor darken_part_color(const QColor &part_color) {
 
 bool is_palette_change(const QEvent *event) {
   return event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange;
+}
+
+void use_window_color(QWidget &widget, const QColor &color) {
+  QPalette palette = widget.palette();
+  const auto has_it = [&](QPalette::ColorGroup group) {
+    return palette.color(group, QPalette::Window) == color;
+  };
+  if (has_it(QPalette::Active) && has_it(QPalette::Inactive) && has_it(QPalette::Disabled)) return;
+  palette.setBrush(QPalette::All, QPalette::Window, color);
+  widget.setPalette(palette);
 }

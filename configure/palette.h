@@ -5,6 +5,7 @@
 #include <QColor>
 
 class QEvent;
+class QWidget;
 
 void set_dark_mode(bool dark);
 bool is_dark_mode();
@@ -13,6 +14,8 @@ bool is_dark_mode();
 QColor header_background_color();
 QColor hover_background_color();
 QColor header_text_color();
+// A header's or handle's band: the hover colour under the mouse.
+QColor header_band_color(bool hovered);
 
 // Command list texts.
 QColor builtin_command_text_color();
@@ -51,3 +54,7 @@ QColor darken_part_color(const QColor &part_color);
 // A palette or theme change: the events on which self-painted widgets take the
 // colours above again.
 bool is_palette_change(const QEvent *event);
+// Gives the widget's own palette that window colour in every group; a widget
+// that has it already is left alone, so that a call on a palette change does
+// not start another one.
+void use_window_color(QWidget &widget, const QColor &color);

@@ -1,9 +1,7 @@
 #include "configure/property_controls_widget.h"
 
 #include "configure/exemplar_item_provider.h"
-#include "configure/name_path_controls.h"
 #include "configure/qt_text.h"
-#include "configure/qt_version_shims.h"
 #include "configure/size_date_number_controls.h"
 #include "core/item_part_property.h"
 #include "core/shell_property.h"
@@ -22,19 +20,6 @@
 
 namespace {
 
-QWidget *labelled_row(QWidget *parent, const QString &label_text, QComboBox *combo) {
-  auto *row = new QWidget(parent);
-  auto *layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto *label = new QLabel(label_text, row);
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  layout->addWidget(label);
-  combo->setParent(row);
-  layout->addWidget(combo);
-  layout->addStretch();
-  return row;
-}
-
 // The words of the value types that can be customised, by value type.
 const char *const value_type_words[] = {nullptr,
                                         QT_TRANSLATE_NOOP("PropertyControlsWidget", "Number"),
@@ -46,12 +31,18 @@ const char *const value_type_words[] = {nullptr,
 
 } // namespace
 
-PropertyControlsWidget::PropertyControlsWidget(ItemPartsContainerWidget *container, QWidget *parent)
-    : ItemControlsBaseWidget(container, parent) {}
+// A row that shows and hides as one: a label and its combo.
+QWidget *PropertyControlsWidget::labelled_row(QWidget *parent, const QString &label_text,
+                                              QComboBox *combo) {
+  auto *row = new QWidget(parent);
+  QHBoxLayout *layout = row_of({new_field_label(label_text), combo});
+  layout->setContentsMargins(0, 0, 0, 0);
+  row->setLayout(layout);
+  return row;
+}
 
 QLayout *PropertyControlsWidget::build_controls() {
-  auto *layout = new QVBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout *layout = new_column();
   hide_empty_check_box_ = new QCheckBox(tr("Hide Empty Values"), this);
   layout->addWidget(hide_empty_check_box_);
 
@@ -92,8 +83,7 @@ QLayout *PropertyControlsWidget::build_controls() {
       {QObject::tr("Yes / No"), QObject::tr("True / False"), QObject::tr("1 / 0")});
   boolean_row_ = labelled_row(option_panel_, tr("Boolean Format: "), boolean_format_combo_);
   options->addWidget(boolean_row_);
-  case_combo_ = new QComboBox;
-  case_combo_->addItems(case_type_texts());
+  case_combo_ = new_case_combo();
   case_row_ = labelled_row(option_panel_, tr("Case: "), case_combo_);
   options->addWidget(case_row_);
 
@@ -120,18 +110,13 @@ QLayout *PropertyControlsWidget::build_controls() {
   layout->addStretch();
 
   connect(table_, &QTableWidget::itemSelectionChanged, this, &PropertyControlsWidget::type_changed);
-  const auto on_check = [this](QCheckBox *box,
-                               void (PropertyControlsWidget::*slot)(Qt::CheckState)) {
-    qt_shims::connect_check_state_changed(
-        box, this, [this, slot](Qt::CheckState state) { (this->*slot)(state); });
-  };
-  on_check(hide_empty_check_box_, &PropertyControlsWidget::hide_empty_values_changed);
-  on_check(customize_check_box_, &PropertyControlsWidget::custom_format_changed);
-  on_check(number_check_box_, &PropertyControlsWidget::thousands_separator_changed);
-  on_check(leading_zeros_check_box_, &PropertyControlsWidget::leading_zeros_changed);
-  on_check(size_check_box_, &PropertyControlsWidget::size_thousands_separator_changed);
-  on_check(rounding_check_box_, &PropertyControlsWidget::round_to_seconds_changed);
-  on_check(duration_check_box_, &PropertyControlsWidget::duration_thousands_separator_changed);
+  connect_check(hide_empty_check_box_, &PropertyControlsWidget::hide_empty_values_changed);
+  connect_check(customize_check_box_, &PropertyControlsWidget::custom_format_changed);
+  // The three boxes of the number, size and duration options set one setting.
+  for (QCheckBox *box : {number_check_box_, size_check_box_, duration_check_box_})
+    connect_check(box, &PropertyControlsWidget::thousands_separator_changed);
+  connect_check(leading_zeros_check_box_, &PropertyControlsWidget::leading_zeros_changed);
+  connect_check(rounding_check_box_, &PropertyControlsWidget::round_to_seconds_changed);
   connect(date_format_combo_, &QComboBox::currentIndexChanged, this,
           &PropertyControlsWidget::date_format_changed);
   connect(boolean_format_combo_, &QComboBox::currentIndexChanged, this,
@@ -301,8 +286,7 @@ void PropertyControlsWidget::update_from_part() {
     set_combo_index(date_format_combo_, index);
   if (const int index = property->boolean_format(); index >= 0 && index <= 2)
     set_combo_index(boolean_format_combo_, index);
-  if (const int index = static_cast<int>(property->case_type()); index >= 0 && index <= 10)
-    set_combo_index(case_combo_, index);
+  set_case_combo(case_combo_, property->case_type());
   if (const int index = property->size_format(); index >= 0 && index <= 5)
     set_combo_index(size_format_combo_, index);
   set_check_box(leading_zeros_check_box_, property->add_leading_zeros());
@@ -324,63 +308,48 @@ void PropertyControlsWidget::custom_format_changed(Qt::CheckState state) {
 
 void PropertyControlsWidget::thousands_separator_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
-  push_part_change<ItemPartProperty>(
-      [add](ItemPartProperty *part) { part->set_add_thousands_separator(add); },
-      tr("Change Thousands Separator"), -1);
-}
-
-void PropertyControlsWidget::size_thousands_separator_changed(Qt::CheckState state) {
-  thousands_separator_changed(state);
-}
-
-void PropertyControlsWidget::duration_thousands_separator_changed(Qt::CheckState state) {
-  thousands_separator_changed(state);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_add_thousands_separator, add,
+                                 tr("Change Thousands Separator"));
 }
 
 void PropertyControlsWidget::date_format_changed(int index) {
   const int value = date_format_value_at(index);
   if (value < 0) return;
   const auto format = static_cast<ItemPartDate::DateFormat>(value);
-  push_part_change<ItemPartProperty>(
-      [format](ItemPartProperty *part) { part->set_date_format(format); }, tr("Change Date Format"),
-      -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_date_format, format,
+                                 tr("Change Date Format"));
   leading_zeros_check_box_->setVisible(ItemPartDate::supports_leading_zeros(format));
   container()->update_controls_height();
 }
 
 void PropertyControlsWidget::leading_zeros_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
-  push_part_change<ItemPartProperty>(
-      [add](ItemPartProperty *part) { part->set_add_leading_zeros(add); },
-      tr("Change Leading Zeros"), -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_add_leading_zeros, add,
+                                 tr("Change Leading Zeros"));
 }
 
 void PropertyControlsWidget::boolean_format_changed(int index) {
   if (index < 0 || index > 2) return;
   const auto format = static_cast<ItemPartProperty::BooleanFormat>(index);
-  push_part_change<ItemPartProperty>(
-      [format](ItemPartProperty *part) { part->set_boolean_format(format); },
-      tr("Change Boolean Format"), -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_boolean_format, format,
+                                 tr("Change Boolean Format"));
 }
 
 void PropertyControlsWidget::case_type_changed(int index) {
   if (index < 0 || index > 10) return;
   const auto type = static_cast<CaseType>(index);
-  push_part_change<ItemPartProperty>([type](ItemPartProperty *part) { part->set_case_type(type); },
-                                     tr("Change Case Type"), -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_case_type, type, tr("Change Case Type"));
 }
 
 void PropertyControlsWidget::size_format_changed(int index) {
   if (index < 0 || index > 5) return;
   const auto format = static_cast<ItemPartSize::SizeFormat>(index);
-  push_part_change<ItemPartProperty>(
-      [format](ItemPartProperty *part) { part->set_size_format(format); }, tr("Change Size Format"),
-      -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_size_format, format,
+                                 tr("Change Size Format"));
 }
 
 void PropertyControlsWidget::round_to_seconds_changed(Qt::CheckState state) {
   const bool round = state != Qt::Unchecked;
-  push_part_change<ItemPartProperty>(
-      [round](ItemPartProperty *part) { part->set_round_to_seconds(round); },
-      tr("Change Round to Seconds"), -1);
+  push_setting<ItemPartProperty>(&ItemPartProperty::set_round_to_seconds, round,
+                                 tr("Change Round to Seconds"));
 }

@@ -13,7 +13,7 @@ class PropertyControlsWidget final : public ItemControlsBaseWidget {
   Q_OBJECT
 
 public:
-  PropertyControlsWidget(ItemPartsContainerWidget *container, QWidget *parent);
+  using ItemControlsBaseWidget::ItemControlsBaseWidget;
   int part_type() const override { return ItemPartBase::Property; }
   QLayout *build_controls() override;
   void update_from_part() override;
@@ -22,14 +22,7 @@ public:
   QCheckBox *hide_empty_check_box() const { return hide_empty_check_box_; }
   QCheckBox *customize_check_box() const { return customize_check_box_; }
   QWidget *option_panel() const { return option_panel_; }
-  QCheckBox *number_check_box() const { return number_check_box_; }
-  QWidget *date_row() const { return date_row_; }
-  QComboBox *date_format_combo() const { return date_format_combo_; }
   QCheckBox *leading_zeros_check_box() const { return leading_zeros_check_box_; }
-  QWidget *boolean_row() const { return boolean_row_; }
-  QWidget *case_row() const { return case_row_; }
-  QWidget *size_group() const { return size_group_; }
-  QWidget *duration_group() const { return duration_group_; }
   int selected_value_type() const;
 
 private Q_SLOTS:
@@ -43,11 +36,10 @@ private Q_SLOTS:
   void boolean_format_changed(int index);
   void case_type_changed(int index);
   void size_format_changed(int index);
-  void size_thousands_separator_changed(Qt::CheckState state);
   void round_to_seconds_changed(Qt::CheckState state);
-  void duration_thousands_separator_changed(Qt::CheckState state);
 
 private:
+  QWidget *labelled_row(QWidget *parent, const QString &label_text, QComboBox *combo);
   void update_customize_text();
   void update_option_visibility();
   void update_customize_after_selection();

@@ -1,9 +1,6 @@
 #include "configure/size_date_number_controls.h"
 
-#include "configure/name_path_controls.h"
 #include "configure/nv_int_edit.h"
-#include "configure/qt_version_shims.h"
-#include "configure/same_width_group.h"
 #include "core/item_part_auto_number.h"
 #include "core/item_part_size_date.h"
 
@@ -11,9 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -59,20 +54,6 @@ const char *const size_format_rows[] = {
 
 const int size_format_count = 6;
 
-QHBoxLayout *row_of(std::initializer_list<QWidget *> widgets) {
-  auto *row = new QHBoxLayout;
-  for (QWidget *widget : widgets)
-    row->addWidget(widget);
-  row->addStretch();
-  return row;
-}
-
-QLabel *right_label(const QString &text, QWidget *parent) {
-  auto *label = new QLabel(text, parent);
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return label;
-}
-
 } // namespace
 
 QStringList size_format_texts(const char *context) {
@@ -101,8 +82,7 @@ int date_format_index_of(int value) {
 }
 
 QLayout *SizeControlsWidget::build_controls() {
-  auto *layout = new QVBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout *layout = new_column();
   format_combo_ = new QComboBox(this);
   // The combo's own texts are translated in this panel's context.
   format_combo_->addItems(size_format_texts("SizeControlsWidget"));
@@ -112,9 +92,7 @@ QLayout *SizeControlsWidget::build_controls() {
   layout->addStretch();
   connect(format_combo_, &QComboBox::currentIndexChanged, this,
           &SizeControlsWidget::size_format_changed);
-  qt_shims::connect_check_state_changed(thousands_check_box_, this, [this](Qt::CheckState state) {
-    add_thousands_separator_state_changed(state);
-  });
+  connect_check(thousands_check_box_, &SizeControlsWidget::add_thousands_separator_state_changed);
   return layout;
 }
 
@@ -130,45 +108,34 @@ void SizeControlsWidget::update_from_part() {
 void SizeControlsWidget::size_format_changed(int index) {
   if (index < 0 || index >= size_format_count) return;
   const auto format = static_cast<ItemPartSize::SizeFormat>(index);
-  push_part_change<ItemPartSize>([format](ItemPartSize *part) { part->set_size_format(format); },
-                                 tr("Change Size Type"), -1);
+  push_setting<ItemPartSize>(&ItemPartSize::set_size_format, format, tr("Change Size Type"));
 }
 
 void SizeControlsWidget::add_thousands_separator_state_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
-  push_part_change<ItemPartSize>(
-      [add](ItemPartSize *part) { part->set_add_thousands_separator(add); },
-      tr("Change Size Add Thousands Separator"), -1);
+  push_setting<ItemPartSize>(&ItemPartSize::set_add_thousands_separator, add,
+                             tr("Change Size Add Thousands Separator"));
 }
 
 QLayout *DateControlsWidget::build_controls() {
-  auto *layout = new QVBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout *layout = new_column();
   type_combo_ = new QComboBox(this);
   type_combo_->addItems({tr("Last Modified Date"), tr("Created Date"), tr("Last Accessed Date")});
   format_combo_ = new QComboBox(this);
   format_combo_->addItems(date_format_texts("DateControlsWidget"));
   leading_zeros_check_box_ = new QCheckBox(tr("Add Leading Zeros to Make 2 Digits"), this);
-  auto *type_label = right_label(tr("Date Type: "), this);
-  auto *format_label = right_label(tr("Date Format: "), this);
+  QLabel *type_label = new_field_label(tr("Date Type: "));
+  QLabel *format_label = new_field_label(tr("Date Format: "));
   layout->addLayout(row_of({type_label, type_combo_}));
   layout->addLayout(row_of({format_label, format_combo_}));
   layout->addLayout(row_of({leading_zeros_check_box_}));
   layout->addStretch();
-  SameWidthGroup labels, combos;
-  labels.add(type_label);
-  labels.add(format_label);
-  combos.add(type_combo_);
-  combos.add(format_combo_);
-  labels.apply();
-  combos.apply();
+  align_columns({type_label, format_label}, {type_combo_, format_combo_});
   connect(type_combo_, &QComboBox::currentIndexChanged, this,
           &DateControlsWidget::date_type_changed);
   connect(format_combo_, &QComboBox::currentIndexChanged, this,
           &DateControlsWidget::date_format_changed);
-  qt_shims::connect_check_state_changed(
-      leading_zeros_check_box_, this,
-      [this](Qt::CheckState state) { add_leading_zeros_changed(state); });
+  connect_check(leading_zeros_check_box_, &DateControlsWidget::add_leading_zeros_changed);
   return layout;
 }
 
@@ -193,23 +160,21 @@ void DateControlsWidget::update_leading_zeros_visibility() {
 void DateControlsWidget::date_type_changed(int index) {
   if (index < 0 || index > 2) return;
   const auto type = static_cast<ItemPartDate::DateType>(index);
-  push_part_change<ItemPartDate>([type](ItemPartDate *part) { part->set_date_type(type); },
-                                 tr("Change Date Type"), -1);
+  push_setting<ItemPartDate>(&ItemPartDate::set_date_type, type, tr("Change Date Type"));
 }
 
 void DateControlsWidget::date_format_changed(int index) {
   const int value = date_format_value_at(index);
   if (value < 0) return;
   const auto format = static_cast<ItemPartDate::DateFormat>(value);
-  push_part_change<ItemPartDate>([format](ItemPartDate *part) { part->set_date_format(format); },
-                                 tr("Change Date Format"), -1);
+  push_setting<ItemPartDate>(&ItemPartDate::set_date_format, format, tr("Change Date Format"));
   update_leading_zeros_visibility();
 }
 
 void DateControlsWidget::add_leading_zeros_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
-  push_part_change<ItemPartDate>([add](ItemPartDate *part) { part->set_add_leading_zeros(add); },
-                                 tr("Change Date Leading Zeros"), -1);
+  push_setting<ItemPartDate>(&ItemPartDate::set_add_leading_zeros, add,
+                             tr("Change Date Leading Zeros"));
 }
 
 QLayout *AutoNumberControlsWidget::build_controls() {
@@ -220,13 +185,13 @@ QLayout *AutoNumberControlsWidget::build_controls() {
   ndigits_edit_ = new NVIntEdit(0, static_cast<int>(ItemPartAutoNumber::max_ndigits), this);
   leading_zeros_check_box_ = new QCheckBox(tr("Add Leading Zeros"), this);
   thousands_check_box_ = new QCheckBox(tr("Add Thousands Separator"), this);
-  grid->addWidget(right_label(tr("Start:"), this), 0, 0);
+  grid->addWidget(new_field_label(tr("Start:")), 0, 0);
   grid->addWidget(start_edit_, 0, 1);
-  grid->addWidget(right_label(tr("Step:"), this), 1, 0);
+  grid->addWidget(new_field_label(tr("Step:")), 1, 0);
   grid->addWidget(step_edit_, 1, 1);
   grid->addItem(new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Minimum), 2, 0);
   grid->addWidget(leading_zeros_check_box_, 3, 1);
-  grid->addWidget(right_label(tr("Digits Length:"), this), 4, 0);
+  grid->addWidget(new_field_label(tr("Digits Length:")), 4, 0);
   grid->addWidget(ndigits_edit_, 4, 1);
   grid->addItem(new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Minimum), 5, 0);
   grid->addWidget(thousands_check_box_, 6, 1);
@@ -236,12 +201,10 @@ QLayout *AutoNumberControlsWidget::build_controls() {
   connect(step_edit_, &NVIntEdit::number_changed, this, &AutoNumberControlsWidget::step_changed);
   connect(ndigits_edit_, &NVIntEdit::number_changed, this,
           &AutoNumberControlsWidget::ndigits_changed);
-  qt_shims::connect_check_state_changed(
-      leading_zeros_check_box_, this,
-      [this](Qt::CheckState state) { add_leading_zeros_state_changed(state); });
-  qt_shims::connect_check_state_changed(thousands_check_box_, this, [this](Qt::CheckState state) {
-    add_thousands_separator_state_changed(state);
-  });
+  connect_check(leading_zeros_check_box_,
+                &AutoNumberControlsWidget::add_leading_zeros_state_changed);
+  connect_check(thousands_check_box_,
+                &AutoNumberControlsWidget::add_thousands_separator_state_changed);
   return grid;
 }
 
@@ -258,35 +221,31 @@ void AutoNumberControlsWidget::update_from_part() {
 
 void AutoNumberControlsWidget::start_changed(int value) {
   const auto start = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
-  push_part_change<ItemPartAutoNumber>(
-      [start](ItemPartAutoNumber *part) { part->set_start(start); }, tr("Change Auto-number Start"),
-      4000);
+  push_setting<ItemPartAutoNumber>(&ItemPartAutoNumber::set_start, start,
+                                   tr("Change Auto-number Start"), 4000);
 }
 
 void AutoNumberControlsWidget::step_changed(int value) {
   const auto step = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
-  push_part_change<ItemPartAutoNumber>([step](ItemPartAutoNumber *part) { part->set_step(step); },
-                                       tr("Change Auto-number Step"), 4001);
+  push_setting<ItemPartAutoNumber>(&ItemPartAutoNumber::set_step, step,
+                                   tr("Change Auto-number Step"), 4001);
 }
 
 void AutoNumberControlsWidget::ndigits_changed(int value) {
   const auto count = static_cast<std::uint32_t>(value < 0 ? 0 : value);
-  push_part_change<ItemPartAutoNumber>(
-      [count](ItemPartAutoNumber *part) { part->set_ndigits(count); },
-      tr("Change Auto-number Digits Length"), 4002);
+  push_setting<ItemPartAutoNumber>(&ItemPartAutoNumber::set_ndigits, count,
+                                   tr("Change Auto-number Digits Length"), 4002);
 }
 
 void AutoNumberControlsWidget::add_leading_zeros_state_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
   ndigits_edit_->setEnabled(add);
-  push_part_change<ItemPartAutoNumber>(
-      [add](ItemPartAutoNumber *part) { part->set_add_leading_zeros(add); },
-      tr("Change Autonumber Add Leading Zeros"), -1);
+  push_setting<ItemPartAutoNumber>(&ItemPartAutoNumber::set_add_leading_zeros, add,
+                                   tr("Change Autonumber Add Leading Zeros"));
 }
 
 void AutoNumberControlsWidget::add_thousands_separator_state_changed(Qt::CheckState state) {
   const bool add = state != Qt::Unchecked;
-  push_part_change<ItemPartAutoNumber>(
-      [add](ItemPartAutoNumber *part) { part->set_add_thousands_separator(add); },
-      tr("Change Autonumber Add Thousands Separator"), -1);
+  push_setting<ItemPartAutoNumber>(&ItemPartAutoNumber::set_add_thousands_separator, add,
+                                   tr("Change Autonumber Add Thousands Separator"));
 }

@@ -28,7 +28,6 @@ public:
   void update_from_part() override;
 
   QComboBox *format_combo() const { return format_combo_; }
-  QCheckBox *thousands_check_box() const { return thousands_check_box_; }
 
 private Q_SLOTS:
   void size_format_changed(int index);
@@ -78,7 +77,6 @@ public:
   NVIntEdit *step_edit() const { return step_edit_; }
   NVIntEdit *ndigits_edit() const { return ndigits_edit_; }
   QCheckBox *leading_zeros_check_box() const { return leading_zeros_check_box_; }
-  QCheckBox *thousands_check_box() const { return thousands_check_box_; }
 
 private Q_SLOTS:
   void start_changed(int value);

@@ -1,8 +1,6 @@
 #include "configure/text_checksum_folder_controls.h"
 
-#include "configure/name_path_controls.h"
 #include "configure/qt_text.h"
-#include "configure/qt_version_shims.h"
 #include "configure/variable_size_text_edit.h"
 #include "core/item_part_checksum.h"
 #include "core/item_part_folder_contents.h"
@@ -11,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -31,8 +28,7 @@ int checksum_index_of(ChecksumType type) {
 } // namespace
 
 QLayout *TextControlsWidget::build_controls() {
-  auto *layout = new QVBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout *layout = new_column();
   text_edit_ = new VariableSizeTextEdit(this);
   text_edit_->setPlaceholderText(tr("Enter text for this part"));
   layout->addWidget(text_edit_);
@@ -58,9 +54,8 @@ void TextControlsWidget::resizeEvent(QResizeEvent *event) {
 
 void TextControlsWidget::text_changed() {
   // The real text, never the visible marks the field may show.
-  push_part_change<ItemPartText>(
-      [this](ItemPartText *part) { part->set_text(text_edit_->u16_text()); }, tr("Change Text"),
-      2000);
+  push_setting<ItemPartText>(&ItemPartText::set_text, text_edit_->u16_text(), tr("Change Text"),
+                             2000);
 }
 
 void TextControlsWidget::text_size_changed() {
@@ -70,26 +65,17 @@ void TextControlsWidget::text_size_changed() {
 QLayout *ChecksumControlsWidget::build_controls() {
   for (ChecksumType type : checksum_types())
     uppercase_by_type_[static_cast<int>(type)] = type == ChecksumType::CRC32;
-  auto *layout = new QVBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout *layout = new_column();
   type_combo_ = new QComboBox(this);
   for (ChecksumType type : checksum_types())
     type_combo_->addItem(to_qstring(ItemPartChecksum::display_name(type)));
   uppercase_check_box_ = new QCheckBox(tr("Uppercase"), this);
-  auto *type_row = new QHBoxLayout;
-  type_row->addWidget(new QLabel(tr("Checksum Type: "), this));
-  type_row->addWidget(type_combo_);
-  type_row->addStretch();
-  auto *case_row = new QHBoxLayout;
-  case_row->addWidget(uppercase_check_box_);
-  case_row->addStretch();
-  layout->addLayout(type_row);
-  layout->addLayout(case_row);
+  layout->addLayout(row_of({new QLabel(tr("Checksum Type: "), this), type_combo_}));
+  layout->addLayout(row_of({uppercase_check_box_}));
   layout->addStretch();
   connect(type_combo_, &QComboBox::currentIndexChanged, this,
           &ChecksumControlsWidget::checksum_type_changed);
-  qt_shims::connect_check_state_changed(
-      uppercase_check_box_, this, [this](Qt::CheckState state) { uppercase_state_changed(state); });
+  connect_check(uppercase_check_box_, &ChecksumControlsWidget::uppercase_state_changed);
   return layout;
 }
 
@@ -122,16 +108,14 @@ void ChecksumControlsWidget::uppercase_state_changed(Qt::CheckState state) {
   if (index >= 0 && index < static_cast<int>(checksum_types().size()))
     uppercase_by_type_[static_cast<int>(checksum_types()[static_cast<std::size_t>(index)])] =
         uppercase;
-  push_part_change<ItemPartChecksum>(
-      [uppercase](ItemPartChecksum *part) { part->set_uppercase(uppercase); },
-      tr("Change Checksum Uppercase"), -1);
+  push_setting<ItemPartChecksum>(&ItemPartChecksum::set_uppercase, uppercase,
+                                 tr("Change Checksum Uppercase"));
 }
 
 QLayout *FolderContentsControlsWidget::build_controls() {
   auto *grid = new QGridLayout;
   const auto add_row = [&](int row, const QString &label_text) {
-    auto *label = new QLabel(label_text, this);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QLabel *label = new_field_label(label_text);
     auto *edit = new VariableSizeTextEdit(this);
     edit->set_show_whitespace(true);
     grid->addWidget(label, row, 0);
@@ -163,21 +147,20 @@ void FolderContentsControlsWidget::update_from_part() {
 
 // The fields' real texts, never their visible marks.
 void FolderContentsControlsWidget::indent_text_changed() {
-  push_part_change<ItemPartFolderContents>(
-      [this](ItemPartFolderContents *part) { part->set_indent_text(indent_edit_->u16_text()); },
-      tr("Change Folder Contents Indent Text"), 5000);
+  push_setting<ItemPartFolderContents>(&ItemPartFolderContents::set_indent_text,
+                                       indent_edit_->u16_text(),
+                                       tr("Change Folder Contents Indent Text"), 5000);
 }
 
 void FolderContentsControlsWidget::start_text_changed() {
-  push_part_change<ItemPartFolderContents>(
-      [this](ItemPartFolderContents *part) { part->set_start_text(start_edit_->u16_text()); },
-      tr("Change Folder Contents Start Text"), 5001);
+  push_setting<ItemPartFolderContents>(&ItemPartFolderContents::set_start_text,
+                                       start_edit_->u16_text(),
+                                       tr("Change Folder Contents Start Text"), 5001);
 }
 
 void FolderContentsControlsWidget::end_text_changed() {
-  push_part_change<ItemPartFolderContents>(
-      [this](ItemPartFolderContents *part) { part->set_end_text(end_edit_->u16_text()); },
-      tr("Change Folder Contents End Text"), 5002);
+  push_setting<ItemPartFolderContents>(&ItemPartFolderContents::set_end_text, end_edit_->u16_text(),
+                                       tr("Change Folder Contents End Text"), 5002);
 }
 
 void FolderContentsControlsWidget::text_size_changed() {

@@ -11,6 +11,7 @@
 #include "configure/qt_text.h"
 #include "configure/same_width_group.h"
 #include "configure/size_date_number_controls.h"
+#include "configure/tests/mouse_events.h"
 #include "configure/text_checksum_folder_controls.h"
 #include "configure/undo_item_part_change.h"
 #include "configure/variable_size_stacked_widget.h"
@@ -27,7 +28,6 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -252,17 +252,10 @@ protected:
     return row().palette_chips()[static_cast<std::size_t>(i)]->rect().center().toPoint();
   }
   void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-    QMouseEvent event(type, QPointF(at), row().mapToGlobal(QPointF(at)), button, buttons,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(&row(), &event);
+    mouse_events::send(row(), type, at, button);
   }
   void drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
-    mouse(QEvent::MouseButtonPress, from, button);
-    mouse(QEvent::MouseMove, (from + to) / 2, button);
-    mouse(QEvent::MouseMove, to, button);
-    mouse(QEvent::MouseButtonRelease, to, button);
-    row().finish_animations();
+    mouse_events::drag(row(), from, to, button);
   }
   void click(QPoint at) { drag(at, at); }
 

@@ -2,6 +2,9 @@
 // of the part colours.
 #include "configure/palette.h"
 
+#include <QEvent>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -105,6 +108,36 @@ TEST_F(Palette, LightModeLeavesPartColoursUnchangedAlphaIncluded) {
   float h = 0, s = 0, l = 0;
   darken_part_color(QColor(255, 0, 0)).getHslF(&h, &s, &l);
   EXPECT_NEAR(l, 0.24, 0.002);
+}
+
+// Counts the palette changes a widget is told of.
+class PaletteChanges : public QWidget {
+public:
+  int count = 0;
+
+protected:
+  void changeEvent(QEvent *event) override {
+    if (event->type() == QEvent::PaletteChange) ++count;
+    QWidget::changeEvent(event);
+  }
+};
+
+TEST_F(Palette, AWindowColourIsSetInEveryGroupAndOnlyOnce) {
+  PaletteChanges widget;
+  QPalette mixed = widget.palette();
+  mixed.setColor(QPalette::Active, QPalette::Window, QColor("#123456"));
+  mixed.setColor(QPalette::Inactive, QPalette::Window, QColor("#654321"));
+  widget.setPalette(mixed);
+  widget.count = 0;
+
+  // Only the active group has it yet: the others still take it.
+  use_window_color(widget, QColor("#123456"));
+  EXPECT_EQ(widget.count, 1);
+  for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    EXPECT_EQ(widget.palette().color(group, QPalette::Window), QColor("#123456"));
+  // Called again, as on the palette change it caused, it changes nothing.
+  use_window_color(widget, QColor("#123456"));
+  EXPECT_EQ(widget.count, 1);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "configure/preview_generator.h"
 #include "configure/property_controls_widget.h"
 #include "configure/qt_text.h"
+#include "configure/tests/mouse_events.h"
 #include "configure/tests/window_fixture.h"
 #include "configure/text_checksum_folder_controls.h"
 #include "configure/variable_size_text_edit.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QMouseEvent>
 #include <QTableWidget>
 #include <QTest>
 #include <QUndoStack>
@@ -46,20 +46,7 @@ protected:
   }
   ItemPartsWidget &row() { return *parts().parts_widget(); }
 
-  void mouse(QEvent::Type type, QPoint at) {
-    const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(at), row().mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(&row(), &event);
-  }
-  void drag(QPoint from, QPoint to) {
-    mouse(QEvent::MouseButtonPress, from);
-    mouse(QEvent::MouseMove, (from + to) / 2);
-    mouse(QEvent::MouseMove, to);
-    mouse(QEvent::MouseButtonRelease, to);
-    row().finish_animations();
-  }
+  void drag(QPoint from, QPoint to) { mouse_events::drag(row(), from, to); }
   QPoint palette_chip(int type) {
     for (const auto &chip : row().palette_chips())
       if (chip->part_type() == type) return chip->rect().center().toPoint();

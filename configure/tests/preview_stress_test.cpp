@@ -14,14 +14,8 @@
 #include "core/items_set.h"
 #include "core/tests/test_support.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 #include <QTextCursor>
-
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -31,10 +25,7 @@ class PreviewStress : public WindowTest {};
 
 TEST_F(PreviewStress, TypingWhileRequestsArriveEndsOnTheNewestItemsAndText) {
   test_support::TempFolder folder;
-  QStringList files;
-  for (int i = 0; i < 12; ++i)
-    files << to_qstring(test_support::windows_path(
-        folder.write_file(u"p" + std::u16string(1, char16_t(u'a' + i)) + u".txt", "x")));
+  const QStringList files = write_small_files(folder, u"p", 12);
   write_user_commands({text_command("A"), builtin_command("Configure", "More Commands...")});
   NorvalesApp &app = open_window();
   ASSERT_NO_FATAL_FAILURE(wait_until_listening());
@@ -43,21 +34,7 @@ TEST_F(PreviewStress, TypingWhileRequestsArriveEndsOnTheNewestItemsAndText) {
   separator->show_raw_text();
   separator->setPlainText(QString());
 
-  constexpr int requests = 20;
-  std::atomic<int> sent{0};
-  std::thread client([&] {
-    for (int i = 0; i < requests; ++i) {
-      const QStringList paths = i == requests - 1 ? files : files.mid(0, 1 + (i % 12));
-      const QJsonObject request{{"paths", QJsonArray::fromStringList(paths)}, {"commandIndex", 0}};
-      for (int attempt = 0; attempt < 200; ++attempt) {
-        if (request_client::send(
-                QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString()))
-          break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      sent.fetch_add(1);
-    }
-  });
+  request_client::Burst burst(files, 20);
   // Each key is an edit of the command the runner may be reading a copy of.
   int typed = 0;
   ASSERT_TRUE(QTest::qWaitFor(
@@ -70,10 +47,10 @@ TEST_F(PreviewStress, TypingWhileRequestsArriveEndsOnTheNewestItemsAndText) {
           cursor.insertText(typed % 2 == 0 ? QStringLiteral(";") : QStringLiteral(" "));
           ++typed;
         }
-        return sent.load() == requests && typed == 40;
+        return burst.done() && typed == 40;
       },
       60000));
-  client.join();
+  burst.join();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return app.selected_items()->selected().size() == std::size_t(files.size()); }, 20000));
   wait_for_preview();

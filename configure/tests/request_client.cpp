@@ -1,5 +1,10 @@
 #include "configure/tests/request_client.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
 #include <string>
 
 #ifdef _WIN32
@@ -53,5 +58,31 @@ bool send(std::string_view message) {
 }
 
 #endif
+
+std::string request(const QStringList &paths, int command_index) {
+  const QJsonObject object{{"paths", QJsonArray::fromStringList(paths)},
+                           {"commandIndex", command_index}};
+  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+Burst::Burst(const QStringList &files, int count)
+    : count_(count), thread_([this, files] {
+        for (int i = 0; i < count_; ++i) {
+          const QStringList paths = i == count_ - 1 ? files : files.mid(0, 1 + i % files.size());
+          const std::string message = request(paths, 0);
+          // The listener takes one client at a time.
+          for (int attempt = 0; attempt < 200 && !send(message); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          sent_.fetch_add(1);
+        }
+      }) {}
+
+Burst::~Burst() {
+  join();
+}
+
+void Burst::join() {
+  if (thread_.joinable()) thread_.join();
+}
 
 } // namespace request_client

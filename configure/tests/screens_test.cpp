@@ -27,6 +27,7 @@
 #include "configure/pl_file_filter_widget.h"
 #include "configure/pl_folder_filter_widget.h"
 #include "configure/qt_version_shims.h"
+#include "configure/tests/mouse_events.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/variable_size_stacked_widget.h"
 #include "configure/variable_size_text_edit.h"
@@ -34,11 +35,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,13 +75,30 @@ void apply_mode(const Mode &mode) {
   }
 }
 
+// Runs the block once in each mode, under that mode's style and palette; a
+// fatal failure ends the test as it would inside a plain loop.
+template <class Block> void in_each_mode(const Block &block) {
+  for (const Mode &mode : modes) {
+    SCOPED_TRACE(mode.name);
+    apply_mode(mode);
+    block(mode);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// Writes <name>-<mode>.png into the screens folder.
+void save_png(const QImage &image, const QString &name, const Mode &mode) {
+  const QString file =
+      screens_folder() + QStringLiteral("/%1-%2.png").arg(name, QString::fromLatin1(mode.name));
+  EXPECT_TRUE(image.save(file)) << file.toStdString();
+}
+
+// Shows the widget, renders it as a user would see it and saves the picture.
 QImage shoot(QWidget &widget, const QString &name, const Mode &mode) {
   widget.show();
   QCoreApplication::processEvents();
   const QImage image = widget.grab().toImage();
-  const QString file =
-      screens_folder() + QStringLiteral("/%1-%2.png").arg(name, QString::fromLatin1(mode.name));
-  EXPECT_TRUE(image.save(file)) << file.toStdString();
+  save_png(image, name, mode);
   return image;
 }
 
@@ -94,6 +110,13 @@ int pure_black_pixels(const QImage &image) {
   return count;
 }
 
+// A dark palette leaves no colour at a black default.
+void expect_no_pure_black_in_dark(const QImage &image, const Mode &mode) {
+  if (mode.dark) {
+    EXPECT_EQ(pure_black_pixels(image), 0);
+  }
+}
+
 bool has_light_pixel(const QImage &image, QRect area) {
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x)
@@ -101,25 +124,14 @@ bool has_light_pixel(const QImage &image, QRect area) {
   return false;
 }
 
-void hover(QWidget &widget) {
-  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), widget.mapToGlobal(QPointF(1, 1)));
-  QCoreApplication::sendEvent(&widget, &enter);
-}
-
 class Screens : public ::testing::Test {
 protected:
   void SetUp() override { qt_test_env::clear_user_files(); }
-  void TearDown() override {
-    set_dark_mode(false);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    qApp->setPalette(QApplication::style()->standardPalette());
-  }
+  void TearDown() override { apply_mode(modes[0]); }
 };
 
 TEST_F(Screens, Headers) {
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     QWidget panel;
     panel.resize(320, 130);
     auto *layout = new QVBoxLayout(&panel);
@@ -144,17 +156,15 @@ TEST_F(Screens, Headers) {
       EXPECT_EQ(pure_black_pixels(image), 0);
     }
 
-    hover(*collapsed);
+    mouse_events::enter(*collapsed);
     const QImage hovered = shoot(*collapsed, QStringLiteral("header-hovered"), mode);
     EXPECT_NE(QColor(hovered.pixel(hovered.width() - 4, 2)), background);
     EXPECT_EQ(QColor(hovered.pixel(hovered.width() - 4, 2)), hover_background_color());
-  }
+  });
 }
 
 TEST_F(Screens, GripSplitter) {
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     GripSplitter splitter(Qt::Horizontal, nullptr);
     splitter.addWidget(new QLabel(QStringLiteral("Left")));
     splitter.addWidget(new QLabel(QStringLiteral("Right")));
@@ -163,19 +173,15 @@ TEST_F(Screens, GripSplitter) {
     QSplitterHandle *handle = splitter.handle(1);
     const QPoint corner = handle->geometry().topLeft();
     EXPECT_EQ(QColor(image.pixel(corner + QPoint(0, 2))), header_background_color());
-    hover(*handle);
+    mouse_events::enter(*handle);
     const QImage hovered = shoot(*handle, QStringLiteral("grip-handle-hovered"), mode);
     EXPECT_NE(QColor(hovered.pixel(0, 2)), header_background_color());
-    if (mode.dark) {
-      EXPECT_EQ(pure_black_pixels(image), 0);
-    }
-  }
+    expect_no_pure_black_in_dark(image, mode);
+  });
 }
 
 TEST_F(Screens, SelfSizingWidgets) {
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     QWidget panel;
     panel.resize(360, 220);
     auto *layout = new QVBoxLayout(&panel);
@@ -197,16 +203,12 @@ TEST_F(Screens, SelfSizingWidgets) {
     const QImage image = shoot(panel, QStringLiteral("self-sizing"), mode);
     EXPECT_TRUE(edit->shows_marks());
     EXPECT_EQ(edit->text(), QStringLiteral("Name:\tsize, <b>\r\nsecond line "));
-    if (mode.dark) {
-      EXPECT_EQ(pure_black_pixels(image), 0);
-    }
-  }
+    expect_no_pure_black_in_dark(image, mode);
+  });
 }
 
 TEST_F(Screens, Dialogs) {
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     ExportCommandsDialog export_dialog(3);
     shoot(export_dialog, QStringLiteral("export-dialog"), mode);
     ImportCommandsDialog import_dialog(2, false);
@@ -219,13 +221,11 @@ TEST_F(Screens, Dialogs) {
       EXPECT_TRUE(
           about.link_label()->text().contains(qApp->palette().color(QPalette::Link).name()));
     }
-  }
+  });
 }
 
 TEST_F(Screens, MainWindow) {
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     NorvalesApp window;
     window.resize(1000, 700);
     const QImage image = shoot(window, QStringLiteral("main-window"), mode);
@@ -233,7 +233,7 @@ TEST_F(Screens, MainWindow) {
       EXPECT_LT(QColor(image.pixel(2, image.height() / 2)).lightness(), 80);
     }
     window.reject();
-  }
+  });
 }
 
 TEST_F(Screens, MainWindowFollowsAModeSwitchWithoutRestart) {
@@ -279,9 +279,7 @@ TEST_F(Screens, FilterWidgets) {
   preset.set_file_filter(true, u"uuid-1",
                          ItemFilter(ItemFilter::FilterMode::Extensions,
                                     ItemFilter::FilterAction::Include, u"jpg;png;gif"));
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     QUndoStack stack;
     QWidget panel;
     auto *layout = new QVBoxLayout(&panel);
@@ -324,16 +322,14 @@ TEST_F(Screens, FilterWidgets) {
     QCoreApplication::sendEvent(collapsed->summary_label()->parentWidget(), &enter);
     const QImage hovered = shoot(*collapsed, QStringLiteral("filter-widget-hovered"), mode);
     EXPECT_EQ(QColor(hovered.pixel(hovered.width() - 8, 6)), hover_background_color());
-  }
+  });
 }
 
 TEST_F(Screens, FilterPresetsDialog) {
   const ExtensionsPresets presets = {ExtensionsPreset(u"uuid-1", u"Images", u"jpg;png;gif"),
                                      ExtensionsPreset(u"uuid-2", u"Documents", u"doc;docx;pdf"),
                                      ExtensionsPreset(u"uuid-3", u"Broken", u"")};
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     FilterPresetsDialog dialog(presets, nullptr);
     dialog.show();
     PresetRowWidget *row = dialog.rows()[2];
@@ -345,16 +341,12 @@ TEST_F(Screens, FilterPresetsDialog) {
     EXPECT_FALSE(dialog.ok_button()->isEnabled());
     EXPECT_TRUE(has_reddish_pixel(image, QRect(row->error_label()->mapTo(&dialog, QPoint(0, 0)),
                                                row->error_label()->size())));
-    if (mode.dark) {
-      EXPECT_EQ(pure_black_pixels(image), 0);
-    }
-  }
+    expect_no_pure_black_in_dark(image, mode);
+  });
 }
 
 TEST_F(Screens, EditorPageAndGallery) {
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     NorvalesApp window;
     window.resize(1000, 800);
     window.pelorin_controller()->set_editor_visible(true);
@@ -365,13 +357,11 @@ TEST_F(Screens, EditorPageAndGallery) {
     shoot(window, QStringLiteral("gallery-page"), mode);
     EXPECT_TRUE(window.main_app_ui()->is_gallery_shown());
     window.reject();
-  }
+  });
 }
 
 TEST_F(Screens, PreviewArea) {
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     ClipboardPreviewContainerWidget area(nullptr);
     area.resize(400, 160);
     area.set_preview_text(QStringLiteral("report.txt\t12 KB\nnotes.md\t3 KB"));
@@ -382,13 +372,11 @@ TEST_F(Screens, PreviewArea) {
     EXPECT_EQ(QColor(image.pixel(inside)), preview_background_color());
     area.show_preview_page(false);
     shoot(area, QStringLiteral("preview-no-items"), mode);
-  }
+  });
 }
 
 TEST_F(Screens, CopyDialogs) {
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     WaitForTextDlg wait(nullptr);
     shoot(wait, QStringLiteral("wait-dialog"), mode);
     const ClipboardChecksumMatch match{
@@ -405,7 +393,7 @@ TEST_F(Screens, CopyDialogs) {
         darkest = std::min(darkest, QColor(image.pixel(x, y)).lightness());
     EXPECT_LT(darkest, 100);
     EXPECT_EQ(QColor(image.pixel(box.left() + 2, box.top() + 2)), QColor(Qt::white));
-  }
+  });
 }
 
 } // namespace
@@ -421,23 +409,13 @@ std::shared_ptr<ItemPartsList> one_part_of_each(const std::vector<int> &types) {
   return list;
 }
 
-void send_mouse(QWidget &widget, QEvent::Type type, QPoint at) {
-  const Qt::MouseButtons buttons =
-      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
-                    Qt::NoModifier);
-  QCoreApplication::sendEvent(&widget, &event);
-}
-
 const std::vector<int> file_part_types{0, 1, 2, 3, 4, 5, 6, 9};
 const std::vector<int> folder_part_types{0, 1, 2, 4, 6, 7, 8};
 
 } // namespace
 
 TEST_F(Screens, PartChipStates) {
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     const PartDrawFonts fonts(QApplication::font());
     QImage image(560, 80, QImage::Format_ARGB32);
     image.fill(parts_strip_background_color());
@@ -459,10 +437,7 @@ TEST_F(Screens, PartChipStates) {
     palette_chip->set_rect(QRectF(x, 4, palette_chip->width(fonts), 24));
     palette_chip->draw(painter, fonts, false);
     painter.end();
-    const QString file =
-        screens_folder() +
-        QStringLiteral("/part-chip-states-%1.png").arg(QString::fromLatin1(mode.name));
-    EXPECT_TRUE(image.save(file));
+    save_png(image, QStringLiteral("part-chip-states"), mode);
     // The hovered chip's title stays readable: light text on a band that is
     // not black in dark mode, dark text on the deepened band in light mode.
     const auto first = create_part_draw_for_part(ItemPartFactory::create(ItemPartBase::Date));
@@ -472,13 +447,11 @@ TEST_F(Screens, PartChipStates) {
       EXPECT_TRUE(has_light_pixel(image, hovered_band));
       EXPECT_NE(image.pixel(hovered_band.right() - 2, 8) & 0xffffff, 0u);
     }
-  }
+  });
 }
 
 TEST_F(Screens, PartsRowsAndEditors) {
-  for (const Mode &mode : modes) {
-    SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+  in_each_mode([&](const Mode &mode) {
     for (const bool folders : {false, true}) {
       const std::vector<int> &types = folders ? folder_part_types : file_part_types;
       ItemPartsContainerWidget container(types, folders, nullptr, nullptr, nullptr);
@@ -490,8 +463,8 @@ TEST_F(Screens, PartsRowsAndEditors) {
       // Every part's editor, opened by a click on its chip.
       for (std::size_t i = 0; i < types.size(); ++i) {
         const QPoint at = row.part_chips()[i]->rect().center().toPoint();
-        send_mouse(row, QEvent::MouseButtonPress, at);
-        send_mouse(row, QEvent::MouseButtonRelease, at);
+        mouse_events::send(row, QEvent::MouseButtonPress, at);
+        mouse_events::send(row, QEvent::MouseButtonRelease, at);
         ASSERT_NE(container.current_editor(), nullptr);
         // The container fits its height to the editor; the row keeps the width.
         container.resize(1100, container.height());
@@ -500,7 +473,7 @@ TEST_F(Screens, PartsRowsAndEditors) {
       }
       // A hovered chip beside the selected one, and the empty drop zone.
       const QPoint over = row.part_chips()[0]->rect().center().toPoint();
-      send_mouse(row, QEvent::MouseMove, over);
+      mouse_events::send(row, QEvent::MouseMove, over);
       container.resize(1100, container.height());
       const QImage image = shoot(
           container,
@@ -514,5 +487,5 @@ TEST_F(Screens, PartsRowsAndEditors) {
                     : QStringLiteral("parts-row-files-empty"),
             mode);
     }
-  }
+  });
 }

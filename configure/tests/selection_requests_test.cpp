@@ -132,11 +132,8 @@ protected:
 
   // Sends a request through the listener and waits for the window to take it.
   void send(const QStringList &paths, int command_index) {
-    QJsonObject request{{"paths", QJsonArray::fromStringList(paths)},
-                        {"commandIndex", command_index}};
     const auto before = window().selected_items();
-    ASSERT_TRUE(
-        request_client::send(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString()));
+    ASSERT_TRUE(request_client::send(request_client::request(paths, command_index)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window().selected_items() != before; }, 20000));
   }
 

@@ -10,6 +10,7 @@
 #include "configure/modal.h"
 #include "configure/norvales_app.h"
 #include "configure/palette.h"
+#include "configure/tests/mouse_events.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/variable_size_stacked_widget.h"
 #include "configure/variable_size_text_edit.h"
@@ -17,11 +18,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QEnterEvent>
 #include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -53,16 +52,7 @@ public:
 
 // Whether the widget accepted the press.
 bool send_mouse_press(QWidget &widget, Qt::MouseButton button) {
-  const QPointF at(10, 10);
-  QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), button, button,
-                    Qt::NoModifier);
-  QCoreApplication::sendEvent(&widget, &press);
-  return press.isAccepted();
-}
-
-void send_enter(QWidget &widget) {
-  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), widget.mapToGlobal(QPointF(1, 1)));
-  QCoreApplication::sendEvent(&widget, &enter);
+  return mouse_events::send(widget, QEvent::MouseButtonPress, QPoint(10, 10), button);
 }
 
 void send_leave(QWidget &widget) {
@@ -114,7 +104,7 @@ TEST_F(Widgets, HeaderPaintsHoverAndRestColoursAndTheTriangleWayUp) {
   EXPECT_EQ(pixel(header, 150, 2), header_background_color().rgb());
   // Collapsed, the triangle points right: its tip row is at the centre.
   EXPECT_EQ(pixel(header, 9, 14), header_text_color().rgb());
-  send_enter(header);
+  mouse_events::enter(header);
   EXPECT_TRUE(header.is_hovered());
   EXPECT_EQ(pixel(header, 150, 2), hover_background_color().rgb());
   send_leave(header);
@@ -165,7 +155,7 @@ TEST_F(Widgets, GripHandleLightsUpUnderTheMouse) {
     const int w2 = handle->width() / 2, h2 = handle->height() / 2;
     EXPECT_EQ(pixel(*handle, 0, 0), header_background_color().rgb());
     EXPECT_EQ(pixel(*handle, w2, h2 - 5), header_text_color().rgb());
-    send_enter(*handle);
+    mouse_events::enter(*handle);
     EXPECT_EQ(pixel(*handle, 0, 0), hover_background_color().rgb());
     const QColor hover_dot = dark ? QColor(144, 168, 200) : QColor(96, 128, 160);
     EXPECT_EQ(handle->dot_color(), hover_dot);

@@ -8,6 +8,7 @@
 #include "configure/preview_generator.h"
 #include "configure/qt_text.h"
 #include "configure/tests/qt_test_env.h"
+#include "core/tests/test_support.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -57,6 +58,16 @@ void write_last_command(const std::string &json) {
   const auto path = qt_test_env::user_commands_file().parent_path() / "LastCmd.json";
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << json;
+}
+
+QStringList write_small_files(const test_support::TempFolder &folder, std::u16string_view stem,
+                              int count) {
+  QStringList paths;
+  for (int i = 0; i < count; ++i) {
+    const std::u16string name = std::u16string(stem) + char16_t(u'a' + i) + u".txt";
+    paths << to_qstring(test_support::windows_path(folder.write_file(name, "x")));
+  }
+  return paths;
 }
 
 QStringList names_of(const CommandsList &commands) {

@@ -14,11 +14,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CommandsListController;
 class QDialog;
 class QMessageBox;
+
+namespace test_support {
+class TempFolder;
+}
 
 namespace window_test {
 
@@ -32,6 +37,10 @@ void write_user_commands(const std::vector<std::string> &menu,
                          const std::string &presets = "[]");
 // Writes the last-run command file (LastCmd.json) with that text.
 void write_last_command(const std::string &json);
+// Writes `count` one-byte files <stem>a.txt, <stem>b.txt... in the folder and
+// returns their paths as the extension names them.
+QStringList write_small_files(const test_support::TempFolder &folder, std::u16string_view stem,
+                              int count);
 // The names of a list's rows.
 QStringList names_of(const CommandsList &commands);
 
