@@ -522,9 +522,23 @@ std::size_t choose_reference_name(const InferenceState &state,
   return reference_of(state, views_of(middles));
 }
 
+std::u16string longest_common_text(InferenceState &state,
+                                   const std::vector<std::u16string> &middles) {
+  return common_text_of(state, views_of(middles));
+}
+
 std::u16string longest_common_text_by_numbers(InferenceState &state,
                                               const std::vector<std::u16string> &middles) {
   return common_text_by_numbers_of(state, views_of(middles));
+}
+
+std::u16string split_middles(InferenceState &state, const std::vector<std::u16string> &middles) {
+  return split_middles_of(state, views_of(middles), false);
+}
+
+std::u16string split_middles_by_numbers(InferenceState &state,
+                                        const std::vector<std::u16string> &middles) {
+  return split_middles_of(state, views_of(middles), true);
 }
 
 std::u16string infer_name_pattern(InferenceState &state) {

@@ -51,6 +51,8 @@ struct InferenceState {
   bool narrow = false;               // a middle of code units below 256 only has been seen
   std::vector<std::uint8_t> presence = std::vector<std::uint8_t>(65536, 0);
   bool digit_aware = false;                        // the middles are split with number markers
+  PatternMode mode = PatternMode::Stems;           // not read by the inference
+  std::u16string extension;                        // not read by the inference
   std::uint64_t budget = default_inference_budget; // comparisons left
   std::size_t split_tokens = 0;                    // common texts and markers the splits have made
 };
@@ -67,6 +69,11 @@ std::size_t mark_number_run(std::u16string &text, std::size_t position);
 std::size_t suffix_match_length(std::u16string_view suffix, std::u16string_view name);
 void build_presence_table(InferenceState &state);
 
+std::u16string split_middles(InferenceState &state, const std::vector<std::u16string> &middles);
+std::u16string split_middles_by_numbers(InferenceState &state,
+                                        const std::vector<std::u16string> &middles);
+std::u16string longest_common_text(InferenceState &state,
+                                   const std::vector<std::u16string> &middles);
 std::u16string longest_common_text_by_numbers(InferenceState &state,
                                               const std::vector<std::u16string> &middles);
 // The index of the middle with the fewest present characters (the first on a tie).

@@ -130,17 +130,13 @@ private:
   std::vector<std::optional<Result>> memo_;
 };
 
-// An inferred pattern text and the common extension of its names.
-struct NamePattern {
-  std::u16string text;
-  std::u16string extension; // ".jpg", ".*" or empty
-};
-
-NamePattern infer_from(PatternNames names, bool numbers, std::uint64_t budget) {
+NamePattern infer_from(PatternNames names, bool numbers, PatternMode mode, std::uint64_t budget) {
   InferenceState state;
   state.numbers = numbers;
+  state.mode = mode;
   state.budget = budget;
   state.names = std::move(names.names);
+  state.extension = names.extension;
   NamePattern result;
   result.text = infer_name_pattern(state);
   result.extension = std::move(names.extension);
@@ -148,6 +144,12 @@ NamePattern infer_from(PatternNames names, bool numbers, std::uint64_t budget) {
 }
 
 } // namespace
+
+NamePattern build_name_patterns(const RenameModel &model, bool numbers, PatternMode mode,
+                                std::uint64_t budget) {
+  return infer_from(names_for_pattern(model, mode == PatternMode::WholeNames), numbers, mode,
+                    budget);
+}
 
 void parse_name_pattern(const std::u16string &pattern_text, const std::u16string &extension,
                         PatternMode mode, PatternVariant &variant) {
@@ -216,11 +218,11 @@ PatternVariants build_pattern_variants(const RenameModel &model, std::uint64_t b
   const PatternNames whole_names = model.has_file ? PatternNames() : names_for_pattern(model, true);
   for (int t = 0; t < 2; ++t) {
     const bool numbers = t == 0;
-    const NamePattern stems = infer_from(stem_names, numbers, budget);
+    const NamePattern stems = infer_from(stem_names, numbers, PatternMode::Stems, budget);
     parse_name_pattern(stems.text, stems.extension, PatternMode::Stems,
                        result.variants[variant_index(t, false)]);
     if (!model.has_file) {
-      const NamePattern whole = infer_from(whole_names, numbers, budget);
+      const NamePattern whole = infer_from(whole_names, numbers, PatternMode::WholeNames, budget);
       parse_name_pattern(whole.text, whole.extension, PatternMode::WholeNames,
                          result.variants[variant_index(t, true)]);
     } else {

@@ -67,6 +67,14 @@ struct PatternVariant {
   bool operator==(const PatternVariant &) const = default;
 };
 
+struct NamePattern {
+  std::u16string text;
+  std::u16string extension; // ".jpg", ".*" or empty
+};
+
+// Infers the pattern of the model's selected names.
+NamePattern build_name_patterns(const RenameModel &model, bool numbers, PatternMode mode,
+                                std::uint64_t budget = default_inference_budget);
 void parse_name_pattern(const std::u16string &pattern_text, const std::u16string &extension,
                         PatternMode mode, PatternVariant &variant);
 

@@ -58,6 +58,7 @@ void read_folder_entries(RenameFolder &folder, FolderReader &reader) {
       if (found.name.empty() || found.name == u"." || found.name == u"..") continue;
       auto entry = std::make_shared<Filename>();
       entry->is_folder = (found.attributes & platform::attribute_directory) != 0;
+      entry->read_only = (found.attributes & platform::attribute_read_only) != 0;
       entry->name_key = upper_key(found.name);
       entry->name = std::move(found.name);
       entry->date = found.last_write_time;

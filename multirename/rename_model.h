@@ -38,6 +38,7 @@ struct Filename {
   std::uint64_t date = 0;    // FILETIME (UTC) the tag <D> formats: the last-write time
   std::uint64_t created = 0; // FILETIME (UTC)
   std::uint64_t size = 0;
+  bool read_only = false;
   bool included = false;  // takes part in renaming
   bool unselected = true; // no path named it (or its row was removed)
   bool pasted = false;    // new_name came from Paste Names
@@ -76,9 +77,16 @@ struct RenameFolder {
 };
 
 struct RenameFolderSorter {
+  using is_transparent = void;
   bool operator()(const std::shared_ptr<RenameFolder> &a,
                   const std::shared_ptr<RenameFolder> &b) const {
     return a->key < b->key;
+  }
+  bool operator()(const std::shared_ptr<RenameFolder> &a, std::u16string_view key) const {
+    return std::u16string_view(a->key) < key;
+  }
+  bool operator()(std::u16string_view key, const std::shared_ptr<RenameFolder> &b) const {
+    return key < std::u16string_view(b->key);
   }
 };
 

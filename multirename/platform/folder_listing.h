@@ -17,6 +17,7 @@ struct FolderEntry {
   std::uint64_t size = 0;
 };
 
+inline constexpr std::uint32_t attribute_read_only = 0x1;
 inline constexpr std::uint32_t attribute_directory = 0x10;
 
 // `folder_path` ends with a backslash. Nothing when the folder cannot be
