@@ -413,7 +413,7 @@ void ItemPartsWidget::drop_palette_chip() {
     return;
   }
   add_part_from_palette(chip);
-  place_palette_chip(i);
+  // The chip grows back at its home out of nothing.
   const QRectF home = palette_home(i);
   chip->set_hovered(false);
   QRectF grown{QPointF(), QSizeF(QSize())};
