@@ -3,7 +3,6 @@
 #pragma once
 
 #include "configure/item_parts_container_widget.h"
-#include "configure/qt_version_shims.h"
 #include "configure/undo_item_part_change.h"
 #include "core/case_conversion.h"
 #include "core/item_part.h"
@@ -95,13 +94,6 @@ protected:
   static void align_columns(std::initializer_list<QWidget *> labels,
                             std::initializer_list<QWidget *> fields,
                             std::initializer_list<QWidget *> sized_only = {});
-
-  // Calls the panel's slot with each new state of the box.
-  template <class Panel> void connect_check(QCheckBox *box, void (Panel::*slot)(Qt::CheckState)) {
-    qt_shims::connect_check_state_changed(box, this, [this, slot](Qt::CheckState state) {
-      (static_cast<Panel *>(this)->*slot)(state);
-    });
-  }
 
 private:
   ItemPartsContainerWidget *container_;

@@ -391,7 +391,6 @@ void ItemPartsWidget::drop_part_chip() {
     part_chips_.erase(part_chips_.begin() + i);
     const int to = a < i ? a : a - 1;
     part_chips_.insert(part_chips_.begin() + to, std::move(moved));
-    relayout();
     push_list_change(tr("Reorder Item Parts"));
   } else {
     current_chip_.reset();
@@ -413,7 +412,7 @@ void ItemPartsWidget::drop_palette_chip() {
     return;
   }
   add_part_from_palette(chip);
-  place_palette_chip(i);
+  // The chip grows back at its home out of nothing.
   const QRectF home = palette_home(i);
   chip->set_hovered(false);
   QRectF grown{QPointF(), QSizeF(QSize())};
@@ -431,14 +430,12 @@ void ItemPartsWidget::add_part_from_palette(const std::shared_ptr<ItemPartBaseDr
                       ? part_chips_.begin() + insertion_index_
                       : part_chips_.end();
   part_chips_.insert(at, chip);
-  relayout();
   current_chip_ = chip;
 }
 
 void ItemPartsWidget::remove_chip_at(int index) {
   if (index < 0 || index >= static_cast<int>(part_chips_.size())) return;
   part_chips_.erase(part_chips_.begin() + index);
-  relayout();
   push_list_change(tr("Delete Item Part"));
 }
 
@@ -460,8 +457,13 @@ void ItemPartsWidget::remove_part(ItemPartBase *part) {
   container_->show_selected_part_editor();
 }
 
+// The step's first redo lays the chips out again (sync_with_list), so the
+// callers leave that to it.
 void ItemPartsWidget::push_list_change(const QString &text) {
-  if (!list_) return;
+  if (!list_) {
+    relayout();
+    return;
+  }
   auto before = std::make_shared<ItemPartsList>(*list_);
   auto after = std::make_shared<ItemPartsList>();
   for (const auto &chip : part_chips_)

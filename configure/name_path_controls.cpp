@@ -2,6 +2,7 @@
 
 #include "configure/nv_int_edit.h"
 #include "configure/qt_text.h"
+#include "configure/qt_version_shims.h"
 #include "configure/variable_size_text_edit.h"
 #include "core/item_part_path.h"
 #include "core/item_part_text.h"
@@ -81,7 +82,8 @@ QLayout *PathControlsWidget::build_controls() {
           &PathControlsWidget::path_type_changed);
   connect(separator_edit_, &QTextEdit::textChanged, this,
           &PathControlsWidget::separator_text_changed);
-  connect_check(limit_check_box_, &PathControlsWidget::limit_num_parent_folders_changed);
+  qt_shims::connect_check_state_changed(limit_check_box_, this,
+                                        &PathControlsWidget::limit_num_parent_folders_changed);
   connect(max_edit_, &QLineEdit::textEdited, this, &PathControlsWidget::num_parent_folders_changed);
   connect(case_combo_, &QComboBox::currentIndexChanged, this,
           &PathControlsWidget::case_type_changed);

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMetaObject>
+#include <QThread>
 
 NorvalesNamedPipeServer::NorvalesNamedPipeServer(QObject *parent) : QObject(parent) {}
 
@@ -45,5 +47,24 @@ void NorvalesNamedPipeServer::handle_message(const std::vector<char> &message) {
     qDebug() << "No paths";
     return;
   }
-  Q_EMIT context_menu_selected(command_index, paths);
+  if (QThread::currentThread() == thread()) {
+    Q_EMIT context_menu_selected(command_index, paths);
+    return;
+  }
+  // The request waits behind our own lock and the call queued by name carries
+  // nothing, so none of our data crosses threads inside Qt's event queue
+  // (whose locks a race checker cannot see in a Qt built without it).
+  const std::lock_guard<std::mutex> lock(requests_mutex_);
+  requests_.emplace_back(command_index, std::move(paths));
+  if (requests_.size() == 1) QMetaObject::invokeMethod(this, "take_requests", Qt::QueuedConnection);
+}
+
+void NorvalesNamedPipeServer::take_requests() {
+  std::vector<std::pair<int, QStringList>> requests;
+  {
+    const std::lock_guard<std::mutex> lock(requests_mutex_);
+    requests.swap(requests_);
+  }
+  for (const auto &[command_index, paths] : requests)
+    Q_EMIT context_menu_selected(command_index, paths);
 }

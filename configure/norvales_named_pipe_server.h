@@ -7,6 +7,10 @@
 #include <QObject>
 #include <QStringList>
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 class NorvalesNamedPipeServer : public QObject, public platform::NamedPipeServer {
   Q_OBJECT
 
@@ -16,10 +20,18 @@ public:
   ~NorvalesNamedPipeServer() override;
 
   const char *pipe_name() const override;
-  // On the listener thread: checks and parses one message; the signal is
-  // queued to the receivers' threads.
+  // On the listener thread: checks and parses one message; the signal follows
+  // on this object's thread (at once when called there).
   void handle_message(const std::vector<char> &message) override;
 
 Q_SIGNALS:
   void context_menu_selected(int command_index, QStringList paths);
+
+private Q_SLOTS:
+  void take_requests();
+
+private:
+  // Requests parsed on the listener thread, waiting for take_requests.
+  std::mutex requests_mutex_;
+  std::vector<std::pair<int, QStringList>> requests_;
 };

@@ -84,8 +84,8 @@ PLAdditionalTextSection::PLAdditionalTextSection(QUndoStack *undo_stack, QWidget
       snap_to_content();
     });
   }
-  qt_shims::connect_check_state_changed(
-      one_item_check_, this, [this](Qt::CheckState state) { one_item_state_changed(state); });
+  qt_shims::connect_check_state_changed(one_item_check_, this,
+                                        &PLAdditionalTextSection::one_item_state_changed);
   snap_to_content();
 }
 

@@ -33,6 +33,14 @@ void animate_later(ExpandableContainerWidget *section) {
                             Qt::QueuedConnection);
 }
 
+// The section takes its parts editor's edits as its own and follows the
+// editor's height.
+void follow_parts(PLSectionWidget *section, ItemPartsContainerWidget *parts) {
+  QObject::connect(parts, &ItemPartsContainerWidget::changed, section, &PLSectionWidget::changed);
+  QObject::connect(parts, &ItemPartsContainerWidget::controls_height_changed, section,
+                   &ExpandableContainerWidget::animate_to_new_height);
+}
+
 bool is_on(Qt::CheckState state) {
   return state != Qt::Unchecked;
 }
@@ -50,9 +58,7 @@ PLFilesToTextSection::PLFilesToTextSection(QUndoStack *undo_stack, ExemplarItemP
                                            ItemPartBase::Date, ItemPartBase::Property,
                                            ItemPartBase::AutoNumber, ItemPartBase::Checksum},
                                           false, undo_stack, exemplar, content())) {
-  connect(parts_, &ItemPartsContainerWidget::changed, this, &PLSectionWidget::changed);
-  connect(parts_, &ItemPartsContainerWidget::controls_height_changed, this,
-          &ExpandableContainerWidget::animate_to_new_height);
+  follow_parts(this, parts_);
   connect(file_filter_, &PLFilterWidgetBase::height_changed, this,
           &ExpandableContainerWidget::animate_to_new_height);
   connect(file_filter_, &PLFileFilterWidget::manage_presets_requested, this,
@@ -127,9 +133,7 @@ PLFoldersToTextSection::PLFoldersToTextSection(QUndoStack *undo_stack,
   content_layout()->addWidget(same_as_files_group_);
   snap_to_content();
 
-  connect(parts_, &ItemPartsContainerWidget::changed, this, &PLSectionWidget::changed);
-  connect(parts_, &ItemPartsContainerWidget::controls_height_changed, this,
-          &ExpandableContainerWidget::animate_to_new_height);
+  follow_parts(this, parts_);
   qt_shims::connect_check_state_changed(
       same_as_files_, this, [this](Qt::CheckState state) { same_as_files_state_changed(state); });
   qt_shims::connect_check_state_changed(add_files_, this, [this](Qt::CheckState state) {

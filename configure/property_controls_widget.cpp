@@ -2,6 +2,7 @@
 
 #include "configure/exemplar_item_provider.h"
 #include "configure/qt_text.h"
+#include "configure/qt_version_shims.h"
 #include "configure/size_date_number_controls.h"
 #include "core/item_part_property.h"
 #include "core/shell_property.h"
@@ -110,13 +111,18 @@ QLayout *PropertyControlsWidget::build_controls() {
   layout->addStretch();
 
   connect(table_, &QTableWidget::itemSelectionChanged, this, &PropertyControlsWidget::type_changed);
-  connect_check(hide_empty_check_box_, &PropertyControlsWidget::hide_empty_values_changed);
-  connect_check(customize_check_box_, &PropertyControlsWidget::custom_format_changed);
+  qt_shims::connect_check_state_changed(hide_empty_check_box_, this,
+                                        &PropertyControlsWidget::hide_empty_values_changed);
+  qt_shims::connect_check_state_changed(customize_check_box_, this,
+                                        &PropertyControlsWidget::custom_format_changed);
   // The three boxes of the number, size and duration options set one setting.
   for (QCheckBox *box : {number_check_box_, size_check_box_, duration_check_box_})
-    connect_check(box, &PropertyControlsWidget::thousands_separator_changed);
-  connect_check(leading_zeros_check_box_, &PropertyControlsWidget::leading_zeros_changed);
-  connect_check(rounding_check_box_, &PropertyControlsWidget::round_to_seconds_changed);
+    qt_shims::connect_check_state_changed(box, this,
+                                          &PropertyControlsWidget::thousands_separator_changed);
+  qt_shims::connect_check_state_changed(leading_zeros_check_box_, this,
+                                        &PropertyControlsWidget::leading_zeros_changed);
+  qt_shims::connect_check_state_changed(rounding_check_box_, this,
+                                        &PropertyControlsWidget::round_to_seconds_changed);
   connect(date_format_combo_, &QComboBox::currentIndexChanged, this,
           &PropertyControlsWidget::date_format_changed);
   connect(boolean_format_combo_, &QComboBox::currentIndexChanged, this,

@@ -149,4 +149,13 @@ QMetaObject::Connection connect_check_state_changed(QCheckBox *box, const QObjec
 #endif
 }
 
+// The same with a slot of the receiver's own.
+template <class Receiver>
+QMetaObject::Connection connect_check_state_changed(QCheckBox *box, Receiver *receiver,
+                                                    void (Receiver::*slot)(Qt::CheckState)) {
+  return connect_check_state_changed(
+      box, static_cast<const QObject *>(receiver),
+      [receiver, slot](Qt::CheckState state) { (receiver->*slot)(state); });
+}
+
 } // namespace qt_shims

@@ -1,6 +1,7 @@
 #include "configure/size_date_number_controls.h"
 
 #include "configure/nv_int_edit.h"
+#include "configure/qt_version_shims.h"
 #include "core/item_part_auto_number.h"
 #include "core/item_part_size_date.h"
 
@@ -92,7 +93,8 @@ QLayout *SizeControlsWidget::build_controls() {
   layout->addStretch();
   connect(format_combo_, &QComboBox::currentIndexChanged, this,
           &SizeControlsWidget::size_format_changed);
-  connect_check(thousands_check_box_, &SizeControlsWidget::add_thousands_separator_state_changed);
+  qt_shims::connect_check_state_changed(thousands_check_box_, this,
+                                        &SizeControlsWidget::add_thousands_separator_state_changed);
   return layout;
 }
 
@@ -135,7 +137,8 @@ QLayout *DateControlsWidget::build_controls() {
           &DateControlsWidget::date_type_changed);
   connect(format_combo_, &QComboBox::currentIndexChanged, this,
           &DateControlsWidget::date_format_changed);
-  connect_check(leading_zeros_check_box_, &DateControlsWidget::add_leading_zeros_changed);
+  qt_shims::connect_check_state_changed(leading_zeros_check_box_, this,
+                                        &DateControlsWidget::add_leading_zeros_changed);
   return layout;
 }
 
@@ -201,10 +204,10 @@ QLayout *AutoNumberControlsWidget::build_controls() {
   connect(step_edit_, &NVIntEdit::number_changed, this, &AutoNumberControlsWidget::step_changed);
   connect(ndigits_edit_, &NVIntEdit::number_changed, this,
           &AutoNumberControlsWidget::ndigits_changed);
-  connect_check(leading_zeros_check_box_,
-                &AutoNumberControlsWidget::add_leading_zeros_state_changed);
-  connect_check(thousands_check_box_,
-                &AutoNumberControlsWidget::add_thousands_separator_state_changed);
+  qt_shims::connect_check_state_changed(leading_zeros_check_box_, this,
+                                        &AutoNumberControlsWidget::add_leading_zeros_state_changed);
+  qt_shims::connect_check_state_changed(
+      thousands_check_box_, this, &AutoNumberControlsWidget::add_thousands_separator_state_changed);
   return grid;
 }
 

@@ -1,6 +1,7 @@
 #include "configure/text_checksum_folder_controls.h"
 
 #include "configure/qt_text.h"
+#include "configure/qt_version_shims.h"
 #include "configure/variable_size_text_edit.h"
 #include "core/item_part_checksum.h"
 #include "core/item_part_folder_contents.h"
@@ -75,7 +76,8 @@ QLayout *ChecksumControlsWidget::build_controls() {
   layout->addStretch();
   connect(type_combo_, &QComboBox::currentIndexChanged, this,
           &ChecksumControlsWidget::checksum_type_changed);
-  connect_check(uppercase_check_box_, &ChecksumControlsWidget::uppercase_state_changed);
+  qt_shims::connect_check_state_changed(uppercase_check_box_, this,
+                                        &ChecksumControlsWidget::uppercase_state_changed);
   return layout;
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -68,7 +69,8 @@ std::string request(const QStringList &paths, int command_index) {
 Burst::Burst(const QStringList &files, int count)
     : count_(count), thread_([this, files] {
         for (int i = 0; i < count_; ++i) {
-          const QStringList paths = i == count_ - 1 ? files : files.mid(0, 1 + i % files.size());
+          const qsizetype n = std::max<qsizetype>(files.size(), 1);
+          const QStringList paths = i == count_ - 1 ? files : files.mid(0, 1 + i % n);
           const std::string message = request(paths, 0);
           // The listener takes one client at a time.
           for (int attempt = 0; attempt < 200 && !send(message); ++attempt)
