@@ -378,8 +378,7 @@ void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths)
     std::lock_guard<std::mutex> lock(handoff->mutex);
     if (handoff->window == nullptr) return;
     handoff->ready.push_back({request, command_index, std::move(items)});
-    QMetaObject::invokeMethod(handoff->window, &NorvalesApp::take_ready_items,
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(handoff->window, "take_ready_items", Qt::QueuedConnection);
   }).detach();
 }
 

@@ -107,6 +107,12 @@ protected:
   void keyPressEvent(QKeyEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
+private Q_SLOTS:
+  // Called by name from the worker that made a request's items: a call queued
+  // through a functor crosses threads inside Qt's event queue, where the race
+  // checker cannot see Qt's own locks.
+  void take_ready_items();
+
 private:
   QLayout *create_toolbar();
   void create_command_controllers();
@@ -114,7 +120,6 @@ private:
   void restore_selected_index(CommandsListController *controller);
   void copy_and_close();
   void use_items(std::shared_ptr<NVItemsSet> items);
-  void take_ready_items();
   void apply_request(std::uint64_t request, int command_index, std::shared_ptr<NVItemsSet> items);
 
   CommandsListController *menu_controller_ = nullptr;
