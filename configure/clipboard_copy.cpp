@@ -7,6 +7,16 @@
 #include <QMessageBox>
 #include <QWidget>
 
+namespace {
+
+void warn(QWidget *window, const QString &text) {
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                  window);
+  modal::exec(box);
+}
+
+} // namespace
+
 bool copy_text_to_clipboard(QWidget *window, const std::u16string &text) {
   Clipboard clipboard;
   QString failure;
@@ -17,8 +27,15 @@ bool copy_text_to_clipboard(QWidget *window, const std::u16string &text) {
   if (failure.isEmpty()) return true;
   // A window hidden for the checksum comparison comes back to show the failure.
   if (window != nullptr) window->show();
-  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), failure,
-                  QMessageBox::Ok, window);
-  modal::exec(box);
+  warn(window, failure);
   return false;
+}
+
+QString text_not_generated(const QString &error) {
+  return QCoreApplication::translate("PelorinController", "The text could not be generated: %1")
+      .arg(error);
+}
+
+void warn_text_not_generated(QWidget *window, const QString &error) {
+  warn(window, text_not_generated(error));
 }

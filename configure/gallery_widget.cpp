@@ -509,11 +509,14 @@ void GalleryWidget::on_preview_text_updating() {
 
 void GalleryWidget::on_preview_text_ready(const QString &text) {
   const QString &error = preview_->error();
-  preview_area_->set_preview_text(
-      error.isEmpty() ? text : tr("The text could not be generated: %1").arg(error));
+  preview_area_->set_preview_text(error.isEmpty() ? text : text_not_generated(error));
   if (wait_dialog_ == nullptr) return;
   wait_dialog_->accept();
-  if (error.isEmpty() && copy_preview_text()) window_->save_state_and_accept();
+  if (!error.isEmpty()) {
+    warn_text_not_generated(window_, error);
+    return;
+  }
+  if (copy_preview_text()) window_->save_state_and_accept();
 }
 
 void GalleryWidget::waiting_for_text_dlg_finished() {
@@ -525,7 +528,14 @@ bool GalleryWidget::copy_selected_command() {
   QTreeWidgetItem *item = tree_->currentItem();
   if (is_builtin_row(item)) return true;
   if (gallery_command_of(item) == nullptr) return false;
-  if (!preview_->is_generating()) return copy_preview_text();
+  if (!preview_->is_generating()) {
+    // A failed run left no text: closing now would look like a copy.
+    if (!preview_->error().isEmpty()) {
+      warn_text_not_generated(window_, preview_->error());
+      return false;
+    }
+    return copy_preview_text();
+  }
   wait_dialog_ = new WaitForTextDlg(this);
   connect(wait_dialog_, &QDialog::finished, this, &GalleryWidget::waiting_for_text_dlg_finished);
   wait_dialog_->open();

@@ -31,11 +31,6 @@ NorvalesApp *app_window(QWidget *window) {
   return static_cast<NorvalesApp *>(window);
 }
 
-// What the preview shows for a run that failed instead of making a text.
-QString failure_text(const QString &error) {
-  return PelorinController::tr("The text could not be generated: %1").arg(error);
-}
-
 } // namespace
 
 PelorinController::PelorinController(QWidget *window, QObject *parent)
@@ -123,22 +118,14 @@ void PelorinController::other_command_edited() {
 void PelorinController::on_preview_text_ready(const QString &text) {
   const QString &error = preview_->error();
   if (main_widget_ != nullptr)
-    main_widget_->set_preview_text(error.isEmpty() ? text : failure_text(error));
+    main_widget_->set_preview_text(error.isEmpty() ? text : text_not_generated(error));
   if (wait_dialog_ == nullptr) return;
   wait_dialog_->accept();
   if (!error.isEmpty()) {
-    warn_nothing_to_copy(error);
+    warn_text_not_generated(window(), error);
     return;
   }
   if (copy_text_now()) app_window(window())->save_state_and_accept();
-}
-
-void PelorinController::warn_nothing_to_copy(const QString &error) {
-  // Say why and keep the window, rather than close as if the text had been
-  // copied.
-  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), failure_text(error),
-                  QMessageBox::Ok, window());
-  modal::exec(box);
 }
 
 void PelorinController::waiting_for_text_dlg_finished() {
@@ -151,7 +138,7 @@ bool PelorinController::copy_to_clipboard() {
     // A failed run left no text: copying its empty text would wipe the
     // clipboard and close as if all went well.
     if (!preview_->error().isEmpty()) {
-      warn_nothing_to_copy(preview_->error());
+      warn_text_not_generated(window(), preview_->error());
       return false;
     }
     return copy_text_now();

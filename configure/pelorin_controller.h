@@ -59,8 +59,6 @@ public Q_SLOTS:
 
 private:
   void show_current_command();
-  // The warning that the run failed and there is nothing to copy.
-  void warn_nothing_to_copy(const QString &error);
 
   PelorinMainWidget *main_widget_ = nullptr;
   std::shared_ptr<PelorinCommand> current_command_;

@@ -10,7 +10,10 @@
 #include "configure/qt_text.h"
 #include "configure/settings_names.h"
 #include "configure/tests/window_fixture.h"
+#include "core/tests/test_support.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -19,6 +22,10 @@
 #include <QTreeWidget>
 
 #include <boost/json.hpp>
+
+#include <functional>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -143,6 +150,39 @@ TEST_F(Gallery, OkWithABuiltinRowClosesWithoutCopying) {
   EXPECT_TRUE(gallery->has_command_selected());
   EXPECT_TRUE(gallery->copy_selected_command());
   EXPECT_TRUE(gallery->preview()->text().isEmpty());
+}
+
+// OK over a gallery command whose preview run failed, at once or while
+// waiting for it: a warning, the window stays, the clipboard keeps its text.
+TEST_F(Gallery, OkAfterAFailedRunWarnsAndKeepsTheWindow) {
+  test_support::TempFolder folder;
+  deliver(-1, {to_qstring(test_support::windows_path(folder.write_file(u"w.txt", "x")))});
+  wait_for_preview();
+  QTreeWidget *tree = gallery->tree();
+  PreviewGenerator *preview = gallery->preview();
+  for (const bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting ? "OK waiting for the text" : "OK after the run failed");
+    tree->setCurrentItem(tree->topLevelItem(waiting ? 2 : 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->is_generating(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->is_runner_busy(); }, 20000));
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    preview->set_thread_starter(
+        [](std::function<void()>) -> std::thread { throw std::runtime_error("no thread left"); });
+    tree->setCurrentItem(tree->topLevelItem(waiting ? 1 : 2));
+    if (!waiting) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->is_generating(); }, 20000));
+    }
+    const qsizetype boxes = box_texts().size();
+    answer_next_box("OK");
+    EXPECT_FALSE(gallery->copy_selected_command());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box_texts().size() > boxes; }, 20000));
+    EXPECT_TRUE(box_texts().back().startsWith("The text could not be generated: "))
+        << box_texts().back().toStdString();
+    EXPECT_TRUE(box_texts().back().contains("no thread left"));
+    EXPECT_EQ(window().result(), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    preview->set_thread_starter({});
+  }
 }
 
 // --- The overlay ---------------------------------------------------------------
