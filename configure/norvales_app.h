@@ -48,7 +48,6 @@ public:
   const std::shared_ptr<NVItemsSet> &selected_items() const { return selected_items_; }
   NorvalesNamedPipeServer *pipe_server() const { return pipe_server_; }
   ExtensionsPresets &filter_presets() { return *filter_presets_; }
-  const ExtensionsPresets &saved_filter_presets() const { return saved_filter_presets_; }
 
   // Either list has unsaved changes, or the presets differ from the saved ones.
   bool is_modified() const;

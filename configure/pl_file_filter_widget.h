@@ -37,7 +37,6 @@ public:
   QWidget *extensions_block() const { return extensions_block_; }
   QWidget *extensions_error_row() const { return extensions_error_row_; }
   QLabel *extensions_error_label() const { return extensions_error_label_; }
-  const QString &extensions_error_text() const { return extensions_error_text_; }
 
 Q_SIGNALS:
   void manage_presets_requested();

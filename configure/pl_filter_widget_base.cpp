@@ -29,12 +29,6 @@ namespace {
 
 constexpr int field_height = 30;
 
-void set_window_color(QWidget &widget, const QColor &color) {
-  QPalette palette = widget.palette();
-  palette.setBrush(QPalette::All, QPalette::Window, color);
-  widget.setPalette(palette);
-}
-
 QLabel *make_blank_label(QWidget *parent) {
   return new QLabel(QStringLiteral(" "), parent);
 }
@@ -76,7 +70,7 @@ PLFilterWidgetBase::PLFilterWidgetBase(PLSectionWidget *section, QUndoStack *und
       header_(new HoverToggleRow(this)), triangle_(new DisclosureTriangle(header_)),
       summary_(new QLabel(header_)), body_(new QWidget(this)), type_combo_(new QComboBox(body_)) {
   setAutoFillBackground(true);
-  set_window_color(*this, filter_background_color());
+  use_window_color(*this, filter_background_color());
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 2);
@@ -219,8 +213,7 @@ bool PLFilterWidgetBase::eventFilter(QObject *watched, QEvent *event) {
 
 void PLFilterWidgetBase::changeEvent(QEvent *event) {
   if (is_palette_change(event)) {
-    const QColor color = filter_background_color();
-    if (palette().color(QPalette::Window) != color) set_window_color(*this, color);
+    use_window_color(*this, filter_background_color());
     update();
   }
   QWidget::changeEvent(event);

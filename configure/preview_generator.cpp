@@ -100,6 +100,5 @@ void PreviewGenerator::accept_failure(const QString &error, std::uint32_t reques
   generating_ = false;
   text_.clear();
   error_ = error;
-  Q_EMIT generation_failed(error);
   Q_EMIT text_ready(text_);
 }

@@ -50,8 +50,6 @@ public:
 Q_SIGNALS:
   void text_updating();
   void text_ready(const QString &text);
-  // The newest request ended with an error instead of a text; the text is empty.
-  void generation_failed(const QString &error);
 
 private Q_SLOTS:
   // On this object's thread: takes what the runner thread handed over.

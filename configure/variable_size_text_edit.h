@@ -18,7 +18,6 @@ public:
 
   explicit VariableSizeTextEdit(QWidget *parent = nullptr);
 
-  bool shows_whitespace() const { return show_whitespace_; }
   // Shows the marks at once while the edit is not focused, or takes them away.
   void set_show_whitespace(bool show);
   // Loads the owner's value as plain text; no textChanged reaches the owner.
