@@ -219,6 +219,9 @@ bool ItemPartBaseDraw::step_animation(std::int64_t now) {
 void ItemPartBaseDraw::slide_in_from_left() {
   from_ = to_;
   from_.cx = to_.w / 2;
+  // A new chip stands at the start of its slide at once: until the first
+  // step it would otherwise be painted where it was made, over the palette.
+  rect_ = QRectF(from_.cx - from_.w / 2, from_.cy - from_.h / 2, from_.w, from_.h);
 }
 
 QRect ItemPartBaseDraw::update_rect() const {

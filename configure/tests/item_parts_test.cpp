@@ -208,6 +208,7 @@ TEST_F(Chips, Animation) {
 
   ASSERT_TRUE(chip->animate_to(QRectF(200, 36, 50, 60), 3000));
   chip->slide_in_from_left();
+  EXPECT_EQ(chip->rect(), QRectF(0, 36, 50, 60)); // at the slide's start before any step
   chip->step_animation(3000);
   EXPECT_DOUBLE_EQ(chip->rect().x(), 0);
   EXPECT_DOUBLE_EQ(chip->rect().y(), 36);
@@ -263,6 +264,20 @@ protected:
   std::unique_ptr<ItemPartsContainerWidget> container;
   std::shared_ptr<ItemPartsList> list;
 };
+
+// Another command's chips slide in along their own row; not one is painted
+// over the palette before the first step of its slide.
+TEST_F(Parts, ANewListsChipsStartOnTheirOwnRow) {
+  auto other = std::make_shared<ItemPartsList>();
+  other->push_back(text_part(u"a"));
+  other->push_back(text_part(u"b"));
+  container->set_parts_list(other);
+  ASSERT_EQ(row().part_chips().size(), 2u);
+  for (const auto &chip : row().part_chips()) {
+    EXPECT_DOUBLE_EQ(chip->rect().y(), ItemPartsWidget::part_chips_top);
+    EXPECT_DOUBLE_EQ(chip->rect().x(), 0);
+  }
+}
 
 TEST_F(Parts, GeometryOfTheRow) {
   EXPECT_EQ(row().sizeHint().height(), 104);
