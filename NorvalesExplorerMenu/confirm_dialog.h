@@ -24,7 +24,6 @@ public:
 
   INT_PTR show(HWND owner);
   bool suppress() const { return suppress_; }
-  const std::u16string &counts_text() const { return counts_text_; }
 
   // Geometry of the white header band and its picture at a DPI.
   static int band_height(std::uint32_t dpi);

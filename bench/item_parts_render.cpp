@@ -3,7 +3,7 @@
 // then a subfolders listing of a chain of LEVELS folders with the nesting at its bound.
 // Prints items per second for the first and the seconds taken for the second. Build it
 // against a native build's libraries:
-//   g++ -std=c++20 -O2 -I. bench/item_parts_render.cpp BUILD/core/libpelorin_core.a \
+//   g++ -std=c++20 -O2 -I. bench/item_parts_render.cpp BUILD/core/libpelorin_core.a
 //       BUILD/third_party/libpelorin_json.a -lcrypto -pthread -o item-parts-render
 #include "commands/no_abort_pelorin_runner.h"
 #include "core/item_part_auto_number.h"

@@ -3,7 +3,7 @@
 // default), the case whose backtracking is exponential. Goal: under 1 s in
 // total. Prints the seconds taken and how many names matched (none). Build it
 // against a native build's libraries:
-//   g++ -std=c++20 -O2 -I. bench/regex_filter.cpp BUILD/core/libpelorin_core.a \
+//   g++ -std=c++20 -O2 -I. bench/regex_filter.cpp BUILD/core/libpelorin_core.a
 //       BUILD/third_party/libpelorin_json.a -lcrypto -pthread -o regex-filter
 #include "core/item_filter.h"
 

@@ -44,7 +44,6 @@ public:
   const std::vector<std::u16string> &extensions() const { return extensions_; }
 
   void set_mode(FilterMode mode);
-  void set_action(FilterAction action) { action_ = action; }
   void set_pattern(std::u16string pattern);
 
   // An empty pattern matches every name. Not safe to call on one filter

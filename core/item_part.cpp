@@ -61,14 +61,6 @@ template <typename... Args> std::unique_ptr<ItemPartBase> make_part(int type, co
 
 } // namespace
 
-const ItemPartBase::TypeName *ItemPartBase::type_table_begin() {
-  return std::begin(type_table);
-}
-
-const ItemPartBase::TypeName *ItemPartBase::type_table_end() {
-  return std::end(type_table);
-}
-
 const char *ItemPartBase::type_name(int type) {
   for (const auto &row : type_table)
     if (row.id == type) return row.name;

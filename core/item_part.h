@@ -81,9 +81,6 @@ public:
   // Same class and identical settings.
   virtual bool equals(const ItemPartBase &other) const = 0;
 
-  // The constant {id, name} table, in id order.
-  static const TypeName *type_table_begin();
-  static const TypeName *type_table_end();
   // The JSON name of a type id, or null when the id has none.
   static const char *type_name(int type);
   // The type id whose JSON name equals the text exactly, if any.
@@ -123,8 +120,6 @@ public:
   using const_reference = List::const_reference;
   using iterator = List::iterator;
   using const_iterator = List::const_iterator;
-  using reverse_iterator = List::reverse_iterator;
-  using const_reverse_iterator = List::const_reverse_iterator;
 
   ItemPartsList() = default;
   // Takes the parts as they are (shared, not copied).
@@ -144,12 +139,6 @@ public:
   iterator end() noexcept { return parts_.end(); }
   const_iterator begin() const noexcept { return parts_.begin(); }
   const_iterator end() const noexcept { return parts_.end(); }
-  const_iterator cbegin() const noexcept { return parts_.cbegin(); }
-  const_iterator cend() const noexcept { return parts_.cend(); }
-  reverse_iterator rbegin() noexcept { return parts_.rbegin(); }
-  reverse_iterator rend() noexcept { return parts_.rend(); }
-  const_reverse_iterator rbegin() const noexcept { return parts_.rbegin(); }
-  const_reverse_iterator rend() const noexcept { return parts_.rend(); }
 
   bool empty() const noexcept { return parts_.empty(); }
   size_type size() const noexcept { return parts_.size(); }
@@ -174,13 +163,8 @@ public:
     return parts_.insert(position, first, last);
   }
   iterator erase(const_iterator position) { return parts_.erase(position); }
-  iterator erase(const_iterator first, const_iterator last) { return parts_.erase(first, last); }
   template <class Iterator> void assign(Iterator first, Iterator last) {
     parts_.assign(first, last);
-  }
-  // Moves one part of `other` (which may be this list) before `position`.
-  void splice(const_iterator position, ItemPartsList &other, const_iterator part) {
-    parts_.splice(position, other.parts_, part);
   }
   void swap(ItemPartsList &other) noexcept { parts_.swap(other.parts_); }
   void reverse() noexcept { parts_.reverse(); }

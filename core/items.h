@@ -39,11 +39,6 @@ struct NVItemInfo {
              std::uint64_t accessed, std::uint64_t size, std::int32_t folder, bool link);
   // A folder with zero times, as a network share found on a server.
   explicit NVItemInfo(std::u16string name);
-
-  void set_modified(std::uint64_t time) { modified = time; }
-  void set_created(std::uint64_t time) { created = time; }
-  void set_accessed(std::uint64_t time) { accessed = time; }
-  void set_size(std::uint64_t bytes) { size = bytes; }
 };
 
 // A node of the tree. The property and checksum caches are guarded by the

@@ -88,7 +88,6 @@ public:
   // program) turns it off: the walk's memory then follows the tree's depth and
   // width, not its count of files.
   void set_keeps_listings(bool keeps) { keeps_listings_ = keeps; }
-  bool keeps_listings() const { return keeps_listings_; }
 
   // Folders whose listing failed during the last expand_folders, by full path,
   // for callers that report them.
