@@ -226,6 +226,12 @@ NVItemFile::NVItemFile(NVItemInfo &&info) : NVItemBase(std::move(info)) {}
 
 // --- NVItemFolder -----------------------------------------------------------
 
+std::uint64_t NVItemFolder::next_serial() {
+  // Workers make folders at once; only uniqueness matters, not order.
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 NVItemFolder::NVItemFolder(const std::u16string &name) : NVItemBase(NVItemInfo(name)) {}
 
 NVItemFolder::NVItemFolder(const NVItemInfo &info) : NVItemBase(info) {}

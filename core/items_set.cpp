@@ -159,7 +159,10 @@ public:
 
   // The folder's listing: a worker's result, waited for while a worker makes
   // it, or made here when no worker has started it (or it was not requested).
-  Listing take(const NVItemFolder &folder, const std::u16string &path) {
+  // queued_ahead tells whether the worker has queued the subfolders the walk
+  // enters, so that the walk need not request them.
+  Listing take(const NVItemFolder &folder, const std::u16string &path, bool &queued_ahead) {
+    queued_ahead = false;
     std::unique_lock<std::mutex> guard(lock_);
     const auto found = jobs_.find(&folder);
     if (found == jobs_.end() || found->second.state == Job::Queued) {
@@ -175,6 +178,7 @@ public:
     awaited_ = nullptr;
     Listing listing = std::move(found->second.listing);
     const std::exception_ptr error = found->second.error;
+    queued_ahead = found->second.fresh && listing && !error;
     const bool was_full = !has_room();
     waiting_entries_ -= found->second.entries;
     jobs_.erase(found);
@@ -587,11 +591,13 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     // again: one that holds items placed by selected paths keeps them, since
     // the selection still points into it.
     const bool release = walk.release_listings && !folder.is_loaded() && folder.children().empty();
+    bool queued_ahead = false;
     if (!folder.is_loaded()) {
       const std::u16string path = folder.full_path();
       runner.scanning_folder(path);
-      const bool listed = walk.prefetch ? folder.place_children(walk.prefetch->take(folder, path))
-                                        : folder.load_children();
+      const bool listed =
+          walk.prefetch ? folder.place_children(walk.prefetch->take(folder, path, queued_ahead))
+                        : folder.load_children();
       if (!listed) {
         unlisted_folders_.push_back(path);
         runner.unread(PelorinRunner::Unread::Folder, path, {});
@@ -601,7 +607,10 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     for (const auto &[name_key, child] : folder.children())
       if (enters_subfolder(*child, depth, max_depth, folder_filter))
         level.entered.push_back(static_cast<NVItemFolder *>(child.get()));
-    if (walk.prefetch) walk.prefetch->request(walk.key, depth + 1, level.entered);
+    // Each request takes the look-ahead's lock: none when there is nothing to
+    // ask for.
+    if (walk.prefetch && !queued_ahead && !level.entered.empty())
+      walk.prefetch->request(walk.key, depth + 1, level.entered);
     levels.push_back(std::move(level));
   };
 
