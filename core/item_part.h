@@ -31,6 +31,19 @@ struct GenerateContext {
   std::u16string output;
   // The running counter of the auto-number parts.
   std::uint64_t counter = 0;
+  // What a path part last wrote before an item's own name: the items of one
+  // folder come one after another and share it. It holds for the part and
+  // the folder (by its serial number, which no later folder has) it was made
+  // for.
+  struct PathPrefix {
+    const void *part = nullptr;
+    const void *parent = nullptr;
+    std::uint64_t parent_serial = 0;
+    std::u16string separator;
+    std::int32_t limit = 0;
+    std::u16string text;
+  };
+  PathPrefix path_prefix;
 
   GenerateContext() = default;
   GenerateContext(FolderContentsSource *command_, PelorinRunner *runner_)

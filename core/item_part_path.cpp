@@ -117,10 +117,40 @@ std::u16string ItemPartPath::path_text(const NVItemBase &item) const {
 void ItemPartPath::generate(GenerateContext &context, NVItemBase &item, int) const {
   // The usual full path is written straight into the output, with no text of
   // its own per item.
-  if (path_type_ == FullPath)
-    item.append_full_path(context.output, separator_text_, own_limit(), false, case_type_);
-  else
+  if (path_type_ != FullPath) {
     context.append(path_text(item));
+    return;
+  }
+  // Below a drive or server the text before the name depends on the folder
+  // alone, so an item of the folder the last one lay in takes it as it was.
+  // Converted case is built in full: only the name is known to be the
+  // item's own there.
+  const NVItemFolder *parent = item.parent();
+  const bool shares_prefix = parent && !item.is_top_level() && case_type_ == CaseType::Unchanged;
+  const std::int32_t limit = own_limit();
+  auto &kept = context.path_prefix;
+  if (shares_prefix && kept.part == this && kept.parent == parent &&
+      kept.parent_serial == parent->serial() && kept.limit == limit &&
+      kept.separator == separator_text_) {
+    context.output += kept.text;
+    context.output += item.name();
+    return;
+  }
+  const std::size_t start = context.output.size();
+  item.append_full_path(context.output, separator_text_, limit, false, case_type_);
+  const std::size_t length = context.output.size() - start;
+  const std::u16string &name = item.name();
+  // A prefix of fewer than two units could take part in the doubling of a
+  // leading "\\" with the name's own first unit: such a path is built again.
+  if (shares_prefix && length >= name.size() + 2 &&
+      context.output.compare(context.output.size() - name.size(), name.size(), name) == 0) {
+    kept.part = this;
+    kept.parent = parent;
+    kept.parent_serial = parent->serial();
+    kept.separator = separator_text_;
+    kept.limit = limit;
+    kept.text.assign(context.output, start, length - name.size());
+  }
 }
 
 void ItemPartPath::assign(const ItemPartBase &other) {

@@ -226,6 +226,12 @@ NVItemFile::NVItemFile(NVItemInfo &&info) : NVItemBase(std::move(info)) {}
 
 // --- NVItemFolder -----------------------------------------------------------
 
+std::uint64_t NVItemFolder::next_serial() {
+  // Workers make folders at once; only uniqueness matters, not order.
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 NVItemFolder::NVItemFolder(const std::u16string &name) : NVItemBase(NVItemInfo(name)) {}
 
 NVItemFolder::NVItemFolder(const NVItemInfo &info) : NVItemBase(info) {}
@@ -237,8 +243,10 @@ namespace {
 // -1, 0 or 1 as the names lower-cased compare, the shorter of two with a
 // common start first.
 int compare_folded(std::u16string_view a, std::u16string_view b) {
+  // Names compared here mostly share a start: equal units need no folding.
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] == b[i]) continue;
     const char16_t x = unicode::to_lower(a[i]);
     const char16_t y = unicode::to_lower(b[i]);
     if (x != y) return x < y ? -1 : 1;

@@ -203,6 +203,10 @@ public:
 
   bool is_loaded() const { return loaded_; }
   const ChildMap &children() const { return children_; }
+  // A number that no other folder of the process has had, or will have, so
+  // that text kept for a folder can be told from a later folder made where
+  // it lay in memory.
+  std::uint64_t serial() const { return serial_; }
 
   // The child of that name: the exact spelling when present, else the first
   // child whose name differs only in letter case; empty when there is none.
@@ -247,7 +251,10 @@ private:
   // once the folder is listed, a case variant of the name.
   void insert_unless_taken(const std::shared_ptr<NVItemBase> &item);
 
+  static std::uint64_t next_serial();
+
   bool loaded_ = false;
+  std::uint64_t serial_ = next_serial();
   ChildMap children_;
 };
 

@@ -155,13 +155,19 @@ public:
 
   // The folder's listing: a worker's result, waited for while a worker makes
   // it, or made here when no worker has started it (or it was not requested).
-  Listing take(const NVItemFolder &folder, const std::u16string &path) {
+  // queued_ahead tells whether the worker has queued the subfolders the walk
+  // enters, so that the walk need not request them.
+  Listing take(const NVItemFolder &folder, const std::u16string &path, bool &queued_ahead) {
+    queued_ahead = false;
     std::unique_lock<std::mutex> guard(lock_);
     const auto found = jobs_.find(&folder);
     if (found == jobs_.end() || found->second.state == Job::Queued) {
+      // Freed once the lock is let go, as everything the lock need not cover.
+      Queue::node_type queued;
+      Jobs::node_type dropped;
       if (found != jobs_.end()) {
-        queue_.erase(found->second.key);
-        jobs_.erase(found);
+        queued = queue_.extract(found->second.key);
+        dropped = jobs_.extract(found);
       }
       guard.unlock();
       return prepared_listing(folder, path);
@@ -171,9 +177,10 @@ public:
     awaited_ = nullptr;
     Listing listing = std::move(found->second.listing);
     const std::exception_ptr error = found->second.error;
+    queued_ahead = found->second.fresh && listing && !error;
     const bool was_full = !has_room();
     waiting_entries_ -= found->second.entries;
-    jobs_.erase(found);
+    const Jobs::node_type done = jobs_.extract(found);
     --waiting_;
     guard.unlock();
     // A listing taken from a full look-ahead frees room: wake a worker for it,
@@ -207,12 +214,19 @@ private:
   // lock_ held.
   void queue(const NVItemFolder *folder, std::u16string path, const Key &key, std::int32_t depth,
              bool fresh) {
-    Job &job = jobs_[folder];
+    add_job(jobs_, queue_, folder, std::move(path), key, depth, fresh);
+  }
+
+  using Jobs = std::unordered_map<const NVItemFolder *, Job>;
+  using Queue = std::map<Key, const NVItemFolder *>;
+  static void add_job(Jobs &jobs, Queue &queue, const NVItemFolder *folder, std::u16string path,
+                      const Key &key, std::int32_t depth, bool fresh) {
+    Job &job = jobs[folder];
     job.path = std::move(path);
     job.key = key;
     job.depth = depth;
     job.fresh = fresh;
-    queue_.emplace(key, folder);
+    queue.emplace(key, folder);
   }
 
   // lock_ held. As many workers as usable processors, never more than the
@@ -254,45 +268,50 @@ private:
       for (;;) {
         work_ready_.wait(guard, [&] { return stopping_ || (!queue_.empty() && has_room()); });
         if (stopping_) return;
-        const auto next = queue_.begin();
-        folder = next->second;
-        queue_.erase(next);
+        Queue::node_type taken = queue_.extract(queue_.begin());
+        folder = taken.mapped();
         const auto found = jobs_.find(folder);
         if (found == jobs_.end() || found->second.state != Job::Queued) continue;
         job = &found->second; // stays in place: the walk erases only queued or done jobs
         job->state = Job::Running;
-        const Key key = job->key;
-        const std::int32_t depth = job->depth;
-        const bool fresh = job->fresh;
         guard.unlock();
+        // Everything below until the lock is taken again touches only this job,
+        // which nobody else changes while it runs; the workers and the walk
+        // wait on one lock, so nothing is made or freed while it is held.
+        taken = {};
+        const std::int32_t depth = job->depth;
         Listing listing;
         std::exception_ptr error;
-        std::vector<std::pair<const NVItemFolder *, std::u16string>> ahead;
+        Jobs ahead_jobs;
+        Queue ahead_queue;
         try {
           // The path stays as it is while the job runs: no copy is needed.
           listing = prepared_listing(*folder, job->path);
-          if (listing && fresh)
-            for (const auto &[name_key, child] : *listing)
-              if (enters_subfolder(*child, depth, max_depth_, filter_used))
-                ahead.emplace_back(static_cast<const NVItemFolder *>(child.get()),
-                                   child->full_path());
+          if (listing && job->fresh) {
+            std::uint32_t place = 0;
+            for (const auto &[name_key, child] : *listing) {
+              if (!enters_subfolder(*child, depth, max_depth_, filter_used)) continue;
+              const auto *subfolder = static_cast<const NVItemFolder *>(child.get());
+              Key key = job->key;
+              key.push_back(place++);
+              add_job(ahead_jobs, ahead_queue, subfolder, child->full_path(), key, depth + 1, true);
+            }
+          }
         } catch (...) {
           error = std::current_exception();
-          ahead.clear();
+          ahead_jobs.clear();
+          ahead_queue.clear();
         }
+        const std::size_t ahead = ahead_queue.size();
         guard.lock();
-        Key child_key = key;
-        child_key.push_back(0);
-        for (std::size_t i = 0; i < ahead.size(); ++i) {
-          child_key.back() = static_cast<std::uint32_t>(i);
-          queue(ahead[i].first, std::move(ahead[i].second), child_key, depth + 1, true);
-        }
+        jobs_.merge(ahead_jobs);
+        queue_.merge(ahead_queue);
         finish(*job, folder, std::move(listing), error);
         job = nullptr;
-        if (!ahead.empty()) {
+        if (ahead != 0) {
           start_workers();
           // This worker takes one of them itself.
-          wake(ahead.size() - 1);
+          wake(ahead - 1);
         }
       }
     } catch (...) {
@@ -323,8 +342,8 @@ private:
   std::mutex lock_;
   std::condition_variable work_ready_; // queued work or room for a finished listing
   std::condition_variable job_done_;   // the listing the walk waits for is made
-  std::map<Key, const NVItemFolder *> queue_;
-  std::unordered_map<const NVItemFolder *, Job> jobs_;
+  Queue queue_;
+  Jobs jobs_;
   std::vector<std::thread> threads_;
   std::size_t waiting_ = 0;         // done jobs not yet taken
   std::size_t waiting_entries_ = 0; // the entries of their listings
@@ -583,11 +602,13 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     // again: one that holds items placed by selected paths keeps them, since
     // the selection still points into it.
     const bool release = walk.release_listings && !folder.is_loaded() && folder.children().empty();
+    bool queued_ahead = false;
     if (!folder.is_loaded()) {
       const std::u16string path = folder.full_path();
       runner.scanning_folder(path);
-      const bool listed = walk.prefetch ? folder.place_children(walk.prefetch->take(folder, path))
-                                        : folder.load_children();
+      const bool listed =
+          walk.prefetch ? folder.place_children(walk.prefetch->take(folder, path, queued_ahead))
+                        : folder.load_children();
       if (!listed) {
         unlisted_folders_.push_back(path);
         runner.unread(PelorinRunner::Unread::Folder, path, {});
@@ -597,7 +618,10 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     for (const auto &[name_key, child] : folder.children())
       if (enters_subfolder(*child, depth, max_depth, folder_filter))
         level.entered.push_back(static_cast<NVItemFolder *>(child.get()));
-    if (walk.prefetch) walk.prefetch->request(walk.key, depth + 1, level.entered);
+    // Each request takes the look-ahead's lock: none when there is nothing to
+    // ask for.
+    if (walk.prefetch && !queued_ahead && !level.entered.empty())
+      walk.prefetch->request(walk.key, depth + 1, level.entered);
     levels.push_back(std::move(level));
   };
 

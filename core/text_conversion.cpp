@@ -154,8 +154,18 @@ void split_ascii_runs(std::u16string_view text, Ascii &&ascii, Other &&other) {
 } // namespace
 
 std::string utf8_encode(std::u16string_view text) {
-  // Output texts run to megabytes, mostly ASCII: count the bytes, then write
-  // them in place, ASCII blocks whole.
+  // Output texts run to megabytes, mostly ASCII. Text that is all ASCII is
+  // found so in one pass the compiler makes wide, and copied in another.
+  char16_t any = 0;
+  for (const char16_t unit : text)
+    any |= unit;
+  if (any < 0x80) {
+    std::string out(text.size(), '\0');
+    std::transform(text.begin(), text.end(), out.begin(),
+                   [](char16_t unit) { return static_cast<char>(unit); });
+    return out;
+  }
+  // Otherwise count the bytes, then write them in place, ASCII blocks whole.
   std::size_t length = 0;
   split_ascii_runs(
       text, [&](std::u16string_view run) { length += run.size(); },

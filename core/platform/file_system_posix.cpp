@@ -333,21 +333,46 @@ private:
 #endif
 };
 
-// a < b by UTF-16 code units as unsigned numbers, the shorter of two texts
-// with a common prefix first: as std::u16string compares, but four units at a
-// time, since names in one folder often share a long prefix.
-bool less_in_code_units(const std::u16string &a, const std::u16string &b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  std::size_t i = 0;
-  for (; i + 4 <= common; i += 4) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a.data() + i, sizeof x);
-    std::memcpy(&y, b.data() + i, sizeof y);
-    if (x != y) break;
+// The entries in the order of their names' UTF-16 code units as unsigned
+// numbers, the shorter of two names with a common start first (as
+// std::u16string compares). Names of one folder often share a long start
+// ("file0001.txt", "file0002.txt"), so each is sorted first by the four units
+// after the start all share, packed into one number whose order is theirs;
+// only names equal there are compared whole.
+void sort_by_name(std::vector<DirectoryEntry> &entries) {
+  if (entries.size() < 2) return;
+  const std::u16string &first = entries.front().name;
+  std::size_t shared = first.size();
+  for (const DirectoryEntry &entry : entries) {
+    const std::u16string &name = entry.name;
+    std::size_t i = 0;
+    const std::size_t end = std::min(shared, name.size());
+    while (i < end && name[i] == first[i])
+      ++i;
+    shared = i;
   }
-  for (; i < common; ++i)
-    if (a[i] != b[i]) return a[i] < b[i];
-  return a.size() < b.size();
+  struct Place {
+    std::uint64_t units;
+    std::uint32_t index;
+  };
+  std::vector<Place> places(entries.size());
+  for (std::uint32_t index = 0; index < places.size(); ++index) {
+    const std::u16string &name = entries[index].name;
+    // A name that ends there is padded with 0, below every unit a name holds.
+    std::uint64_t units = 0;
+    for (std::size_t i = shared; i < shared + 4; ++i)
+      units = (units << 16) | (i < name.size() ? name[i] : 0u);
+    places[index] = {units, index};
+  }
+  std::sort(places.begin(), places.end(), [&](const Place &a, const Place &b) {
+    if (a.units != b.units) return a.units < b.units;
+    return entries[a.index].name < entries[b.index].name;
+  });
+  std::vector<DirectoryEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const Place &place : places)
+    sorted.push_back(std::move(entries[place.index]));
+  entries = std::move(sorted);
 }
 
 } // namespace
@@ -371,19 +396,8 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
     if (data) found.push_back({text_from_posix_bytes(name, true), *data, attributes_known});
   });
   if (!complete) return std::nullopt;
-  // Sorted through their places: moving the entries themselves about costs
-  // more than comparing their names.
-  std::vector<std::uint32_t> order(found.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i)
-    order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return less_in_code_units(found[a].name, found[b].name);
-  });
-  std::vector<DirectoryEntry> entries;
-  entries.reserve(found.size());
-  for (const std::uint32_t i : order)
-    entries.push_back(std::move(found[i]));
-  return entries;
+  sort_by_name(found);
+  return found;
 }
 
 bool entry_exists(const std::u16string &long_path, std::error_code &error) {

@@ -130,6 +130,65 @@ TEST_F(PathPartTest, CaseConvertsEachNameButNotTheSeparator) {
   EXPECT_EQ(text(ItemPartPath::DriveLetterOnly, file), u"C");
 }
 
+// One run writes many items with one context, and the part reuses the text
+// before a name for the next item of the same folder: every item must still
+// get its own full path, whatever came before it.
+TEST_F(PathPartTest, ItemsWrittenInARowEachGetTheirOwnPath) {
+  struct Row {
+    std::u16string folder, name, separator;
+    int parents;
+  };
+  const Row rows[] = {
+      {u"C:\\Docs", u"a.txt", u"\\\\", 0},
+      {u"C:\\Docs", u"b.txt", u"\\\\", 0},
+      {u"C:\\Docs", u"c.txt", u"/", 0},
+      {u"C:\\Docs\\Sub", u"a.txt", u"/", 0},
+      {u"C:\\Docs", u"d.txt", u"/", 2},
+      {u"C:\\Docs", u"e.txt", u"/", 1},
+      {u"\\\\srv\\share", u"a.txt", u"/", 0},
+      {u"\\\\srv\\share", u"b.txt", u"/", 0},
+      {u"\\\\srv\\share", u"c.txt", u"\\\\", 0},
+      {u"\\\\srv", u"share", u"/", 0},
+      {u"C:", u"x.txt", u"\\\\", 0},
+      {u"C:", u"y.txt", u"\\\\", 0},
+  };
+  RecordingRunner runner;
+  GenerateContext context(nullptr, &runner);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row &row = rows[i];
+    SCOPED_TRACE(i);
+    NVItemBase &of = tree.item(row.folder, row.name);
+    part.set_separator_text(row.separator);
+    part.set_limit_num_parents(row.parents != 0);
+    part.set_num_parents(row.parents);
+    context.output.clear();
+    part.generate(context, of, 0);
+    EXPECT_EQ(context.output, of.full_path(row.separator, row.parents == 0 ? 0 : row.parents + 1));
+  }
+}
+
+// A folder let go during a run may leave its memory to a new folder of
+// another path: the text kept for the old one must not be taken for it.
+TEST(ItemPartPath, AFolderMadeWhereAnotherLayGetsItsOwnPath) {
+  ItemPartPath part;
+  RecordingRunner runner;
+  GenerateContext context(nullptr, &runner);
+  auto root = std::make_shared<NVItemFolder>(std::u16string());
+  auto drive = root->add_folder(u"C:");
+  const auto write = [&](const std::u16string &folder_name) {
+    auto folder = drive->add_folder(folder_name);
+    auto file = folder->add_child(NVItemInfo(u"a.txt", 0, 0, 0, 1, 0, false));
+    context.output.clear();
+    part.generate(context, *file, 0);
+    return std::make_pair(static_cast<const void *>(folder.get()), context.output);
+  };
+  const auto first = write(u"one");
+  drive->release_children();
+  const auto second = write(u"two");
+  EXPECT_EQ(first.second, u"C:\\one\\a.txt");
+  EXPECT_EQ(second.second, u"C:\\two\\a.txt");
+}
+
 TEST(ItemPartPathJson, LegacyIncludeItemNameDecidesOnlyWithoutPathType) {
   struct Row {
     const char *json;

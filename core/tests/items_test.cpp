@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -476,5 +477,64 @@ TEST_F(ListedFolder, LinkToFolderIsListedAsLinkedFolder) {
   EXPECT_EQ(link->link_target(), temp.windows_path(u"target"));
   EXPECT_EQ(folder->find_child(u"target")->link_target(), u"");
 }
+
+// Children are ordered as the texts "name lower-cased, NUL, name" compare: by
+// lower-cased name with the shorter of two first, and names that differ only
+// in case side by side in the order of their code units.
+TEST(ChildOrder, AsTheNameLowerCasedThenTheNameItself) {
+  struct Row {
+    std::u16string a, b;
+    bool a_first;
+  };
+  const Row rows[] = {
+      {u"a", u"B", true},
+      {u"B", u"a", false},
+      {u"A", u"a", true},
+      {u"a", u"A", false},
+      {u"ab", u"a", false},
+      {u"a", u"AB", true},
+      {u"Ab", u"aB", true},
+      {u"a.txt", u"a", false},
+      {u"\u00c9", u"\u00e9", true},
+      {u"\u00e9", u"f", false},
+      {u"x\U0001F600", u"x\uE000", true},
+      {u"same", u"same", false},
+  };
+  const NVItemFolder::ChildOrder less;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(narrow(row.a) + " / " + narrow(row.b));
+    EXPECT_EQ(less(row.a, row.b), row.a_first);
+  }
+  // A folder's children come in that order whatever order they were added in.
+  NVItemFolder folder(u"f");
+  for (const char16_t *name : {u"b", u"A", u"a", u"AB", u"ab", u"B"})
+    folder.add_folder(name);
+  std::vector<std::u16string> names;
+  for (const auto &[key, child] : folder.children())
+    names.push_back(child->name());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"a", u"AB", u"ab", u"B", u"b"}));
+}
+
+#if !defined(_WIN32)
+// The stand-in lists a folder in the order of its names' UTF-16 code units
+// (as std::u16string compares), whatever order the file system keeps: names
+// that share a long start, names that begin others, and names past the
+// basic plane, which sort below U+E000 and up as surrogates.
+TEST(ListFolder, StandInGivesNamesInCodeUnitOrder) {
+  TempFolder temp;
+  const std::vector<std::u16string> names = {
+      u"file0010.txt",     u"file001.txt",  u"file0009.txt", u"File0001.txt", u"file",
+      u"file0010.txt.bak", u"fi",           u"zz",           u"\u00e9.txt",   u"\U0001F600.txt",
+      u"\uE000.txt",       u"file0010.txs", u"file0010"};
+  for (const auto &name : names)
+    temp.write_file(name, "x");
+  std::vector<std::u16string> listed;
+  for (const auto &entry : list_folder(temp.windows_path()))
+    listed.push_back(entry.name);
+  std::vector<std::u16string> expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+}
+#endif
 
 } // namespace
