@@ -129,8 +129,7 @@ int run_steps(const std::vector<std::u16string> &args) {
   return 0;
 }
 
-// Expands a wildcard in the last component of an absolute path; true when it
-// yielded at least one path.
+// expand_path_argument with the argument made absolute already.
 bool expand_full_path(const std::u16string &path, std::vector<std::u16string> &output) {
   if (!has_wildcard(path)) {
     output.push_back(path);
@@ -296,6 +295,10 @@ std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &argu
       write_error("Warning: No files matched '" + utf8_encode(arguments[i]) + "'.\n");
   }
   return output;
+}
+
+bool expand_path_argument(const std::u16string &argument, std::vector<std::u16string> &output) {
+  return expand_full_path(platform::full_path(argument).value_or(argument), output);
 }
 
 std::string encode_text(std::u16string_view text, OutputEncoding encoding) {

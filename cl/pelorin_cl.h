@@ -36,6 +36,10 @@ void read_paths_from_stdin(std::vector<std::u16string> &paths);
 
 std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &arguments);
 
+// Makes the argument absolute and expands a wildcard in its last component.
+// True when it yielded at least one path.
+bool expand_path_argument(const std::u16string &argument, std::vector<std::u16string> &output);
+
 // The bytes `text` becomes in `encoding` (no byte-order mark, no line-end
 // translation).
 std::string encode_text(std::u16string_view text, OutputEncoding encoding);
