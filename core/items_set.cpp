@@ -592,11 +592,15 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     std::vector<NVItemFolder *> entered;         // its subfolders to enter, in order
     std::size_t next_entered = 0;
     bool release = false; // emptied again once walked
+    // Whether entered was made. A folder whose subfolders the look-ahead
+    // need not be asked for has each tested as the walk reaches it, which
+    // spares a pass over a large listing.
+    bool listed_entered = false;
   };
   std::vector<Level> levels;
 
-  // Lists the folder when needed and decides once, for the listing ahead and
-  // the walk alike, which of its subfolders are entered.
+  // Lists the folder when needed and, when the listing ahead is to be asked
+  // for them, decides once which of its subfolders are entered.
   const auto open_level = [&](NVItemFolder &folder, std::int32_t depth) {
     // Only a folder whose every child comes from its listing is emptied
     // again: one that holds items placed by selected paths keeps them, since
@@ -615,13 +619,15 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
       }
     }
     Level level{&folder, depth, folder.children().begin(), {}, 0, release};
-    for (const auto &[name_key, child] : folder.children())
-      if (enters_subfolder(*child, depth, max_depth, folder_filter))
-        level.entered.push_back(static_cast<NVItemFolder *>(child.get()));
-    // Each request takes the look-ahead's lock: none when there is nothing to
-    // ask for.
-    if (walk.prefetch && !queued_ahead && !level.entered.empty())
-      walk.prefetch->request(walk.key, depth + 1, level.entered);
+    if (walk.prefetch && !queued_ahead) {
+      level.listed_entered = true;
+      for (const auto &[name_key, child] : folder.children())
+        if (enters_subfolder(*child, depth, max_depth, folder_filter))
+          level.entered.push_back(static_cast<NVItemFolder *>(child.get()));
+      // Each request takes the look-ahead's lock: none when there is nothing
+      // to ask for.
+      if (!level.entered.empty()) walk.prefetch->request(walk.key, depth + 1, level.entered);
+    }
     levels.push_back(std::move(level));
   };
 
@@ -641,8 +647,11 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     const auto &child = level.next->second;
     ++level.next;
     if (child->is_folder()) {
-      if (level.next_entered < level.entered.size() &&
-          level.entered[level.next_entered] == child.get()) {
+      const bool enter = level.listed_entered
+                             ? level.next_entered < level.entered.size() &&
+                                   level.entered[level.next_entered] == child.get()
+                             : enters_subfolder(*child, level.depth, max_depth, folder_filter);
+      if (enter) {
         walk.key.push_back(static_cast<std::uint32_t>(level.next_entered));
         ++level.next_entered;
         open_level(static_cast<NVItemFolder &>(*child), level.depth + 1); // level may move

@@ -155,14 +155,29 @@ void split_ascii_runs(std::u16string_view text, Ascii &&ascii, Other &&other) {
 
 std::string utf8_encode(std::u16string_view text) {
   // Output texts run to megabytes, mostly ASCII. Text that is all ASCII is
-  // found so in one pass the compiler makes wide, and copied in another.
-  char16_t any = 0;
-  for (const char16_t unit : text)
-    any |= unit;
-  if (any < 0x80) {
+  // found so four units at a time (the mask is the same in every 16-bit
+  // lane, whatever the byte order), and copied in one more pass.
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4) {
+    std::uint64_t units;
+    std::memcpy(&units, text.data() + i, sizeof units);
+    high |= units;
+  }
+  for (; i < text.size(); ++i)
+    high |= text[i];
+  if ((high & 0xFF80FF80FF80FF80u) == 0) {
     std::string out(text.size(), '\0');
-    std::transform(text.begin(), text.end(), out.begin(),
-                   [](char16_t unit) { return static_cast<char>(unit); });
+    // Eight units to a store, which compilers turn into a few wide moves.
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+      char bytes[8];
+      for (std::size_t k = 0; k < 8; ++k)
+        bytes[k] = static_cast<char>(text[at + k]);
+      std::memcpy(out.data() + at, bytes, sizeof bytes);
+    }
+    for (; at < text.size(); ++at)
+      out[at] = static_cast<char>(text[at]);
     return out;
   }
   // Otherwise count the bytes, then write them in place, ASCII blocks whole.

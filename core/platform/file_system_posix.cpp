@@ -194,6 +194,14 @@ bool is_mapped_reserved(char16_t unit) {
 } // namespace
 
 std::u16string text_from_posix_bytes(std::string_view bytes, bool map_reserved) {
+  // Most names are plain ASCII with no character Windows forbids: each byte
+  // is then its own unit.
+  const auto plain = [map_reserved](char byte) {
+    return static_cast<unsigned char>(byte) < 0x80 &&
+           (!map_reserved || reserved_characters.find(byte) == std::string_view::npos);
+  };
+  if (std::all_of(bytes.begin(), bytes.end(), plain))
+    return std::u16string(bytes.begin(), bytes.end());
   std::u16string text;
   text.reserve(bytes.size());
   while (!bytes.empty()) {
