@@ -398,11 +398,13 @@ void PelorinCommand::precache_checksums(const ItemList &items, const std::set<in
   runner.status(u"Computing checksums...");
 
   const unsigned workers = worker_count(work.size(), hardware_threads());
-  std::vector<std::vector<std::tuple<NVItemBase *, int, std::u16string>>> results(workers);
   std::atomic<std::size_t> next{0};
   run_on_workers(
       workers,
-      [&](unsigned worker, const std::atomic<bool> &stop) {
+      [&](unsigned, const std::atomic<bool> &stop) {
+        // Each file is opened and closed here: with a table of its own the
+        // worker does not wait on the others' opens and closes.
+        if (workers > 1) platform::use_own_descriptor_table();
         const ChecksumAbort abort = [&] { return stop.load() || runner.aborted(); };
         while (!stop && !runner.aborted()) {
           const std::size_t index = next.fetch_add(1);
@@ -411,9 +413,11 @@ void PelorinCommand::precache_checksums(const ItemList &items, const std::set<in
           try {
             const std::u16string path = file->full_path();
             runner.scanning_folder(path);
-            std::u16string digest =
+            const std::u16string digest =
                 compute_file_checksum(path, static_cast<ChecksumType>(type), abort);
-            if (!digest.empty()) results[worker].emplace_back(file, type, std::move(digest));
+            // The item's cache has its own lock: the worker stores the
+            // digest itself, and the text pass finds it there.
+            if (!digest.empty()) file->set_checksum(type, digest);
           } catch (const std::bad_alloc &) {
             throw;
           } catch (...) {
@@ -422,8 +426,4 @@ void PelorinCommand::precache_checksums(const ItemList &items, const std::set<in
         }
       },
       starter);
-  // Only this thread writes the caches.
-  for (auto &list : results)
-    for (auto &[file, type, digest] : list)
-      file->set_checksum(type, digest);
 }

@@ -25,6 +25,8 @@ namespace {
 
 // A reader's remaining bytes when the file's size says nothing.
 constexpr std::uint64_t unknown_size = ~std::uint64_t(0);
+// Files up to this size take no read-ahead advice.
+constexpr std::uint64_t small_file_size = 256 * 1024;
 
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr std::int64_t epoch_difference = 11644473600;
@@ -462,7 +464,10 @@ bool FileReader::open(const std::u16string &long_path) {
   // non-blocking mode makes one that would wait fail instead.
   remaining_ = entry.st_size > 0 ? static_cast<std::uint64_t>(entry.st_size) : unknown_size;
 #if defined(POSIX_FADV_SEQUENTIAL)
-  posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Read-ahead only helps a file of more than one read; for the many small
+  // files of a tree the advice is a system call per file for nothing.
+  if (remaining_ == unknown_size || remaining_ > small_file_size)
+    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
   return true;
 }

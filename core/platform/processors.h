@@ -9,4 +9,12 @@ namespace platform {
 // from it do not start threads that could only take turns.
 unsigned usable_processor_count();
 
+// Gives the calling thread a descriptor table of its own (a copy of the
+// process's), for a worker that opens and closes many files: threads that
+// share one table take its lock for every open and close, and with several
+// workers that lock is where the time goes. Descriptors the thread opens
+// afterwards are its own and close with it; those it had stay shared. A
+// no-op where the system has no such thing (Windows) or refuses.
+void use_own_descriptor_table();
+
 } // namespace platform

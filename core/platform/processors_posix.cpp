@@ -1,4 +1,5 @@
-// The calling thread's affinity, as the scheduler holds it.
+// The calling thread's affinity, as the scheduler holds it, and its own
+// descriptor table.
 #include "core/platform/processors.h"
 
 #include <sched.h>
@@ -16,6 +17,13 @@ unsigned usable_processor_count() {
   // More processors than a cpu_set_t holds, or no affinity to ask about.
   const unsigned hardware = std::thread::hardware_concurrency();
   return hardware == 0 ? 1u : hardware;
+}
+
+void use_own_descriptor_table() {
+#if defined(__linux__) && defined(CLONE_FILES)
+  // A refusal leaves the shared table: slower, never wrong.
+  static_cast<void>(unshare(CLONE_FILES));
+#endif
 }
 
 } // namespace platform

@@ -16,4 +16,7 @@ unsigned usable_processor_count() {
   return hardware == 0 ? 1u : hardware;
 }
 
+// Handles have no per-table lock to escape.
+void use_own_descriptor_table() {}
+
 } // namespace platform
