@@ -19,8 +19,19 @@ unsigned usable_processor_count() {
   return hardware == 0 ? 1u : hardware;
 }
 
+// ThreadSanitizer keeps one record per descriptor number for the whole
+// process: the same number open in two tables at once looks to it like a race
+// (and trips its own checks), so under it the table stays shared.
+#if defined(__SANITIZE_THREAD__)
+#define PELORIN_SHARED_DESCRIPTOR_TABLE 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PELORIN_SHARED_DESCRIPTOR_TABLE 1
+#endif
+#endif
+
 void use_own_descriptor_table() {
-#if defined(__linux__) && defined(CLONE_FILES)
+#if defined(__linux__) && defined(CLONE_FILES) && !defined(PELORIN_SHARED_DESCRIPTOR_TABLE)
   // A refusal leaves the shared table: slower, never wrong.
   static_cast<void>(unshare(CLONE_FILES));
 #endif
