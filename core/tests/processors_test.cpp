@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <sched.h>
+#include <thread>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -31,6 +34,32 @@ TEST(Processors, FollowsTheThreadsAffinity) {
   const unsigned confined = platform::usable_processor_count();
   sched_setaffinity(0, sizeof before, &before);
   EXPECT_EQ(confined, 1u);
+}
+#endif
+
+#if defined(__linux__)
+// A hashing worker takes a table of its own: what was open before stays
+// usable on both sides, and what the worker opens stays out of the process's
+// table (and closes when the worker ends).
+TEST(Processors, AWorkersOwnDescriptorTable) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  int opened = -1;
+  bool wrote = false;
+  std::thread worker([&] {
+    platform::use_own_descriptor_table();
+    wrote = write(pipe_ends[1], "x", 1) == 1;
+    opened = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  });
+  worker.join();
+  char byte = 0;
+  EXPECT_TRUE(wrote);
+  EXPECT_EQ(read(pipe_ends[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 'x');
+  ASSERT_GE(opened, 0);
+  EXPECT_EQ(fcntl(opened, F_GETFD), -1) << "the worker's descriptor in the process's table";
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
 }
 #endif
 
