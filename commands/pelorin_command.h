@@ -136,8 +136,10 @@ public:
   void generate_item(GenerateContext &context, NVItemBase &item, int depth) override;
   // Whether every part writes from its item alone (text, name, path, size,
   // date): no counter, cache, shell or nested listing, so items can be
-  // written on several threads at once.
-  bool parts_read_only_items() const;
+  // written on several threads at once. With checksums_cached, checksum parts
+  // count too: every digest they show is in its item's cache already, which
+  // they then only read, under the item's own lock.
+  bool parts_read_only_items(bool checksums_cached = false) const;
   // The items' texts with the separator between them, appended to the output:
   // blocks of items written on worker threads, then joined in order.
   void generate_items_parallel(GenerateContext &context, const ItemList &items,
@@ -168,11 +170,13 @@ public:
   static void scan_folders_parallel(const ItemList &items, PelorinRunner &runner,
                                     const ThreadStarter &starter = {});
   // Computes the missing digests of the listed files (and, with
-  // include_folder_files, of the files below loaded listed folders).
-  static void precache_checksums(const ItemList &items, const std::set<int> &types,
+  // include_folder_files, of the files below loaded listed folders). True
+  // when every one of them is cached now: none failed and the run went on.
+  static bool precache_checksums(const ItemList &items, const std::set<int> &types,
                                  bool include_folder_files, PelorinRunner &runner,
                                  const ThreadStarter &starter = {});
-  void prepare_caches(const ItemList &items, PelorinRunner &runner) const;
+  // True when the checksum parts will find every digest in the caches.
+  bool prepare_caches(const ItemList &items, PelorinRunner &runner) const;
 
   // --- FolderContentsSource ---------------------------------------------
   const std::u16string &separator() const override { return separator_; }

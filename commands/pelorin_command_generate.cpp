@@ -138,12 +138,14 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
       listed = collect_items(items.selected());
     }
   }
-  if (!listed.empty() && !runner.aborted()) prepare_caches(listed, runner);
+  const bool checksums_cached =
+      !listed.empty() && !runner.aborted() && prepare_caches(listed, runner);
 
   GenerateContext context(this, &runner);
   const bool frame = !(no_start_end_text_if_one_item_ && listed.size() <= 1);
   if (frame) context.append(start_text_);
-  if (listed.size() >= 2 * items_per_block && read_only_items) {
+  if (listed.size() >= 2 * items_per_block &&
+      (read_only_items || (checksums_cached && parts_read_only_items(true)))) {
     generate_items_parallel(context, listed, runner);
   } else {
     bool first = true;
@@ -201,12 +203,13 @@ void PelorinCommand::generate_item(GenerateContext &context, NVItemBase &item, i
   }
 }
 
-bool PelorinCommand::parts_read_only_items() const {
-  const auto reads_only_item = [](const ItemPartsList &parts) {
-    return std::all_of(parts.begin(), parts.end(), [](const auto &part) {
+bool PelorinCommand::parts_read_only_items(bool checksums_cached) const {
+  const auto reads_only_item = [checksums_cached](const ItemPartsList &parts) {
+    return std::all_of(parts.begin(), parts.end(), [checksums_cached](const auto &part) {
       const auto type = part->type();
       return type == ItemPartBase::Text || type == ItemPartBase::Name ||
-             type == ItemPartBase::Path || type == ItemPartBase::Size || type == ItemPartBase::Date;
+             type == ItemPartBase::Path || type == ItemPartBase::Size ||
+             type == ItemPartBase::Date || (checksums_cached && type == ItemPartBase::Checksum);
     });
   };
   return reads_only_item(*file_parts_) &&
@@ -327,13 +330,13 @@ void PelorinCommand::scan_parts(const ItemPartsList &parts, CacheNeeds &needs) {
   }
 }
 
-void PelorinCommand::prepare_caches(const ItemList &items, PelorinRunner &runner) const {
+bool PelorinCommand::prepare_caches(const ItemList &items, PelorinRunner &runner) const {
   CacheNeeds needs;
   scan_parts(*file_parts_, needs);
   if (!folders_same_as_files_) scan_parts(*folder_parts_, needs);
   if (needs.scan_folders && !runner.aborted()) scan_folders_parallel(items, runner);
-  if (!needs.checksum_types.empty() && !runner.aborted())
-    precache_checksums(items, needs.checksum_types, needs.scan_folders, runner);
+  if (needs.checksum_types.empty() || runner.aborted()) return false;
+  return precache_checksums(items, needs.checksum_types, needs.scan_folders, runner);
 }
 
 void PelorinCommand::scan_folders_parallel(const ItemList &items, PelorinRunner &runner,
@@ -378,7 +381,7 @@ void PelorinCommand::scan_folders_parallel(const ItemList &items, PelorinRunner 
   }
 }
 
-void PelorinCommand::precache_checksums(const ItemList &items, const std::set<int> &types,
+bool PelorinCommand::precache_checksums(const ItemList &items, const std::set<int> &types,
                                         bool include_folder_files, PelorinRunner &runner,
                                         const ThreadStarter &starter) {
   std::vector<NVItemBase *> files;
@@ -394,11 +397,12 @@ void PelorinCommand::precache_checksums(const ItemList &items, const std::set<in
   for (auto *file : files)
     for (const int type : types)
       if (file->get_checksum(type).empty()) work.emplace_back(file, type);
-  if (work.empty()) return;
+  if (work.empty()) return true;
   runner.status(u"Computing checksums...");
 
   const unsigned workers = worker_count(work.size(), hardware_threads());
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> all_cached{true};
   run_on_workers(
       workers,
       [&](unsigned, const std::atomic<bool> &stop) {
@@ -417,13 +421,18 @@ void PelorinCommand::precache_checksums(const ItemList &items, const std::set<in
                 compute_file_checksum(path, static_cast<ChecksumType>(type), abort);
             // The item's cache has its own lock: the worker stores the
             // digest itself, and the text pass finds it there.
-            if (!digest.empty()) file->set_checksum(type, digest);
+            if (!digest.empty())
+              file->set_checksum(type, digest);
+            else
+              all_cached = false;
           } catch (const std::bad_alloc &) {
             throw;
           } catch (...) {
             // The part computes what is missing itself when it renders.
+            all_cached = false;
           }
         }
       },
       starter);
+  return all_cached && next.load() >= work.size() && !runner.aborted();
 }

@@ -154,6 +154,43 @@ TEST_F(GenerateTest, AChecksumThatCannotBeComputedReachesTheRunner) {
   EXPECT_FALSE(runner.unread_items[0].reason.empty());
 }
 
+// A list long enough to be written in blocks: once every digest was computed
+// ahead, the checksum parts only read their items and the blocks are written
+// on workers; one file that cannot be hashed keeps the run on one thread, so
+// its report comes once and the text keeps its empty place.
+TEST_F(GenerateTest, ManyChecksumsComeOutInOrderWithOrWithoutAFailure) {
+  constexpr int count = 5000;
+  std::vector<std::u16string> paths;
+  for (int i = 0; i < count; ++i) {
+    const std::u16string name = u"f" + utf8_to_wstring(std::to_string(i)) + u".txt";
+    paths.push_back(file(name.c_str(), "content " + std::to_string(i)));
+  }
+  PelorinCommand sums(u"Sums");
+  sums.set_separator(u"\n");
+  sums.file_parts()->push_back(name_part());
+  sums.file_parts()->push_back(text_part(u" "));
+  sums.file_parts()->push_back(checksum_part(ChecksumType::SHA256));
+  for (const bool one_gone : {false, true}) {
+    SCOPED_TRACE(one_gone ? "one file gone" : "every file there");
+    NVItemsSet items(paths);
+    if (one_gone) fs::remove(temp.path() / "f1234.txt");
+    std::u16string expected;
+    for (int i = 0; i < count; ++i) {
+      if (i != 0) expected += u"\n";
+      expected += u"f" + utf8_to_wstring(std::to_string(i)) + u".txt ";
+      if (!(one_gone && i == 1234))
+        expected +=
+            compute_file_checksum(paths[static_cast<std::size_t>(i)], ChecksumType::SHA256, {});
+    }
+    runner.unread_items.clear();
+    EXPECT_TRUE(sums.generate_text(items, runner) == expected);
+    ASSERT_EQ(runner.unread_items.size(), one_gone ? 1u : 0u);
+    if (one_gone) {
+      EXPECT_EQ(runner.unread_items[0].path, paths[1234]);
+    }
+  }
+}
+
 TEST_F(GenerateTest, SortsWithTheirTies) {
   const auto big_b = file(u"B", "1234");
   const auto a = file(u"a", "12");
