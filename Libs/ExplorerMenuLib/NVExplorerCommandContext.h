@@ -37,7 +37,8 @@ public:
 
   // Tests the selected paths in order until one passes, under the
   // classification's time budget: the first 8 paths always, then until the
-  // search has taken 500 ms (out_of_time). A search with a key is made once for
+  // search has taken 500 ms (out_of_time; a search that tested the last path
+  // is not_found however long it took). A search with a key is made once for
   // the selection; asked again with that key it gives the same result.
   virtual PathSearch search_paths(const PathTest &test, const void *key = nullptr);
 

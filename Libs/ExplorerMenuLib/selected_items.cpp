@@ -86,12 +86,14 @@ PathSearch SelectedItems::search(const PathTest &test, const void *key) {
   PathSearch result = PathSearch::not_found;
   const ULONGLONG start = probe_.ticks();
   for (std::size_t i = 0;; ++i) {
+    // The end of the list first: a search that tested every path has its
+    // answer, however long it took.
+    const std::u16string *candidate = path(i);
+    if (!candidate) break;
     if (i >= classify_min_items && probe_.ticks() - start >= classify_budget_ms) {
       result = PathSearch::out_of_time;
       break;
     }
-    const std::u16string *candidate = path(i);
-    if (!candidate) break;
     // The path is fetched already, so reading its attributes leaves `candidate` valid.
     const DWORD found = attributes(i);
     const bool is_folder = found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY);

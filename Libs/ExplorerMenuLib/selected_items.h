@@ -73,7 +73,8 @@ public:
   SelectionKinds kinds();
 
   // Tests the paths in order until one passes, under the same budget (the
-  // first 8 paths always, then until this search has taken 500 ms). With a
+  // first 8 paths always, then until this search has taken 500 ms). A search
+  // that tested the last path answers not_found, however long it took. With a
   // key, the search runs once per selection and later ones give its result.
   PathSearch search(const PathTest &test, const void *key = nullptr);
 

@@ -264,13 +264,22 @@ TEST(SelectedItems, SearchStopsAtTheFirstPathThatPasses) {
 
 TEST(SelectedItems, SearchOutOfTimeAfterTheFirstEight) {
   struct Case {
+    const char *name;
+    std::size_t items;
     ULONGLONG cost_ms;
     std::size_t expected_tested;
     PathSearch expected;
   };
-  for (const Case &c : {Case{100, 8, PathSearch::out_of_time}, Case{1, 20, PathSearch::not_found},
-                        Case{50, 10, PathSearch::out_of_time}}) {
-    ListFixture f(std::vector<DWORD>(20, kFile), c.cost_ms);
+  const Case cases[] = {
+      {"slow items", 20, 100, 8, PathSearch::out_of_time},
+      {"fast items", 20, 1, 20, PathSearch::not_found},
+      {"budget ends mid-list", 20, 50, 10, PathSearch::out_of_time},
+      // Every path was tested: the answer is known, the time it took is not the point.
+      {"exactly eight slow items", 8, 100, 8, PathSearch::not_found},
+      {"budget ends on the last path", 10, 50, 10, PathSearch::not_found},
+  };
+  for (const Case &c : cases) {
+    ListFixture f(std::vector<DWORD>(c.items, kFile), c.cost_ms);
     PathListSelection selection = f.selection();
     std::size_t tested = 0;
     EXPECT_EQ(selection.search([&](const std::u16string &, bool) {
@@ -278,8 +287,8 @@ TEST(SelectedItems, SearchOutOfTimeAfterTheFirstEight) {
       return false;
     }),
               c.expected)
-        << c.cost_ms;
-    EXPECT_EQ(tested, c.expected_tested) << c.cost_ms;
+        << c.name;
+    EXPECT_EQ(tested, c.expected_tested) << c.name;
   }
 }
 
