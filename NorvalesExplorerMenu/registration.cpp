@@ -88,6 +88,9 @@ HRESULT write_registration(const std::vector<RegistryStringRow> &rows, Registrat
 
 HRESULT register_context_menu_handler(const std::u16string &module_path,
                                       RegistrationTarget &target) {
+  // File Explorer cannot be relied on to load a handler from a path past the
+  // old limit, so such a module registers nothing rather than a broken handler.
+  if (module_path.size() >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
   return write_registration(registration_rows(module_path), target);
 }
 
@@ -106,7 +109,7 @@ void unregister_context_menu_handler() {
 extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
   return guarded_com_call([]() -> HRESULT {
     std::u16string path;
-    // Read in full: a long install folder must still register.
+    // Read in full, so that a path past the limit is told from one that fits.
     PELORIN_RETURN_IF_FAILED(module_file_path(module_instance, path));
     return register_context_menu_handler(path, system_registration_target());
   });

@@ -40,7 +40,9 @@ RegistrationTarget &system_registration_target();
 // notification is sent). A refused last row is ignored.
 HRESULT write_registration(const std::vector<RegistryStringRow> &rows, RegistrationTarget &target);
 
-// Registers the handler for the module at `module_path`.
+// Registers the handler for the module at `module_path`. A path of MAX_PATH
+// characters or more writes nothing and gives
+// HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER) (0x8007007A).
 HRESULT register_context_menu_handler(const std::u16string &module_path,
                                       RegistrationTarget &target);
 

@@ -170,6 +170,20 @@ private:
   platform::RegKey machine_;
 };
 
+// A folder below `root` in which `file` has a full path of exactly `length`
+// characters (more than root's own, plus two), made of names of at most 200.
+fs::path folder_for_length(fs::path root, const std::wstring &file, std::size_t length) {
+  for (;;) {
+    const std::size_t now = root.wstring().size() + 1 + file.size();
+    if (now >= length) return root;
+    const std::size_t left = length - now;
+    // Each name comes with its separator, so a remainder of one could not be filled.
+    std::size_t name = std::min<std::size_t>(left - 1, 200);
+    if (left - name - 1 == 1) --name;
+    root /= std::wstring(name, L'p');
+  }
+}
+
 class ExtensionHarness : public testing::Test {
 protected:
   static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
@@ -210,24 +224,47 @@ TEST_F(ExtensionHarness, RegistrationWritesTheSixValuesAndRemovesThem) {
   EXPECT_EQ(dll_.unregister_server(), S_OK);
 }
 
-TEST_F(ExtensionHarness, AModuleInAFolderPastTheOldPathLimitRegistersAndNamesItsIcon) {
+TEST_F(ExtensionHarness, AModulePathPastTheOldLimitRegistersNothingButStillNamesItsIcon) {
+  const std::wstring file = L"PelorinExplorerMenu.dll";
+  struct Case {
+    std::size_t length; // of the module's full path
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {MAX_PATH - 1, S_OK},
+      {MAX_PATH, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)},
+      {320, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)},
+  };
   test_support::TempFolder temp;
-  fs::path folder = temp.path();
-  while (folder.wstring().size() < 300)
-    folder /= "a-rather-long-install-folder-name";
-  fs::create_directories(folder);
-  const fs::path copy = folder / "PelorinExplorerMenu.dll";
-  fs::copy_file(built_dll_path(), copy);
-  ASSERT_GT(copy.wstring().size(), static_cast<std::size_t>(MAX_PATH));
-  {
-    ExtensionDll long_dll(copy);
-    if (!long_dll.loaded()) GTEST_SKIP() << "this system cannot load a module from a long path";
+  for (const Case &c : cases) {
+    ASSERT_LT(temp.path().wstring().size() + 40, c.length);
+    const fs::path folder =
+        folder_for_length(temp.path() / std::to_string(c.length), file, c.length);
+    fs::create_directories(folder);
+    const fs::path copy = folder / file;
+    fs::copy_file(built_dll_path(), copy);
+    ExtensionDll dll(copy);
+    if (!dll.loaded()) {
+      if (c.length >= MAX_PATH) GTEST_SKIP() << "this system cannot load a module from a long path";
+      FAIL() << "cannot load " << copy;
+    }
+    std::u16string loaded_path;
+    ASSERT_EQ(platform::read_module_file_name(dll.module(), loaded_path),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(loaded_path.size(), c.length) << copy;
     RedirectedRegistry registry;
-    ASSERT_EQ(long_dll.register_server(), S_OK);
+    EXPECT_EQ(dll.register_server(), c.expected) << c.length;
     const std::wstring server_key = L"CLSID\\" + kClsid + L"\\InProcServer32";
-    EXPECT_EQ(read_string(registry.classes(), server_key), copy.wstring());
+    if (c.expected == S_OK) {
+      EXPECT_EQ(read_string(registry.classes(), server_key), copy.wstring());
+    } else {
+      // File Explorer cannot be relied on to load it from there: nothing is written.
+      EXPECT_TRUE(RedirectedRegistry::all_values(registry.classes()).empty()) << c.length;
+      EXPECT_TRUE(RedirectedRegistry::all_values(registry.machine()).empty()) << c.length;
+    }
 
-    auto root = long_dll.create<IExplorerCommand>(clsid_explorer_commands_root);
+    // The Windows 11 entry still names its icon by the module's full path.
+    auto root = dll.create<IExplorerCommand>(clsid_explorer_commands_root);
     ASSERT_TRUE(root);
     platform::CoTaskText icon;
     ASSERT_EQ(root->GetIcon(nullptr, icon.put()), S_OK);

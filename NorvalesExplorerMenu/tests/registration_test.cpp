@@ -93,4 +93,28 @@ TEST(Registration, RefusedWrites) {
   }
 }
 
+TEST(Registration, AModulePathPastTheLimitWritesNothing) {
+  struct Case {
+    std::size_t length;
+    HRESULT expected;
+    std::size_t written;
+  };
+  const Case cases[] = {
+      {MAX_PATH - 1, S_OK, 6},
+      {MAX_PATH, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER), 0},
+      {400, HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER), 0},
+  };
+  for (const Case &c : cases) {
+    // A drive, a folder of padding and the file name: `length` characters in all.
+    const std::u16string file = u"\\PelorinExplorerMenu.dll";
+    const std::u16string path = u"C:\\" + std::u16string(c.length - 3 - file.size(), u'x') + file;
+    ASSERT_EQ(path.size(), c.length);
+    RecordingTarget target;
+    EXPECT_EQ(register_context_menu_handler(path, target), c.expected) << c.length;
+    EXPECT_EQ(target.attempts, static_cast<int>(c.written)) << c.length;
+    EXPECT_EQ(target.notifications, c.written == 0 ? 0 : 1) << c.length;
+  }
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER), static_cast<HRESULT>(0x8007007A));
+}
+
 } // namespace
