@@ -40,25 +40,14 @@ bool NamedPipeClient::open() {
   const std::u16string name = full_name();
   // Identification level: the server may learn who we are but can never act as us.
   constexpr DWORD flags = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
-  const auto open_pipe = [&] {
-    return platform::own_file_handle(CreateFileW(platform::as_wide(name), GENERIC_WRITE, 0, nullptr,
-                                                 OPEN_EXISTING, flags, nullptr));
-  };
-  handle_ = open_pipe();
-  if (!handle_ && GetLastError() == ERROR_PIPE_BUSY) {
-    // The listener is serving another client; its next instance comes soon.
-    if (WaitNamedPipeW(platform::as_wide(name), busy_wait_ms))
-      handle_ = open_pipe();
-    else
-      SetLastError(ERROR_PIPE_BUSY);
-  }
+  // No wait for a busy pipe here: the caller's schedule decides when to try again.
+  handle_ = platform::own_file_handle(CreateFileW(platform::as_wide(name), GENERIC_WRITE, 0,
+                                                  nullptr, OPEN_EXISTING, flags, nullptr));
   if (!handle_) {
-    last_open_error_ = GetLastError();
     std::wcout << L"NamedPipeClient::open(): Failed to open pipe '" << platform::as_wide(name)
                << L"'\n";
     return false;
   }
-  last_open_error_ = ERROR_SUCCESS;
   return true;
 }
 
@@ -70,6 +59,28 @@ DWORD NamedPipeClient::server_process_id() const {
   ULONG id = 0;
   if (!is_open() || !GetNamedPipeServerProcessId(handle_.get(), &id)) return 0;
   return id;
+}
+
+std::optional<ProcessIdentity> process_identity(DWORD process_id) {
+  if (process_id == 0) return std::nullopt;
+  const platform::UniqueHandle process(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
+  if (!process) return std::nullopt;
+  HANDLE token_handle = nullptr;
+  if (!OpenProcessToken(process.get(), TOKEN_QUERY, &token_handle)) return std::nullopt;
+  const platform::UniqueHandle token(token_handle);
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+  if (size < sizeof(TOKEN_USER)) return std::nullopt;
+  std::vector<unsigned char> user(size);
+  if (!GetTokenInformation(token.get(), TokenUser, user.data(), size, &size)) return std::nullopt;
+  const PSID sid = reinterpret_cast<const TOKEN_USER *>(user.data())->User.Sid;
+  if (!IsValidSid(sid)) return std::nullopt;
+  ProcessIdentity identity;
+  const auto *bytes = static_cast<const unsigned char *>(sid);
+  identity.user_sid.assign(bytes, bytes + GetLengthSid(sid));
+  if (!ProcessIdToSessionId(process_id, &identity.session)) return std::nullopt;
+  return identity;
 }
 
 void NamedPipeClient::send_message(const std::string &message) {
@@ -175,34 +186,74 @@ void launch_configure_app(const ConfigureLink &link) {
   launcher.wait_for_input_idle();
 }
 
+namespace {
+
+enum class Attempt { opened, failed, foreign };
+
+// One attempt at the running window: the pipe opens, and the process serving
+// it runs as this process's user in its session. Any other server is closed
+// again before a byte is written, as if there were no pipe: the selection
+// would go to a stranger, who could also take the foreground.
+Attempt open_own_window(NamedPipeClient &client, const ConfigureLink &link,
+                        const std::optional<ProcessIdentity> &ours) {
+  if (!client.open()) return Attempt::failed;
+  const DWORD server = client.server_process_id();
+  const auto &identify = link.identify_server ? link.identify_server : process_identity;
+  const std::optional<ProcessIdentity> theirs =
+      server != 0 ? identify(server) : std::optional<ProcessIdentity>();
+  if (ours && theirs && *theirs == *ours) return Attempt::opened;
+  client.close();
+  std::wcout << L"NamedPipeClient::open(): pipe '" << platform::as_wide(client.full_name())
+             << L"' is not served by a process of this user and session\n";
+  return Attempt::foreign;
+}
+
+} // namespace
+
 void send_to_configure_app(std::int32_t command_index, const std::vector<std::u16string> &paths,
                            const ConfigureLink &link) {
+  // Measured before anything else: the window would drop a longer request
+  // unseen, so it is neither sent nor a program started for it.
+  const std::string message = make_open_request(command_index, paths);
+  if (message.size() > configure_request_limit)
+    throw std::runtime_error("The selection is too large for the configuration window: its " +
+                             std::to_string(paths.size()) + " paths take " +
+                             std::to_string(message.size()) + " bytes, more than the " +
+                             std::to_string(configure_request_limit) +
+                             " bytes the window takes. Select fewer items.");
+
+  const std::optional<ProcessIdentity> ours = process_identity(GetCurrentProcessId());
   NamedPipeClient client(link.pipe_name);
-  bool launched = false;
-  if (!client.open()) {
-    // A busy pipe has a listener: a second program could not create the pipe
-    // and would only stand in the way, so just keep trying the pipe.
-    if (client.last_open_error() != ERROR_PIPE_BUSY) {
-      launch_configure_app(link);
-      launched = true;
-    }
+  Attempt attempt = open_own_window(client, link, ours);
+  const bool launched = attempt != Attempt::opened;
+  if (launched) {
+    // Whatever the first attempt met, a busy pipe included, the program is
+    // started and the pipe tried on the schedule; no attempt waits by itself,
+    // so no wait is longer than the schedule's step.
+    launch_configure_app(link);
+    bool foreign = attempt == Attempt::foreign;
     DWORD delay = configure_retry_first_delay_ms;
-    bool opened = false;
-    for (int attempt = 0; attempt < configure_retry_attempts && !opened; ++attempt) {
-      opened = client.open();
-      if (!opened) {
-        link.sleep(delay);
-        if (delay < configure_retry_doubling_limit_ms) delay *= 2;
-      }
+    for (int i = 0; i < configure_retry_attempts && attempt != Attempt::opened; ++i) {
+      attempt = open_own_window(client, link, ours);
+      if (attempt == Attempt::opened) break;
+      foreign = foreign || attempt == Attempt::foreign;
+      link.sleep(delay);
+      if (delay < configure_retry_doubling_limit_ms) delay *= 2;
     }
-    if (!opened) throw std::runtime_error("NamedPipeClient::open() failed");
+    if (attempt != Attempt::opened) {
+      if (foreign)
+        throw std::runtime_error("NamedPipeClient::open() failed: '" +
+                                 wstring_to_utf8(client.full_name()) +
+                                 "' is served by a program of another user or session");
+      throw std::runtime_error("NamedPipeClient::open() failed");
+    }
   }
   // The launcher already let the program it started take the foreground; a
   // running window gets that right by its process id, never any process.
   if (!launched) {
     if (const DWORD server = client.server_process_id()) AllowSetForegroundWindow(server);
   }
-  client.send_message(make_open_request(command_index, paths));
+  client.send_message(message);
   client.close();
 }
 

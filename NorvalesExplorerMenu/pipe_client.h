@@ -2,13 +2,16 @@
 // message, the named-pipe client, the program launcher and the retry schedule.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
+#include "core/platform/named_pipe_server.h"
 #include "core/platform/win32_handle.h"
 
 // The configuration program listens on "\\.\pipe\" followed by this name.
@@ -18,6 +21,9 @@ inline constexpr const char16_t *configure_app_file_name = u"PelorinConfigure.ex
 // One compact UTF-8 JSON object: {"paths":[...],"commandIndex":n}.
 std::string make_open_request(std::int32_t command_index, const std::vector<std::u16string> &paths);
 
+// The longest request the configuration window takes; it drops a longer one.
+inline constexpr std::size_t configure_request_limit = platform::NamedPipeServer::max_message_size;
+
 class NamedPipeClient {
 public:
   explicit NamedPipeClient(std::u16string pipe_name);
@@ -25,28 +31,35 @@ public:
   NamedPipeClient &operator=(const NamedPipeClient &) = delete;
   ~NamedPipeClient();
 
-  // True when the pipe is open. The pipe is opened for identification only, so
-  // a server that took the name first cannot act as the user; a busy pipe is
-  // waited for instead of being taken for a missing listener.
+  // True when the pipe is open. One attempt that never waits: a busy pipe is
+  // a failed attempt like a missing one. The pipe is opened for
+  // identification only, so a server that took the name first cannot act as
+  // the user.
   bool open();
   // Writes the whole message in one write; throws when it is not all written.
   void send_message(const std::string &message);
   void close();
 
   bool is_open() const { return handle_ != nullptr; }
-  // The error of the last failed open (ERROR_PIPE_BUSY: a listener exists).
-  DWORD last_open_error() const { return last_open_error_; }
   // The process that serves the open pipe, 0 when it cannot be told.
   DWORD server_process_id() const;
   std::u16string full_name() const;
 
-  static constexpr DWORD busy_wait_ms = 2000;
-
 private:
   std::u16string pipe_name_;
   platform::UniqueHandle handle_;
-  DWORD last_open_error_ = ERROR_SUCCESS;
 };
+
+// Who a process runs as: the user of its token (the SID's bytes) and its session.
+struct ProcessIdentity {
+  std::vector<unsigned char> user_sid;
+  DWORD session = 0;
+  bool operator==(const ProcessIdentity &) const = default;
+};
+
+// The identity of a running process; nothing when it cannot be read (a
+// process of another user usually keeps its token from us).
+std::optional<ProcessIdentity> process_identity(DWORD process_id);
 
 class AppLauncher {
 public:
@@ -76,6 +89,11 @@ struct ConfigureLink {
   // configuration for its application folder.
   std::function<std::u16string()> app_path;
   std::function<void(DWORD)> sleep = [](DWORD ms) { Sleep(ms); };
+  // Who the process serving the pipe runs as (the pipe's name is machine-wide,
+  // any user's program may have taken it); this process's own identity is
+  // always read from the system.
+  std::function<std::optional<ProcessIdentity>(DWORD process_id)> identify_server =
+      process_identity;
 };
 
 // Delays after each failed open once the program was started.
@@ -92,6 +110,10 @@ const ConfigureLink &default_configure_link();
 void set_default_configure_link(ConfigureLink link);
 
 void launch_configure_app(const ConfigureLink &link = default_configure_link());
+// Writes the request to the running configuration window, starting the
+// program when no window of this user and session serves the pipe. Throws,
+// before anything is started or written, for a request longer than the
+// window takes.
 void send_to_configure_app(std::int32_t command_index, const std::vector<std::u16string> &paths,
                            const ConfigureLink &link = default_configure_link());
 

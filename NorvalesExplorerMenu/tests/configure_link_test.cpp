@@ -1,7 +1,7 @@
 // The extension's own client against the configuration program's real
-// listener: requests of every size arrive whole, requests in a row all reach
-// the running window without starting another copy, and the menu's path shows
-// no error box on the way.
+// listener: requests of every size up to the window's limit arrive whole,
+// requests in a row all reach a window that is still busy with the one before,
+// and the menu's path shows no error box on the way.
 #include "NorvalesExplorerMenu/pipe_client.h"
 
 #include <windows.h>
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NorvalesExplorerMenu/tests/test_pipe_listener.h"
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
 #include "core/tests/recording_pipe_server.h"
 
@@ -35,6 +36,14 @@ struct ListenerLink {
     };
   }
 };
+
+// The window listens again once it has handed the last request over; until
+// then its pipe is busy, and a request would start the program.
+void wait_until_listening(const RecordingPipeServer &server) {
+  const std::wstring pipe =
+      test_pipe::full_name(std::u16string(server.name().begin(), server.name().end()));
+  ui_driver::wait_until([&] { return WaitNamedPipeW(pipe.c_str(), 1) != FALSE; });
+}
 
 std::vector<std::u16string> many_paths(std::size_t count, std::size_t length) {
   std::vector<std::u16string> paths;
@@ -60,6 +69,8 @@ TEST(ConfigureLink, RealClientsRequestsArriveWholeAtTheRealListener) {
       {"More Commands...", -1, {u"C:\\data\\caf\u00e9", u"D:\\\U0001F600"}},
       {"one path longer than the first read", 0, many_paths(1, 20000)},
       {"thousands of paths", 7, many_paths(5000, 40)},
+      {"the longest request the window takes", -1,
+       test_pipe::selection_of_request_size(configure_request_limit)},
   };
   RecordingPipeServer server;
   server.start();
@@ -71,6 +82,7 @@ TEST(ConfigureLink, RealClientsRequestsArriveWholeAtTheRealListener) {
     if (c.paths.size() > 1000) {
       EXPECT_GT(request.size(), 100u * 1024) << c.name;
     }
+    wait_until_listening(server);
     send_to_configure_app(c.index, c.paths, link.link);
     const auto received = server.wait_for(++count);
     ASSERT_EQ(received.size(), count) << c.name;
@@ -81,12 +93,28 @@ TEST(ConfigureLink, RealClientsRequestsArriveWholeAtTheRealListener) {
   EXPECT_TRUE(link.sleeps.empty());
 }
 
-TEST(ConfigureLink, RequestsInARowReachTheRunningWindowWithoutStartingAnother) {
+TEST(ConfigureLink, RequestsInARowAllReachAWindowStillBusyWithTheOneBefore) {
   RecordingPipeServer server;
-  // The window takes its time with each request, as a large selection would.
+  // The window takes its time with each request, as a large selection would,
+  // and its pipe is busy meanwhile.
   server.on_message = [](const std::vector<char> &) { Sleep(100); };
   server.start();
   ListenerLink link(server);
+  // A busy pipe starts the program, which finds the pipe taken and stays out
+  // of the way; the request then reaches the window on the schedule.
+  const std::wstring standins = ui_driver::standins_folder();
+  const std::u16string program =
+      std::u16string(standins.begin(), standins.end()) + u"PelorinConfigure.exe";
+  link.link.app_path = [&link, program] {
+    ++link.launches_asked;
+    return program;
+  };
+  link.link.sleep = [&link](DWORD ms) {
+    link.sleeps.push_back(ms);
+    Sleep(ms);
+  };
+  SetEnvironmentVariableW(L"PELORIN_STANDIN_MODE", L"never");
+  SetEnvironmentVariableW(L"PELORIN_STANDIN_LIFETIME", L"4000");
   constexpr int count = 5;
   for (int i = 0; i < count; ++i)
     send_to_configure_app(i, {u"C:\\data\\" + std::u16string(1, u'a' + i)}, link.link);
@@ -95,7 +123,9 @@ TEST(ConfigureLink, RequestsInARowReachTheRunningWindowWithoutStartingAnother) {
   for (int i = 0; i < count; ++i)
     EXPECT_EQ(received[static_cast<std::size_t>(i)],
               make_open_request(i, {u"C:\\data\\" + std::u16string(1, u'a' + i)}));
-  EXPECT_EQ(link.launches_asked, 0);
+  // No wait is longer than the schedule's step.
+  for (const DWORD ms : link.sleeps)
+    EXPECT_LE(ms, 640u);
 }
 
 TEST(ConfigureLink, MenuPathSendsTheSelectionWithoutAnErrorBox) {

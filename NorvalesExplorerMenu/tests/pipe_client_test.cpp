@@ -7,6 +7,7 @@
 // The shell's headers need windows.h first.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "NorvalesExplorerMenu/tests/test_pipe_listener.h"
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
 #include "commands/nv_config.h"
+#include "core/text_conversion.h"
 
 namespace {
 
@@ -33,10 +35,16 @@ std::u16string u16(const std::wstring &text) {
 struct RecordingLink {
   std::vector<DWORD> sleeps;
   int launches_asked = 0;
+  // Whether the recorded sleeps are slept as well, for a test that needs the
+  // schedule's time to pass.
+  bool sleeps_pass = false;
   ConfigureLink link;
   explicit RecordingLink(std::u16string program = {}) {
     link.pipe_name = test_pipe::unique_name();
-    link.sleep = [this](DWORD ms) { sleeps.push_back(ms); };
+    link.sleep = [this](DWORD ms) {
+      sleeps.push_back(ms);
+      if (sleeps_pass) Sleep(ms);
+    };
     link.app_path = [this, program] {
       ++launches_asked;
       return program;
@@ -71,6 +79,48 @@ std::string read_file(const std::wstring &path) {
 }
 
 const std::vector<DWORD> full_schedule = {10, 20, 40, 80, 160, 320, 640, 640, 640, 640};
+
+bool is_start_of_schedule(const std::vector<DWORD> &sleeps) {
+  return sleeps.size() <= full_schedule.size() &&
+         std::equal(sleeps.begin(), sleeps.end(), full_schedule.begin());
+}
+
+// Another client holding the listener's only instance, so that the pipe is
+// busy until it lets go (after writing a message of its own).
+class OtherClient {
+public:
+  explicit OtherClient(const std::u16string &pipe)
+      : handle_(
+            platform::own_file_handle(CreateFileW(test_pipe::full_name(pipe).c_str(), GENERIC_WRITE,
+                                                  0, nullptr, OPEN_EXISTING, 0, nullptr))) {}
+  ~OtherClient() {
+    if (thread_.joinable()) thread_.join();
+    release();
+  }
+  OtherClient(const OtherClient &) = delete;
+  OtherClient &operator=(const OtherClient &) = delete;
+
+  bool holds() const { return handle_ != nullptr; }
+  bool released() const { return released_; }
+  void release() {
+    if (!handle_) return;
+    DWORD written = 0;
+    WriteFile(handle_.get(), "first", 5, &written, nullptr);
+    handle_.reset();
+    released_ = true;
+  }
+  void release_after(DWORD ms) {
+    thread_ = std::thread([this, ms] {
+      Sleep(ms);
+      release();
+    });
+  }
+
+private:
+  platform::UniqueHandle handle_;
+  std::atomic<bool> released_{false};
+  std::thread thread_;
+};
 
 } // namespace
 
@@ -152,28 +202,170 @@ TEST(SendToConfigureApp, RunningWindowGetsTheRequestAtOnce) {
   EXPECT_EQ(recording.launches_asked, 0);
 }
 
-TEST(SendToConfigureApp, BusyListenerIsWaitedForNotLaunchedAgain) {
-  RecordingLink recording;
-  test_pipe::Listener listener(recording.link.pipe_name, 2);
+TEST(NamedPipeClient, ABusyPipeIsAFailedAttemptNotAWait) {
+  const std::u16string name = test_pipe::unique_name();
+  test_pipe::Listener listener(name, 2);
   ASSERT_TRUE(listener.created());
-  const std::wstring full = test_pipe::full_name(recording.link.pipe_name);
-  // Another client holds the only instance for a while.
-  platform::UniqueHandle other = platform::own_file_handle(
-      CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-  ASSERT_TRUE(other);
-  std::thread release([other = std::move(other)]() mutable {
-    Sleep(300);
-    DWORD written = 0;
-    WriteFile(other.get(), "first", 5, &written, nullptr);
-    other.reset();
-  });
-  const std::vector<std::u16string> paths = {u"C:\\second"};
-  const std::string error = error_of([&] { send_to_configure_app(-1, paths, recording.link); });
-  release.join();
-  EXPECT_EQ(error, "(no exception)");
-  EXPECT_EQ(recording.launches_asked, 0);
-  ASSERT_EQ(listener.messages().size(), 2u);
-  EXPECT_EQ(listener.messages()[1], make_open_request(-1, paths));
+  OtherClient other(name);
+  ASSERT_TRUE(other.holds());
+  other.release_after(1500);
+  NamedPipeClient client(name);
+  EXPECT_FALSE(client.open());
+  EXPECT_FALSE(other.released()) << "the attempt waited for the other client";
+  // Once the instance is free again, an attempt gets it.
+  EXPECT_TRUE(ui_driver::wait_until([&] { return client.open(); }));
+  EXPECT_EQ(error_of([&] { client.send_message("second"); }), "(no exception)");
+  client.close();
+  EXPECT_EQ(listener.messages(), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(SendToConfigureApp, ABusyPipeLeadsToTheLaunchAndTheRetries) {
+  struct Case {
+    const char *name;
+    bool frees; // the other client lets go once the retries have begun
+    std::string error;
+  };
+  const Case cases[] = {
+      {"stays busy", false, "NamedPipeClient::open() failed"},
+      {"frees during the retries", true, "(no exception)"},
+  };
+  for (const Case &c : cases) {
+    RecordingLink recording(standin_program());
+    recording.sleeps_pass = c.frees;
+    set_standin_environment(L"never", recording.link.pipe_name);
+    // The other client's message, and ours once the pipe is free.
+    test_pipe::Listener listener(recording.link.pipe_name, c.frees ? 2 : 1);
+    ASSERT_TRUE(listener.created()) << c.name;
+    OtherClient other(recording.link.pipe_name);
+    ASSERT_TRUE(other.holds()) << c.name;
+    if (c.frees) {
+      const auto record = recording.link.sleep;
+      recording.link.sleep = [&other, record](DWORD ms) {
+        other.release();
+        record(ms);
+      };
+    }
+    const std::vector<std::u16string> paths = {u"C:\\second"};
+    const std::string error = error_of([&] { send_to_configure_app(-1, paths, recording.link); });
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(recording.launches_asked, 1) << c.name;
+    if (!c.frees) {
+      EXPECT_EQ(recording.sleeps, full_schedule) << c.name;
+      other.release();
+      EXPECT_EQ(listener.messages().front(), "first") << c.name;
+    } else {
+      EXPECT_FALSE(recording.sleeps.empty()) << c.name;
+      EXPECT_TRUE(is_start_of_schedule(recording.sleeps)) << c.name;
+      EXPECT_EQ(listener.messages(),
+                (std::vector<std::string>{"first", make_open_request(-1, paths)}))
+          << c.name;
+    }
+  }
+}
+
+TEST(SendToConfigureApp, AServerOfAnotherUserOrSessionIsTreatedAsAbsent) {
+  const std::optional<ProcessIdentity> ours = process_identity(GetCurrentProcessId());
+  ASSERT_TRUE(ours);
+  ProcessIdentity other_user = *ours;
+  BYTE system_sid[SECURITY_MAX_SID_SIZE] = {};
+  DWORD sid_size = sizeof(system_sid);
+  ASSERT_TRUE(CreateWellKnownSid(WinLocalSystemSid, nullptr, system_sid, &sid_size));
+  other_user.user_sid.assign(system_sid, system_sid + sid_size);
+  ASSERT_NE(other_user, *ours);
+  ProcessIdentity other_session = *ours;
+  ++other_session.session;
+  struct Case {
+    const char *name;
+    std::optional<ProcessIdentity> server;
+    bool trusted;
+  };
+  const Case cases[] = {
+      {"same user and session", ours, true},
+      {"another user", other_user, false},
+      {"another session", other_session, false},
+      {"cannot be told", std::nullopt, false},
+  };
+  for (const Case &c : cases) {
+    RecordingLink recording(standin_program());
+    set_standin_environment(L"never", recording.link.pipe_name);
+    std::vector<DWORD> asked;
+    recording.link.identify_server = [&](DWORD process) {
+      asked.push_back(process);
+      return c.server;
+    };
+    test_pipe::Listener listener(recording.link.pipe_name, 1);
+    ASSERT_TRUE(listener.created()) << c.name;
+    const std::vector<std::u16string> paths = {u"C:\\private\\report.txt"};
+    const std::string error = error_of([&] { send_to_configure_app(4, paths, recording.link); });
+    ASSERT_FALSE(asked.empty()) << c.name;
+    // The listener is in this process.
+    EXPECT_EQ(asked.front(), GetCurrentProcessId()) << c.name;
+    const std::vector<std::string> messages = listener.messages();
+    if (c.trusted) {
+      EXPECT_EQ(error, "(no exception)") << c.name;
+      EXPECT_EQ(recording.launches_asked, 0) << c.name;
+      EXPECT_EQ(messages, std::vector<std::string>{make_open_request(4, paths)}) << c.name;
+    } else {
+      // As with no window: the program is started and the pipe tried on the
+      // schedule; the stranger is never written to, and the box says why.
+      EXPECT_EQ(error, "NamedPipeClient::open() failed: '" +
+                           wstring_to_utf8(u16(test_pipe::full_name(recording.link.pipe_name))) +
+                           "' is served by a program of another user or session")
+          << c.name;
+      EXPECT_EQ(recording.launches_asked, 1) << c.name;
+      EXPECT_EQ(recording.sleeps, full_schedule) << c.name;
+      for (const std::string &message : messages)
+        EXPECT_EQ(message, "") << c.name;
+    }
+  }
+}
+
+TEST(ProcessIdentity, IsTheUserAndSessionOfTheProcess) {
+  const std::optional<ProcessIdentity> ours = process_identity(GetCurrentProcessId());
+  ASSERT_TRUE(ours);
+  EXPECT_TRUE(IsValidSid(const_cast<unsigned char *>(ours->user_sid.data())));
+  EXPECT_EQ(ours->user_sid.size(),
+            GetLengthSid(const_cast<unsigned char *>(ours->user_sid.data())));
+  DWORD session = 0;
+  ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &session));
+  EXPECT_EQ(ours->session, session);
+  // No process has the id 0 that could be asked.
+  EXPECT_FALSE(process_identity(0));
+}
+
+TEST(SendToConfigureApp, ARequestPastTheWindowsLimitIsNeverSent) {
+  struct Case {
+    std::size_t size;
+    bool sent;
+  };
+  for (const Case &c :
+       {Case{configure_request_limit, true}, Case{configure_request_limit + 1, false}}) {
+    const std::vector<std::u16string> paths = test_pipe::selection_of_request_size(c.size);
+    ASSERT_EQ(make_open_request(-1, paths).size(), c.size);
+    RecordingLink recording(standin_program());
+    test_pipe::Listener listener(recording.link.pipe_name, 1);
+    ASSERT_TRUE(listener.created());
+    const std::string error = error_of([&] { send_to_configure_app(-1, paths, recording.link); });
+    if (c.sent) {
+      EXPECT_EQ(error, "(no exception)");
+      ASSERT_EQ(listener.messages().size(), 1u);
+      EXPECT_EQ(listener.messages()[0].size(), c.size);
+    } else {
+      EXPECT_EQ(error, "The selection is too large for the configuration window: its " +
+                           std::to_string(paths.size()) + " paths take " + std::to_string(c.size) +
+                           " bytes, more than the 8388608 bytes the window takes. Select "
+                           "fewer items.");
+      // Nothing was started or tried, and the first message the window gets
+      // is one sent after the refusal.
+      EXPECT_EQ(recording.launches_asked, 0);
+      EXPECT_TRUE(recording.sleeps.empty());
+      NamedPipeClient later(recording.link.pipe_name);
+      ASSERT_TRUE(later.open());
+      later.send_message("later");
+      later.close();
+      EXPECT_EQ(listener.messages(), std::vector<std::string>{"later"});
+    }
+  }
 }
 
 TEST(SendToConfigureApp, MissingProgramFailsWithoutStartingAnything) {
@@ -226,26 +418,44 @@ TEST(SendToConfigureApp, StartedProgramReceivesTheRequestOnceItListens) {
 TEST(OpenConfigureApp, FailureShowsTheErrorBoxCaptionedWithTheTitle) {
   const std::u16string missing =
       u16(ui_driver::standins_folder() + L"Missing\\PelorinConfigure.exe");
-  RecordingLink recording(missing);
-  std::wstring caption;
-  std::vector<std::wstring> texts;
-  ui_driver::Helper helper([&] {
-    HWND box = ui_driver::wait_for_dialog(L"More Commands... Error");
-    if (box == nullptr) return;
-    caption = ui_driver::window_text(box);
-    texts = ui_driver::static_texts(box);
-    ui_driver::press(box, IDOK);
-  });
-  open_configure_app(nullptr, {u"C:\\a"}, u"More Commands...", -1, recording.link);
-  helper.join();
-  EXPECT_EQ(caption, L"More Commands... Error");
-  const std::wstring expected = L"Failed to open Pelorin Configure App with selected paths\n\n"
-                                L"Pelorin Configure App not found at: " +
-                                std::wstring(missing.begin(), missing.end());
-  bool found = false;
-  for (const auto &text : texts)
-    found = found || text == expected;
-  EXPECT_TRUE(found) << "message box texts: " << texts.size();
+  const std::vector<std::u16string> too_large =
+      test_pipe::selection_of_request_size(configure_request_limit + 1);
+  struct Case {
+    const char *name;
+    std::vector<std::u16string> paths;
+    std::wstring reason;
+  };
+  const Case cases[] = {
+      {"program missing",
+       {u"C:\\a"},
+       L"Pelorin Configure App not found at: " + std::wstring(missing.begin(), missing.end())},
+      {"selection too large", too_large,
+       L"The selection is too large for the configuration window: its " +
+           std::to_wstring(too_large.size()) + L" paths take " +
+           std::to_wstring(configure_request_limit + 1) +
+           L" bytes, more than the 8388608 bytes the window takes. Select fewer items."},
+  };
+  for (const Case &c : cases) {
+    RecordingLink recording(missing);
+    std::wstring caption;
+    std::vector<std::wstring> texts;
+    ui_driver::Helper helper([&] {
+      HWND box = ui_driver::wait_for_dialog(L"More Commands... Error");
+      if (box == nullptr) return;
+      caption = ui_driver::window_text(box);
+      texts = ui_driver::static_texts(box);
+      ui_driver::press(box, IDOK);
+    });
+    open_configure_app(nullptr, c.paths, u"More Commands...", -1, recording.link);
+    helper.join();
+    EXPECT_EQ(caption, L"More Commands... Error") << c.name;
+    const std::wstring expected =
+        L"Failed to open Pelorin Configure App with selected paths\n\n" + c.reason;
+    bool found = false;
+    for (const auto &text : texts)
+      found = found || text == expected;
+    EXPECT_TRUE(found) << c.name << ": message box texts: " << texts.size();
+  }
 }
 
 TEST(NamedPipeClient, WritesOnlyToAnOpenPipeAndReportsAFailedWrite) {

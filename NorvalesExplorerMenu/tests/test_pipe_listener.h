@@ -1,14 +1,18 @@
 // A listener on a named pipe of the tests' own, shaped like the configuration
-// program's: inbound, message mode, one connection at a time.
+// program's: inbound, message mode, one connection at a time; and selections
+// of a chosen request size.
 #pragma once
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "NorvalesExplorerMenu/pipe_client.h"
 #include "core/platform/win32_handle.h"
 
 namespace test_pipe {
@@ -86,5 +90,29 @@ private:
   std::thread thread_;
   std::vector<std::string> messages_;
 };
+
+// A selection whose request is exactly `size` bytes: long paths, the last one
+// cut to fit.
+inline std::vector<std::u16string> selection_of_request_size(std::size_t size) {
+  // In the request a path takes its quotes, the comma before it and its
+  // characters, a backslash twice.
+  const auto cost = [](const std::u16string &path, bool first) {
+    return path.size() + static_cast<std::size_t>(std::count(path.begin(), path.end(), u'\\')) +
+           (first ? 2 : 3);
+  };
+  std::vector<std::u16string> paths;
+  std::size_t now = make_open_request(-1, paths).size();
+  const std::u16string folder = u"C:\\Users\\someone\\Pictures\\" + std::u16string(180, u'p');
+  for (int i = 0;; ++i) {
+    const std::string number = std::to_string(i);
+    std::u16string path = folder + u"\\" + std::u16string(number.begin(), number.end()) + u".jpg";
+    if (now + cost(path, paths.empty()) + 16 > size) break;
+    now += cost(path, paths.empty());
+    paths.push_back(std::move(path));
+  }
+  const std::size_t last = size - now - cost(u"C:\\", paths.empty());
+  paths.push_back(u"C:\\" + std::u16string(last, u'x'));
+  return paths;
+}
 
 } // namespace test_pipe

@@ -54,7 +54,7 @@ public:
   // The one instance serves every client in turn: it is disconnected after
   // each message, never closed and made again, so the pipe exists for as long
   // as the listener runs. A client that comes meanwhile finds it busy and
-  // waits, where a missing pipe would make the extension start a second copy.
+  // tries again shortly.
   void serve(const Deliver &deliver) override {
     for (;;) {
       const Connection connection = connect();
