@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "multirename/library_strings.h"
+#include "multirename/name_matching.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -106,11 +107,40 @@ void order_renames(RenameFolder &folder) {
 
 } // namespace
 
+bool has_invalid_part_text(const PatternVariant &variant) {
+  return std::any_of(variant.parts.begin(), variant.parts.end(), [](const PatternPart &part) {
+    return part.kind == PatternPart::Kind::Text && part.typed_invalid;
+  });
+}
+
+void recompute_new_names(RenameModel &model, const PatternVariant &variant) {
+  for_each_entry(model, [&](Filename &entry) {
+    entry.status = Status::fine;
+    if (entry.pasted) {
+      entry.fits = true;
+    } else if (entry.included) {
+      entry.fits = compute_new_name(variant, entry);
+    }
+  });
+  if (has_invalid_part_text(variant))
+    mark_bad_part_text(model);
+  else
+    validate_all(model);
+}
+
 void validate_folder(RenameFolder &folder) {
   folder.rename_order.clear();
   if (!folder.entries) return;
-  for (const auto &entry : *folder.entries)
-    entry->status = entry->included ? single_entry_status(folder, *entry) : Status::fine;
+  for (const auto &entry : *folder.entries) {
+    // A selected entry the filter left out, or whose name the pattern does
+    // not fit, keeps its name; it is shown as such, never as fine.
+    if (!entry->included)
+      entry->status = entry->unselected ? Status::fine : Status::no_fit;
+    else if (!entry->fits)
+      entry->status = Status::no_fit;
+    else
+      entry->status = single_entry_status(folder, *entry);
+  }
   mark_duplicates(*folder.entries);
   order_renames(folder);
 }
@@ -128,6 +158,7 @@ void validate_overall(RenameModel &model) {
   bool all_fine = true;
   bool any_changed = false;
   for_each_entry(model, [&](const Filename &entry) {
+    if (entry.status == Status::no_fit) all_fine = false;
     if (!entry.included) return;
     if (entry.status != Status::fine && entry.status != Status::unchanged) all_fine = false;
     if (entry.status != Status::unchanged) any_changed = true;
@@ -139,6 +170,7 @@ void validate_overall(RenameModel &model) {
 FailureCounts count_failures(const RenameModel &model) {
   FailureCounts counts{};
   for_each_entry(model, [&](const Filename &entry) {
+    if (entry.status == Status::no_fit && !entry.unselected) ++counts[6];
     if (!entry.included) return;
     switch (entry.status) {
     case Status::duplicate:
@@ -177,6 +209,7 @@ std::u16string failure_message(const FailureCounts &counts) {
       {IDS_INVALID_NAME, IDS_INVALID_NAME_PLURAL, IDS_SPACES_NOTE},
       {IDS_NAME_TOO_LONG, IDS_NAME_TOO_LONG_PLURAL, 0},
       {IDS_INVALID_PART_TEXT, IDS_INVALID_PART_TEXT_PLURAL, IDS_INVALID_CHARS_NOTE},
+      {IDS_NO_FIT, IDS_NO_FIT_PLURAL, IDS_NO_FIT_NOTE},
   };
   std::u16string text = library_string(IDS_UNABLE_TO_RENAME);
   for (std::size_t k = 0; k < counts.size(); ++k) {
@@ -189,6 +222,27 @@ std::u16string failure_message(const FailureCounts &counts) {
       text += u' ';
       text += library_string(kinds[k].note);
     }
+    // A typed tab or line break is refused as well as the characters listed.
+    if (kinds[k].note == IDS_INVALID_CHARS_NOTE) {
+      text += u' ';
+      text += library_string(IDS_CONTROL_CHARS_NOTE);
+    }
+  }
+  return text;
+}
+
+std::u16string left_out_message(const std::vector<std::u16string> &paths) {
+  std::u16string text = library_string(IDS_PATHS_TOO_LONG);
+  const std::size_t shown = std::min(paths.size(), left_out_paths_shown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    text += u"\n";
+    text += paths[i];
+  }
+  if (paths.size() > shown) {
+    text += u"\n";
+    text += format_zero_padded(std::uint64_t(paths.size() - shown), 0);
+    text += u' ';
+    text += library_string(IDS_PATHS_TOO_LONG_MORE);
   }
   return text;
 }
