@@ -145,7 +145,8 @@ bool ChangeTextDlg::on_init() {
   resizer_.load_size(window());
 
   list_ = item(IDC_NAMES_LIST);
-  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
+  // The tip of a row that cannot be renamed says why.
+  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   // Setting 10,000 rows' images one by one costs a notification each.
   ListView_SetCallbackMask(list_, LVIS_STATEIMAGEMASK);
   const wchar_t *titles[] = {L"Old Name", L"New Name", L"Folder"};
@@ -806,6 +807,23 @@ bool ChangeTextDlg::on_notify(NMHDR &header, LRESULT &result) {
                         INDEXTOSTATEIMAGEMASK(status_image(entry->status));
     if (info.item.mask & LVIF_IMAGE) info.item.iImage = 0;
     if (info.item.mask & LVIF_INDENT) info.item.iIndent = 0;
+    result = 0;
+    return true;
+  }
+  if (header.code == LVN_GETINFOTIPW) {
+    auto &tip = reinterpret_cast<NMLVGETINFOTIPW &>(header);
+    const Filename *entry = tip.iItem >= 0 ? row_entry(tip.iItem) : nullptr;
+    const std::u16string reason = entry ? status_reason(entry->status) : std::u16string();
+    if (!reason.empty() && tip.pszText != nullptr && tip.cchTextMax > 0) {
+      // The list may have put the row's cut-off text there: the reason follows it.
+      std::u16string text = ::platform::from_wide(tip.pszText);
+      if (!text.empty()) text += u"\n";
+      text += reason;
+      const std::size_t room = std::size_t(tip.cchTextMax) - 1;
+      if (text.size() > room) text.resize(room);
+      std::copy(text.begin(), text.end(), reinterpret_cast<char16_t *>(tip.pszText));
+      tip.pszText[text.size()] = L'\0';
+    }
     result = 0;
     return true;
   }

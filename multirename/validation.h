@@ -32,6 +32,9 @@ void validate_overall(RenameModel &model);
 using FailureCounts = std::array<std::size_t, 7>;
 FailureCounts count_failures(const RenameModel &model);
 std::u16string failure_message(const FailureCounts &counts);
+// Why one entry cannot be renamed, as its row's tip says it; empty for a
+// status that renames or keeps the name.
+std::u16string status_reason(Filename::Status status);
 
 // What the dialog says when paths were left out for their length: the
 // reason, then the first of them, one a line, and how many more there are.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -596,16 +597,33 @@ struct TypedRun {
   Finish finish;
 };
 
+// The tip the names list asks the dialog for over a row.
+std::wstring row_tip(HWND dialog, int row) {
+  wchar_t text[1024] = {};
+  NMLVGETINFOTIPW tip{};
+  tip.hdr.hwndFrom = GetDlgItem(dialog, IDC_NAMES_LIST);
+  tip.hdr.idFrom = IDC_NAMES_LIST;
+  tip.hdr.code = LVN_GETINFOTIPW;
+  tip.dwFlags = LVGIT_UNFOLDED;
+  tip.pszText = text;
+  tip.cchTextMax = 1024;
+  tip.iItem = row;
+  SendMessageW(dialog, WM_NOTIFY, IDC_NAMES_LIST, reinterpret_cast<LPARAM>(&tip));
+  return text;
+}
+
 // Runs the dialog (`run` shows it), types into the part edit box that holds
-// `part`, reads the rows and presses Rename.
+// `part`, reads the rows (and lets `look` see the dialog) and presses Rename.
 template <typename Run>
-TypedRun type_and_rename(Run &&run, const std::wstring &part, const std::wstring &typed) {
+TypedRun type_and_rename(Run &&run, const std::wstring &part, const std::wstring &typed,
+                         const std::function<void(HWND)> &look = {}) {
   TypedRun result;
   Helper helper([&] {
     HWND dialog = wait_for_dialog(dialog_caption);
     if (!dialog) return;
     if (HWND edit = edit_holding(dialog, part)) type_into(dialog, edit, typed);
     result.rows = read_rows(dialog);
+    if (look) look(dialog);
     result.finish = rename_and_close(dialog);
   });
   run();
@@ -936,7 +954,11 @@ TEST_F(MultiRenameDll, EverySelectedFolderIsRenamedAlsoOneWithADot) {
 TEST_F(MultiRenameDll, AControlCharacterInAPartIsRefused) {
   const auto paths = make_files({L"photo 1.png", L"photo 2.png"});
   for (const std::wstring typed : {L"a\tb", L"x\x1f", L"\x01y"}) {
-    const auto [rows, finish] = type_and_rename([&] { run(paths); }, L"photo ", typed);
+    std::wstring tip;
+    const auto [rows, finish] = type_and_rename([&] { run(paths); }, L"photo ", typed,
+                                                [&](HWND dialog) { tip = row_tip(dialog, 0); });
+    EXPECT_NE(tip.find(L"This file is being renamed to an invalid name."), std::wstring::npos);
+    EXPECT_NE(tip.find(L"control characters"), std::wstring::npos);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].image, 7);
     EXPECT_EQ(rows[1].image, 7);

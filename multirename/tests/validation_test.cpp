@@ -254,6 +254,19 @@ TEST(Validation, ASelectedNameThatDoesNotFitIsNeverFine) {
   EXPECT_TRUE(model.any_changed);
 }
 
+TEST(Validation, StatusReasonSaysWhyARowCannotBeRenamed) {
+  EXPECT_EQ(status_reason(Status::bad_part_text),
+            u"This file is being renamed to an invalid name. Filenames cannot contain any of "
+            u"these characters: \\ / : * ? \" < > | Nor can they contain control characters, "
+            u"such as a tab or a line break.");
+  EXPECT_EQ(status_reason(Status::no_fit),
+            u"This file does not fit the pattern of the names, so it would keep its name. Remove "
+            u"such items from the list to rename the others.");
+  EXPECT_EQ(status_reason(Status::duplicate), u"This " + library_string(IDS_SAME_NAME));
+  for (Status renames : {Status::fine, Status::unchanged, Status::pending})
+    EXPECT_TRUE(status_reason(renames).empty());
+}
+
 TEST(Validation, LeftOutMessageNamesThePaths) {
   const std::u16string intro = library_string(IDS_PATHS_TOO_LONG);
   EXPECT_EQ(left_out_message({u"C:\\a", u"C:\\b"}), intro + u"\nC:\\a\nC:\\b");
