@@ -26,6 +26,8 @@ namespace {
 constexpr std::size_t part_edit_limit = 259;
 constexpr int min_width_96 = 480;
 constexpr int min_height_96 = 360;
+// Posted by on_init: names the paths that were left out.
+constexpr UINT WM_SHOW_LEFT_OUT = WM_APP + 1;
 
 int status_image(Filename::Status status) {
   switch (status) {
@@ -73,9 +75,9 @@ ChangeTextDlg::ChangeTextDlg(std::u16string product_name, HWND parent, RenameMod
   numbers_as_text_ = remembered_numbers_as_text;
   number_settings_ = std::make_shared<ChangeNumberDlgSettings>(product_name_);
   build_variants();
-  const PatternVariant &variant = current();
-  apply_include_filter(model_, all_folders_ ? make_include_filter(variant.pattern_text, true)
-                                            : include_filter_for(variant));
+  // The filter splits the names exactly as the variant in use matches them,
+  // for folders too: a folder named IMG_2.old fits the stems' IMG_#.
+  apply_include_filter(model_, include_filter_for(current()));
 }
 
 ChangeTextDlg::~ChangeTextDlg() {
@@ -143,7 +145,8 @@ bool ChangeTextDlg::on_init() {
   resizer_.load_size(window());
 
   list_ = item(IDC_NAMES_LIST);
-  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT);
+  // The tip of a row that cannot be renamed says why.
+  ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   // Setting 10,000 rows' images one by one costs a notification each.
   ListView_SetCallbackMask(list_, LVIS_STATEIMAGEMASK);
   const wchar_t *titles[] = {L"Old Name", L"New Name", L"Folder"};
@@ -175,6 +178,8 @@ bool ChangeTextDlg::on_init() {
   dpi_->add_watcher(this);
   watching_ = true;
   ready_ = true;
+  // Said once the dialog shows, so the box stands over it.
+  if (!model_.too_long_paths.empty()) PostMessageW(window(), WM_SHOW_LEFT_OUT, 0, 0);
   return false; // the first part edit box has the focus
 }
 
@@ -250,21 +255,7 @@ std::vector<int> ChangeTextDlg::rows(bool selected_only) const {
 // ---- Names
 
 void ChangeTextDlg::recompute_names() {
-  const PatternVariant &variant = current();
-  for (const auto &folder : model_.folders) {
-    if (!folder->entries) continue;
-    for (const auto &entry : *folder->entries) {
-      entry->status = Filename::Status::fine;
-      if (entry->included && !entry->pasted) compute_new_name(variant, *entry);
-    }
-  }
-  const bool bad_text = std::any_of(variant.parts.begin(), variant.parts.end(), [](auto &part) {
-    return part.kind == PatternPart::Kind::Text && part.typed_invalid;
-  });
-  if (bad_text)
-    mark_bad_part_text(model_);
-  else
-    validate_all(model_);
+  recompute_new_names(model_, current());
   // The rows' status images are asked for with their texts (the list's
   // callback mask), so the new statuses show with one repaint.
   if (list_ != nullptr) InvalidateRect(list_, nullptr, FALSE);
@@ -342,6 +333,15 @@ void ChangeTextDlg::paste_names(bool selected_only) {
     message_box(ui::load_string(IDS_PASTE_INVALID_CHARS), MB_ICONEXCLAMATION);
     return;
   }
+  // Cells copied from a table come with tabs between them.
+  const auto control = [](char16_t unit) { return unit < 0x20; };
+  for (const auto &line : lines)
+    if (std::any_of(line.begin(), line.end(), control)) {
+      message_box(ui::load_string(IDS_PASTE_INVALID_CHARS) + u"\n" +
+                      ui::load_string(IDS_CONTROL_CHARS_NOTE),
+                  MB_ICONEXCLAMATION);
+      return;
+    }
   for (const auto &line : lines)
     if (line.size() > 255) {
       message_box(ui::load_string(IDS_PASTE_TOO_LONG), MB_ICONEXCLAMATION);
@@ -810,6 +810,23 @@ bool ChangeTextDlg::on_notify(NMHDR &header, LRESULT &result) {
     result = 0;
     return true;
   }
+  if (header.code == LVN_GETINFOTIPW) {
+    auto &tip = reinterpret_cast<NMLVGETINFOTIPW &>(header);
+    const Filename *entry = tip.iItem >= 0 ? row_entry(tip.iItem) : nullptr;
+    const std::u16string reason = entry ? status_reason(entry->status) : std::u16string();
+    if (!reason.empty() && tip.pszText != nullptr && tip.cchTextMax > 0) {
+      // The list may have put the row's cut-off text there: the reason follows it.
+      std::u16string text = ::platform::from_wide(tip.pszText);
+      if (!text.empty()) text += u"\n";
+      text += reason;
+      const std::size_t room = std::size_t(tip.cchTextMax) - 1;
+      if (text.size() > room) text.resize(room);
+      std::copy(text.begin(), text.end(), reinterpret_cast<char16_t *>(tip.pszText));
+      tip.pszText[text.size()] = L'\0';
+    }
+    result = 0;
+    return true;
+  }
   if (header.code == NM_CUSTOMDRAW) {
     auto &draw = reinterpret_cast<NMLVCUSTOMDRAW &>(header);
     result = CDRF_DODEFAULT;
@@ -873,6 +890,10 @@ bool ChangeTextDlg::on_message(UINT message, WPARAM wparam, LPARAM lparam, LRESU
   case WM_SIZING:
     on_sizing(wparam, *reinterpret_cast<RECT *>(lparam));
     result = TRUE;
+    return true;
+  case WM_SHOW_LEFT_OUT:
+    message_box(left_out_message(model_.too_long_paths), MB_ICONEXCLAMATION);
+    result = 0;
     return true;
   case WM_DPICHANGED: {
     dpi_->update(window(), LOWORD(wparam));

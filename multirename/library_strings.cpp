@@ -49,6 +49,15 @@ constexpr StringRow string_table[] = {
     {IDS_CLEAR_TEXT, u"Clear Text"},
     {IDS_RENUMBER_FROM, u"Renumber from %1!I64d!"},
     {IDS_RENUMBER_FROM_DIGITS, u"Renumber from %1!I64d! (make %2!d! digits)"},
+    {IDS_CONTROL_CHARS_NOTE, u"Nor can they contain control characters, such as a tab or a line "
+                             u"break."},
+    {IDS_NO_FIT, u"file does not fit the pattern of the names, so it would keep its name."},
+    {IDS_NO_FIT_PLURAL,
+     u"files do not fit the pattern of the names, so they would keep their names."},
+    {IDS_NO_FIT_NOTE, u"Remove such items from the list to rename the others."},
+    {IDS_PATHS_TOO_LONG, u"These items are left out, since their paths are 260 characters or "
+                         u"longer, which the shell cannot rename:"},
+    {IDS_PATHS_TOO_LONG_MORE, u"more are left out for the same reason."},
 };
 
 #undef TESSALY_INVALID_CHARS

@@ -33,6 +33,13 @@ enum StringId : int {
   IDS_CLEAR_TEXT = 2525,
   IDS_RENUMBER_FROM = 2526,
   IDS_RENUMBER_FROM_DIGITS = 2527,
+  // 2528 and 2529 are the dialog's own (its resources only).
+  IDS_CONTROL_CHARS_NOTE = 2530,
+  IDS_NO_FIT = 2531,
+  IDS_NO_FIT_PLURAL = 2532,
+  IDS_NO_FIT_NOTE = 2533,
+  IDS_PATHS_TOO_LONG = 2534,
+  IDS_PATHS_TOO_LONG_MORE = 2535,
 };
 
 // The text of an id; empty for an id the table does not hold. Inserts are in

@@ -437,6 +437,10 @@ void set_typed_text(PatternPart &part, std::u16string text) {
 }
 
 bool is_valid_part_text(std::u16string_view text) {
+  // No name may hold a control character, and a tag's inside (a date
+  // format) is copied into the name too: none anywhere in the text.
+  if (std::any_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x20; }))
+    return false;
   std::u16string ignored;
   for (std::size_t at = 0; at < text.size();) {
     if (text[at] == u'<') {

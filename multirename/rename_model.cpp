@@ -101,7 +101,10 @@ bool build_rename_model(RenameModel &model, const std::vector<std::u16string> &p
   bool accepted = false;
   std::shared_ptr<RenameFolder> current;
   for (const auto &path : paths) {
-    if (path.size() >= max_selected_path) continue;
+    if (path.size() >= max_selected_path) {
+      model.too_long_paths.push_back(path);
+      continue;
+    }
     std::u16string name;
     const auto slash = path.rfind(u'\\');
     if (slash != std::u16string::npos) {

@@ -30,6 +30,9 @@ struct Filename {
     bad_edges = 7,     // leading space, trailing space or trailing period
     too_long = 8,      // 256 or more UTF-16 code units
     bad_part_text = 9, // a text part of the current pattern holds invalid text
+    // A selected entry whose name the current pattern does not fit (or that
+    // the include filter let through): it would not be renamed with the rest.
+    no_fit = 10,
   };
 
   bool is_folder = false;
@@ -42,6 +45,7 @@ struct Filename {
   bool included = false;  // takes part in renaming
   bool unselected = true; // no path named it (or its row was removed)
   bool pasted = false;    // new_name came from Paste Names
+  bool fits = true;       // the name fits the current pattern (or new_name was pasted)
   Status status = Status::pending;
   std::uint32_t row = 0;
   std::uint32_t row_in_folder = 0;
@@ -97,6 +101,9 @@ struct RenameModel {
   bool has_file = false; // a selected entry is a file
   // One per accepted path, in path order: the rows of the names list.
   std::vector<std::shared_ptr<Filename>> selected;
+  // Paths left out for their length (the shell's rename takes no longer
+  // paths), in path order; the dialog names them.
+  std::vector<std::u16string> too_long_paths;
 };
 
 // Calls `visit` with every listed entry: folders in key order, the entries of
@@ -128,7 +135,8 @@ std::u16string upper_key(std::u16string_view text);
 // Paths of this many UTF-16 units or more are skipped.
 inline constexpr std::size_t max_selected_path = 260;
 
-// Fills an empty model; true when at least one path was accepted. A bare name
+// Fills an empty model; true when at least one path was accepted. A path of
+// max_selected_path units or more goes to `too_long_paths`. A bare name
 // (no backslash) is looked up in the folder of the path before it, and skipped
 // as the first path: the process's current directory is not the user's folder.
 bool build_rename_model(RenameModel &model, const std::vector<std::u16string> &paths,

@@ -2,6 +2,7 @@
 
 #include "core/number_text.h"
 #include "multirename/library_strings.h"
+#include "multirename/name_matching.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -106,11 +107,40 @@ void order_renames(RenameFolder &folder) {
 
 } // namespace
 
+bool has_invalid_part_text(const PatternVariant &variant) {
+  return std::any_of(variant.parts.begin(), variant.parts.end(), [](const PatternPart &part) {
+    return part.kind == PatternPart::Kind::Text && part.typed_invalid;
+  });
+}
+
+void recompute_new_names(RenameModel &model, const PatternVariant &variant) {
+  for_each_entry(model, [&](Filename &entry) {
+    entry.status = Status::fine;
+    if (entry.pasted) {
+      entry.fits = true;
+    } else if (entry.included) {
+      entry.fits = compute_new_name(variant, entry);
+    }
+  });
+  if (has_invalid_part_text(variant))
+    mark_bad_part_text(model);
+  else
+    validate_all(model);
+}
+
 void validate_folder(RenameFolder &folder) {
   folder.rename_order.clear();
   if (!folder.entries) return;
-  for (const auto &entry : *folder.entries)
-    entry->status = entry->included ? single_entry_status(folder, *entry) : Status::fine;
+  for (const auto &entry : *folder.entries) {
+    // A selected entry the filter left out, or whose name the pattern does
+    // not fit, keeps its name; it is shown as such, never as fine.
+    if (!entry->included)
+      entry->status = entry->unselected ? Status::fine : Status::no_fit;
+    else if (!entry->fits)
+      entry->status = Status::no_fit;
+    else
+      entry->status = single_entry_status(folder, *entry);
+  }
   mark_duplicates(*folder.entries);
   order_renames(folder);
 }
@@ -128,6 +158,7 @@ void validate_overall(RenameModel &model) {
   bool all_fine = true;
   bool any_changed = false;
   for_each_entry(model, [&](const Filename &entry) {
+    if (entry.status == Status::no_fit) all_fine = false;
     if (!entry.included) return;
     if (entry.status != Status::fine && entry.status != Status::unchanged) all_fine = false;
     if (entry.status != Status::unchanged) any_changed = true;
@@ -136,59 +167,108 @@ void validate_overall(RenameModel &model) {
   model.any_changed = any_changed;
 }
 
+namespace {
+
+constexpr std::size_t not_a_failure = std::size_t(-1);
+
+// The index of FailureCounts a status counts in.
+std::size_t failure_index(Status status) {
+  switch (status) {
+  case Status::duplicate:
+    return 0;
+  case Status::exists:
+    return 1;
+  case Status::empty:
+    return 2;
+  case Status::bad_edges:
+    return 3;
+  case Status::too_long:
+    return 4;
+  case Status::bad_part_text:
+    return 5;
+  case Status::no_fit:
+    return 6;
+  default:
+    return not_a_failure;
+  }
+}
+
+} // namespace
+
 FailureCounts count_failures(const RenameModel &model) {
   FailureCounts counts{};
   for_each_entry(model, [&](const Filename &entry) {
-    if (!entry.included) return;
-    switch (entry.status) {
-    case Status::duplicate:
-      ++counts[0];
-      break;
-    case Status::exists:
-      ++counts[1];
-      break;
-    case Status::empty:
-      ++counts[2];
-      break;
-    case Status::bad_edges:
-      ++counts[3];
-      break;
-    case Status::too_long:
-      ++counts[4];
-      break;
-    case Status::bad_part_text:
-      ++counts[5];
-      break;
-    default:
-      break;
-    }
+    // A selected entry that does not fit counts whether it is included or not.
+    if (!entry.included && (entry.status != Status::no_fit || entry.unselected)) return;
+    if (const std::size_t k = failure_index(entry.status); k != not_a_failure) ++counts[k];
   });
   return counts;
 }
 
+namespace {
+
+struct FailureKind {
+  int singular, plural, note;
+};
+// In the order of FailureCounts.
+constexpr FailureKind failure_kinds[] = {
+    {IDS_SAME_NAME, IDS_SAME_NAME_PLURAL, 0},
+    {IDS_SAME_AS_EXISTING, IDS_SAME_AS_EXISTING_PLURAL, 0},
+    {IDS_EMPTY_NAME, IDS_EMPTY_NAME_PLURAL, 0},
+    {IDS_INVALID_NAME, IDS_INVALID_NAME_PLURAL, IDS_SPACES_NOTE},
+    {IDS_NAME_TOO_LONG, IDS_NAME_TOO_LONG_PLURAL, 0},
+    {IDS_INVALID_PART_TEXT, IDS_INVALID_PART_TEXT_PLURAL, IDS_INVALID_CHARS_NOTE},
+    {IDS_NO_FIT, IDS_NO_FIT_PLURAL, IDS_NO_FIT_NOTE},
+};
+
+// The kind's text for n entries, with its notes.
+void append_failure(std::u16string &text, const FailureKind &kind, bool plural) {
+  text += library_string(plural ? kind.plural : kind.singular);
+  if (kind.note) {
+    text += u' ';
+    text += library_string(kind.note);
+  }
+  // A typed tab or line break is refused as well as the characters listed.
+  if (kind.note == IDS_INVALID_CHARS_NOTE) {
+    text += u' ';
+    text += library_string(IDS_CONTROL_CHARS_NOTE);
+  }
+}
+
+} // namespace
+
 std::u16string failure_message(const FailureCounts &counts) {
-  struct Kind {
-    int singular, plural, note;
-  };
-  static constexpr Kind kinds[] = {
-      {IDS_SAME_NAME, IDS_SAME_NAME_PLURAL, 0},
-      {IDS_SAME_AS_EXISTING, IDS_SAME_AS_EXISTING_PLURAL, 0},
-      {IDS_EMPTY_NAME, IDS_EMPTY_NAME_PLURAL, 0},
-      {IDS_INVALID_NAME, IDS_INVALID_NAME_PLURAL, IDS_SPACES_NOTE},
-      {IDS_NAME_TOO_LONG, IDS_NAME_TOO_LONG_PLURAL, 0},
-      {IDS_INVALID_PART_TEXT, IDS_INVALID_PART_TEXT_PLURAL, IDS_INVALID_CHARS_NOTE},
-  };
   std::u16string text = library_string(IDS_UNABLE_TO_RENAME);
   for (std::size_t k = 0; k < counts.size(); ++k) {
     if (counts[k] == 0) continue;
     text += u"\r\n";
     text += format_zero_padded(std::uint64_t(counts[k]), 0);
     text += u' ';
-    text += library_string(counts[k] == 1 ? kinds[k].singular : kinds[k].plural);
-    if (kinds[k].note) {
-      text += u' ';
-      text += library_string(kinds[k].note);
-    }
+    append_failure(text, failure_kinds[k], counts[k] != 1);
+  }
+  return text;
+}
+
+std::u16string status_reason(Filename::Status status) {
+  const std::size_t k = failure_index(status);
+  if (k == not_a_failure) return {};
+  std::u16string text = u"This ";
+  append_failure(text, failure_kinds[k], false);
+  return text;
+}
+
+std::u16string left_out_message(const std::vector<std::u16string> &paths) {
+  std::u16string text = library_string(IDS_PATHS_TOO_LONG);
+  const std::size_t shown = std::min(paths.size(), left_out_paths_shown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    text += u"\n";
+    text += paths[i];
+  }
+  if (paths.size() > shown) {
+    text += u"\n";
+    text += format_zero_padded(std::uint64_t(paths.size() - shown), 0);
+    text += u' ';
+    text += library_string(IDS_PATHS_TOO_LONG_MORE);
   }
   return text;
 }

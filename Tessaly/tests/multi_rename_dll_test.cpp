@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -591,6 +592,45 @@ HWND edit_holding(HWND dialog, const std::wstring &text) {
   return nullptr;
 }
 
+struct TypedRun {
+  std::vector<Row> rows;
+  Finish finish;
+};
+
+// The tip the names list asks the dialog for over a row.
+std::wstring row_tip(HWND dialog, int row) {
+  wchar_t text[1024] = {};
+  NMLVGETINFOTIPW tip{};
+  tip.hdr.hwndFrom = GetDlgItem(dialog, IDC_NAMES_LIST);
+  tip.hdr.idFrom = IDC_NAMES_LIST;
+  tip.hdr.code = LVN_GETINFOTIPW;
+  tip.dwFlags = LVGIT_UNFOLDED;
+  tip.pszText = text;
+  tip.cchTextMax = 1024;
+  tip.iItem = row;
+  SendMessageW(dialog, WM_NOTIFY, IDC_NAMES_LIST, reinterpret_cast<LPARAM>(&tip));
+  return text;
+}
+
+// Runs the dialog (`run` shows it), types into the part edit box that holds
+// `part`, reads the rows (and lets `look` see the dialog) and presses Rename.
+template <typename Run>
+TypedRun type_and_rename(Run &&run, const std::wstring &part, const std::wstring &typed,
+                         const std::function<void(HWND)> &look = {}) {
+  TypedRun result;
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    if (HWND edit = edit_holding(dialog, part)) type_into(dialog, edit, typed);
+    result.rows = read_rows(dialog);
+    if (look) look(dialog);
+    result.finish = rename_and_close(dialog);
+  });
+  run();
+  helper.join();
+  return result;
+}
+
 } // namespace
 
 TEST_F(MultiRenameDll, AllowExtensionChangesPutsTheExtensionIntoTheRow) {
@@ -762,17 +802,11 @@ TEST_F(MultiRenameDll, FoldersRenamedInLetterCaseOnlyKeepTheirContents) {
   folder_.make_folder(u"alpha 2");
   folder_.write_file(u"alpha 1/inside.txt", "one");
   folder_.write_file(u"alpha 2/inside.txt", "two");
-  Finish finish;
-  std::vector<Row> rows;
-  Helper helper([&] {
-    HWND dialog = wait_for_dialog(dialog_caption);
-    if (!dialog) return;
-    if (HWND edit = edit_holding(dialog, L"alpha ")) type_into(dialog, edit, L"ALPHA ");
-    rows = read_rows(dialog);
-    finish = rename_and_close(dialog);
-  });
-  run({path_of(L"alpha 1"), path_of(L"alpha 2")});
-  helper.join();
+  const auto [rows, finish] = type_and_rename(
+      [&] {
+        run({path_of(L"alpha 1"), path_of(L"alpha 2")});
+      },
+      L"alpha ", L"ALPHA ");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], (Row{L"alpha 1", L"ALPHA 1", 1}));
   EXPECT_TRUE(finish.closed) << finish.message;
@@ -896,4 +930,92 @@ TEST_F(MultiRenameDll, ThePartMenuRenumbersFromTheRememberedChoices) {
   ASSERT_EQ(second.size(), 4u);
   EXPECT_TRUE(second[0].enabled);
   EXPECT_FALSE(second[3].enabled);
+}
+
+// Folders only, one with a dot in its name: the stems' pattern IMG_# is in
+// use (no common extension), and its filter takes IMG_2.old as well.
+TEST_F(MultiRenameDll, EverySelectedFolderIsRenamedAlsoOneWithADot) {
+  for (const char16_t *name : {u"IMG_1", u"IMG_2.old", u"IMG_3"})
+    folder_.make_folder(name);
+  const auto [rows, finish] = type_and_rename(
+      [&] {
+        run({path_of(L"IMG_1"), path_of(L"IMG_2.old"), path_of(L"IMG_3")});
+      },
+      L"IMG_", L"Photo_");
+  EXPECT_EQ(rows, (std::vector<Row>{{L"IMG_1", L"Photo_1", 1},
+                                    {L"IMG_2.old", L"Photo_2.old", 1},
+                                    {L"IMG_3", L"Photo_3", 1}}));
+  EXPECT_TRUE(finish.closed) << std::string(finish.message.begin(), finish.message.end());
+  EXPECT_EQ(names_on_disk(), (std::set<std::wstring>{L"Photo_1", L"Photo_2.old", L"Photo_3"}));
+}
+
+// No name holds a control character: typed into a part, the rows show the
+// invalid-name image and Rename says why, renaming nothing.
+TEST_F(MultiRenameDll, AControlCharacterInAPartIsRefused) {
+  const auto paths = make_files({L"photo 1.png", L"photo 2.png"});
+  for (const std::wstring typed : {L"a\tb", L"x\x1f", L"\x01y"}) {
+    std::wstring tip;
+    const auto [rows, finish] = type_and_rename([&] { run(paths); }, L"photo ", typed,
+                                                [&](HWND dialog) { tip = row_tip(dialog, 0); });
+    EXPECT_NE(tip.find(L"This file is being renamed to an invalid name."), std::wstring::npos);
+    EXPECT_NE(tip.find(L"control characters"), std::wstring::npos);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].image, 7);
+    EXPECT_EQ(rows[1].image, 7);
+    EXPECT_FALSE(finish.closed);
+    EXPECT_NE(finish.message.find(L"2 files are being renamed to an invalid name."),
+              std::wstring::npos);
+    EXPECT_NE(finish.message.find(L"control characters"), std::wstring::npos)
+        << std::string(finish.message.begin(), finish.message.end());
+    EXPECT_EQ(names_on_disk(), (std::set<std::wstring>{L"photo 1.png", L"photo 2.png"}));
+  }
+}
+
+// The shell's rename takes no path of 260 units or more: the dialog opens with
+// the other items and says which paths were left out.
+TEST_F(MultiRenameDll, PathsTooLongForTheRenameAreNamed) {
+  const auto paths = make_files({L"short.txt"});
+  const std::wstring long_one = path_of(std::wstring(260, L'n') + L".txt");
+  const std::wstring long_two = path_of(std::wstring(300, L'm') + L".txt");
+  std::wstring message;
+  std::vector<Row> rows;
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    message = answer_message();
+    rows = read_rows(dialog);
+    press(dialog, IDCANCEL);
+  });
+  run({long_one, paths[0], long_two});
+  helper.join();
+  EXPECT_NE(message.find(L"260 characters or longer"), std::wstring::npos)
+      << std::string(message.begin(), message.end());
+  EXPECT_NE(message.find(long_one), std::wstring::npos);
+  EXPECT_NE(message.find(long_two), std::wstring::npos);
+  EXPECT_EQ(message.find(paths[0]), std::wstring::npos);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].old_name, L"short.txt");
+}
+
+// Cells pasted from a table hold tabs: refused like the other characters no
+// name may hold, and the names stay as they were.
+TEST_F(MultiRenameDll, PastedNamesWithATabAreRefused) {
+  const auto paths = make_files({L"a.txt", L"b.txt"});
+  std::wstring message;
+  std::vector<Row> rows;
+  Helper helper([&] {
+    HWND dialog = wait_for_dialog(dialog_caption);
+    if (!dialog) return;
+    set_clipboard(L"x\t1\r\ny\t2\r\n");
+    press(dialog, IDC_PASTE_NAMES);
+    message = answer_message();
+    rows = read_rows(dialog);
+    press(dialog, IDCANCEL);
+  });
+  run(paths);
+  helper.join();
+  EXPECT_NE(message.find(L"control characters"), std::wstring::npos)
+      << std::string(message.begin(), message.end());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (Row{L"a.txt", L"a.txt", 2}));
 }

@@ -129,6 +129,22 @@ TEST(Tags, InvalidTags) {
     EXPECT_FALSE(is_valid_part_text(text));
 }
 
+// No name can hold a control character: typed outside a tag or inside one (a
+// date format is copied into the name), the text is refused.
+TEST(Tags, ControlCharactersAreInvalidAnywhere) {
+  using namespace std::string_literals;
+  const std::u16string refused[] = {u"a\tb"s,  u"line\n"s,       u"\r"s,      u"a\0b"s,
+                                    u"x\x1f"s, u"<D:yyyy\tmm>"s, u"\x01<D>"s, u"<N:1>\x0b"s};
+  for (const auto &text : refused) {
+    EXPECT_FALSE(is_valid_part_text(text)) << text.size();
+    PatternPart part;
+    set_typed_text(part, text);
+    EXPECT_TRUE(part.typed_invalid) << text.size();
+  }
+  for (const char16_t *text : {u" a ", u"a\x7f", u"<D:yyyy mm>", u"\u00a0"})
+    EXPECT_TRUE(is_valid_part_text(text));
+}
+
 TEST(Tags, InvalidTagAddsNothingAndSkipsToItsEnd) {
   EXPECT_EQ(typed(u"a<x>b", entry_with()), u"ab");
   EXPECT_EQ(typed(u"a<x<1>b", entry_with()), u"a1b");

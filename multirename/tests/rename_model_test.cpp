@@ -67,6 +67,8 @@ TEST(RenameModel, SkippedPaths) {
       model, {u"C:\\", u"C:\\A\\missing.txt", u"D:\\unlisted\\x.txt", long_path}, reader));
   EXPECT_TRUE(model.selected.empty());
   EXPECT_FALSE(model.has_file);
+  // The dialog names what was left out for its length (only that is kept).
+  EXPECT_EQ(model.too_long_paths, std::vector<std::u16string>{long_path});
 }
 
 TEST(RenameModel, NameInOtherLetterCaseFindsTheEntryAndShowsItsOwnName) {

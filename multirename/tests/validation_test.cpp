@@ -2,6 +2,7 @@
 
 #include "model_fixture.h"
 #include "multirename/library_strings.h"
+#include "multirename/part_transforms.h"
 #include "multirename/rename_files.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,97 @@ TEST(Validation, FailureMessageCountsByKind) {
             u"Unable to rename files:\r\n1 file is being renamed to the same name.\r\n2 files "
             u"are being renamed to the same name as existing files.\r\n1 file is being renamed "
             u"to an invalid name. Filenames cannot contain any of these characters: \\ / : * ? "
-            u"\" < > |");
+            u"\" < > | Nor can they contain control characters, such as a tab or a line break.");
+}
+
+// Folders IMG_1, IMG_2.old and IMG_3 have no common extension, so the dialog
+// works with the stems' variant: its filter takes every folder, and every
+// one gets its new name.
+TEST(Validation, EverySelectedFolderIsRenamedUnderTheVariantInUse) {
+  FakeFolderReader reader;
+  reader.add(u"C:\\P\\",
+             {folder(u"IMG_1"), folder(u"IMG_2.old"), folder(u"IMG_3"), folder(u"IMG_4.x")});
+  RenameModel model;
+  build_rename_model(model, {u"C:\\P\\IMG_1", u"C:\\P\\IMG_2.old", u"C:\\P\\IMG_3"}, reader);
+  ASSERT_FALSE(model.has_file);
+  PatternVariants all = build_pattern_variants(model);
+  ASSERT_TRUE(all.extension_empty); // so extension changes stay off
+  PatternVariant &variant = all.variants[variant_index(false, false)];
+  EXPECT_EQ(variant.pattern_text, u"IMG_#");
+  apply_include_filter(model, include_filter_for(variant));
+  set_typed_text(variant.parts[0], u"Photo_");
+  recompute_new_names(model, variant);
+  validate_overall(model);
+  std::vector<std::pair<std::u16string, Status>> rows;
+  for (const auto &entry : model.selected)
+    rows.emplace_back(entry->new_name, entry->status);
+  EXPECT_EQ(rows, (std::vector<std::pair<std::u16string, Status>>{{u"Photo_1", Status::fine},
+                                                                  {u"Photo_2.old", Status::fine},
+                                                                  {u"Photo_3", Status::fine}}));
+  EXPECT_EQ(entry_named(model, u"IMG_4.x")->status, Status::fine); // not selected
+  EXPECT_EQ(model.overall_status, Status::fine);
+}
+
+// A selected name the pattern does not fit, or that the filter leaves out,
+// keeps its name and is shown as not fitting; Rename says so and refuses
+// until the row is removed.
+TEST(Validation, ASelectedNameThatDoesNotFitIsNeverFine) {
+  RenameModel model;
+  select_files(model, {u"IMG_1.jpg", u"IMG_2.jpg", u"DSC_3.jpg"}, {u"other.jpg"});
+  PatternVariant variant = parse(u"IMG_#");
+  set_typed_text(variant.parts[0], u"P");
+  const IncludeFilter filters[] = {make_include_filter(u"", false), include_filter_for(variant)};
+  for (const auto &filter : filters) {
+    apply_include_filter(model, filter);
+    recompute_new_names(model, variant);
+    validate_overall(model);
+    const auto dsc = entry_named(model, u"DSC_3.jpg");
+    EXPECT_EQ(dsc->status, Status::no_fit);
+    EXPECT_TRUE(dsc->new_name == u"DSC_3.jpg" || dsc->new_name.empty()) << dsc->included;
+    EXPECT_EQ(entry_named(model, u"IMG_1.jpg")->new_name, u"P1.jpg");
+    EXPECT_EQ(entry_named(model, u"IMG_1.jpg")->status, Status::fine);
+    EXPECT_EQ(entry_named(model, u"other.jpg")->status, Status::fine); // not selected
+    EXPECT_NE(model.overall_status, Status::fine);
+    const FailureCounts counts = count_failures(model);
+    EXPECT_EQ(counts, (FailureCounts{0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(failure_message(counts),
+              u"Unable to rename files:\r\n1 file does not fit the pattern of the names, so it "
+              u"would keep its name. Remove such items from the list to rename the others.");
+  }
+  // Removed from the list, it no longer holds the others back.
+  const auto dsc = entry_named(model, u"DSC_3.jpg");
+  dsc->included = false;
+  dsc->unselected = true;
+  recompute_new_names(model, variant);
+  validate_overall(model);
+  EXPECT_EQ(dsc->status, Status::fine);
+  EXPECT_EQ(model.overall_status, Status::fine);
+  EXPECT_TRUE(model.any_changed);
+}
+
+TEST(Validation, StatusReasonSaysWhyARowCannotBeRenamed) {
+  EXPECT_EQ(status_reason(Status::bad_part_text),
+            u"This file is being renamed to an invalid name. Filenames cannot contain any of "
+            u"these characters: \\ / : * ? \" < > | Nor can they contain control characters, "
+            u"such as a tab or a line break.");
+  EXPECT_EQ(status_reason(Status::no_fit),
+            u"This file does not fit the pattern of the names, so it would keep its name. Remove "
+            u"such items from the list to rename the others.");
+  EXPECT_EQ(status_reason(Status::duplicate), u"This " + library_string(IDS_SAME_NAME));
+  for (Status renames : {Status::fine, Status::unchanged, Status::pending})
+    EXPECT_TRUE(status_reason(renames).empty());
+}
+
+TEST(Validation, LeftOutMessageNamesThePaths) {
+  const std::u16string intro = library_string(IDS_PATHS_TOO_LONG);
+  EXPECT_EQ(left_out_message({u"C:\\a", u"C:\\b"}), intro + u"\nC:\\a\nC:\\b");
+  std::vector<std::u16string> many;
+  std::u16string shown = intro;
+  for (int i = 0; i < 13; ++i) {
+    many.push_back(u"C:\\" + std::u16string(1, char16_t(u'a' + i)));
+    if (i < 10) shown += u"\n" + many.back();
+  }
+  EXPECT_EQ(left_out_message(many), shown + u"\n3 more are left out for the same reason.");
 }
 
 TEST(LibraryStrings, Table) {
