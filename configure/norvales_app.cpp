@@ -615,6 +615,9 @@ void NorvalesApp::on_filters() {
 }
 
 void NorvalesApp::replace_filter_presets(const ExtensionsPresets &presets) {
+  // The shown command is loaded again below, which would drop typing that
+  // is no step yet.
+  push_unpushed_typing();
   *filter_presets_ = presets;
   CommandsList menu = menu_controller_->commands();
   CommandsList library = library_controller_->commands();
