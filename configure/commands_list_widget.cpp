@@ -58,6 +58,14 @@ void CommandsListWidget::delete_selected() {
   controller_->delete_selected();
 }
 
+void CommandsListWidget::duplicate_selected() {
+  controller_->duplicate_selected();
+}
+
+void CommandsListWidget::export_selected_commands() {
+  controller_->export_selected();
+}
+
 void CommandsListWidget::selected_index_changed() {
   const int index = controller_->current_index();
   if (index == view_->currentIndex().row() && index >= 0) return;
@@ -108,15 +116,15 @@ void CommandsListWidget::show_context_menu(QPoint position, int row) {
   QAction *chosen = modal::exec(menu, position);
   if (chosen == nullptr) return;
   if (chosen == duplicate) {
-    controller_->duplicate_selected();
+    duplicate_selected();
   } else if (chosen == rename) {
     ChangeCommandNameDlg dialog(*command, window());
     if (modal::exec(dialog) == QDialog::Accepted)
       controller_->rename(row, to_u16string(dialog.name()), to_u16string(dialog.singular_name()));
   } else if (chosen == remove) {
-    controller_->delete_selected();
+    delete_selected();
   } else if (chosen == exporting) {
-    controller_->export_selected();
+    export_selected_commands();
   } else if (chosen == commit) {
     controller_->commit_changes(row);
   } else if (chosen == discard) {

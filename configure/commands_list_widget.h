@@ -25,6 +25,8 @@ Q_SIGNALS:
 public Q_SLOTS:
   void current_index_changed(const QModelIndex &current, const QModelIndex &previous);
   void delete_selected();
+  void duplicate_selected();
+  void export_selected_commands();
   void show_context_menu(QPoint position, int row);
   void selected_index_changed();
 

@@ -18,6 +18,11 @@
 namespace {
 
 constexpr double full_turn = 6.2831853;
+// The dash runs round the button twice after the fade-in, then the picture
+// stays as it is: an idle window repaints nothing.
+constexpr int animation_ticks = 25 + 2 * 210;
+// The pattern values of the dashes, in the widths of the narrow dash's pen.
+constexpr double dash_pen_width = 3;
 
 QString title_text() {
   return GalleryOverlay::tr("Find more commands here");
@@ -34,11 +39,13 @@ QFont overlay_font(int points, bool bold) {
   return font;
 }
 
+// The moving dash and its glow share one pattern and one offset, measured in
+// the narrow pen's widths (Qt scales them by each pen's own width).
 QPen dash_pen(const QColor &color, double width, double length, double offset) {
   QPen pen(color, width);
   pen.setCapStyle(Qt::RoundCap);
-  pen.setDashPattern({0.3 * length / width, (length - 0.3 * length) / width});
-  pen.setDashOffset(-offset / width);
+  pen.setDashPattern({0.3 * length / dash_pen_width, (length - 0.3 * length) / dash_pen_width});
+  pen.setDashOffset(-offset / dash_pen_width);
   return pen;
 }
 
@@ -72,10 +79,25 @@ GalleryOverlay::GalleryOverlay(QWidget *parent, QAbstractButton *target)
 }
 
 void GalleryOverlay::on_animation_tick() {
-  if (fade_ < 1) fade_ = std::min(1.0, fade_ + 0.04);
+  const bool fading = fade_ < 1;
+  if (fading) fade_ = std::min(1.0, fade_ + 0.04);
   phase_ += 0.03;
   if (phase_ > full_turn) phase_ -= full_turn;
-  update();
+  if (++ticks_ >= animation_ticks) timer_->stop();
+  // Once faded in, only the glow round the button and the bubble change.
+  if (fading || !has_visible_target())
+    update();
+  else
+    update(moving_rect());
+}
+
+bool GalleryOverlay::is_animating() const {
+  return timer_->isActive();
+}
+
+QRect GalleryOverlay::moving_rect() const {
+  // The glow's pen reaches 4 pixels past the hole, which is 4 past the button.
+  return target_rect().adjusted(-12, -12, 12, 12).united(bubble_rect().adjusted(-4, -4, 4, 4));
 }
 
 bool GalleryOverlay::eventFilter(QObject *object, QEvent *event) {

@@ -24,6 +24,8 @@ public:
   GalleryOverlay(QWidget *parent, QAbstractButton *target);
 
   double fade() const { return fade_; }
+  // Whether the animation still runs; it ends by itself once it settled.
+  bool is_animating() const;
   // The bubble's rectangle for the current size and target.
   QRect bubble_rect() const;
 
@@ -38,9 +40,12 @@ protected:
 private:
   bool has_visible_target() const;
   QRect target_rect() const;
+  // What changes from tick to tick once the fade-in is over.
+  QRect moving_rect() const;
 
   QPointer<QAbstractButton> target_;
   QTimer *timer_;
   double fade_ = 0;
   double phase_ = 0;
+  int ticks_ = 0;
 };

@@ -82,6 +82,12 @@ void GalleryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     } else {
       name_color = QColor(100, 175, 110);
     }
+    // On the selection's colour the greens and the grey lose their contrast
+    // (worst in dark mode): a selected row takes the selection's text colour.
+    if (opt.state.testFlag(QStyle::State_Selected))
+      name_color = opt.palette.color(opt.state.testFlag(QStyle::State_Active) ? QPalette::Active
+                                                                              : QPalette::Inactive,
+                                     QPalette::HighlightedText);
     QColor description_color = name_color;
     description_color.setAlpha(description_alpha);
 

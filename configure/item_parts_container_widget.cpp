@@ -48,7 +48,11 @@ ItemControlsBaseWidget *ItemPartsContainerWidget::editor_for_type(int type) cons
 }
 
 void ItemPartsContainerWidget::set_parts_list(std::shared_ptr<ItemPartsList> list) {
-  parts_widget_->set_parts_list(std::move(list));
+  set_parts_source(PartsListSource(std::move(list)));
+}
+
+void ItemPartsContainerWidget::set_parts_source(PartsListSource source) {
+  parts_widget_->set_parts_source(std::move(source));
   show_selected_part_editor();
 }
 

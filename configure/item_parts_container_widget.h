@@ -2,6 +2,8 @@
 // sideways-scrolling area above the editor panel of the selected part.
 #pragma once
 
+#include "configure/parts_list_source.h"
+
 #include <QWidget>
 
 #include <map>
@@ -27,6 +29,7 @@ public:
   ~ItemPartsContainerWidget() override;
 
   void set_parts_list(std::shared_ptr<ItemPartsList> list);
+  void set_parts_source(PartsListSource source);
   const std::shared_ptr<ItemPartsList> &parts_list() const;
   ItemPartBase *part_at(int index) const;
   void notify_part_changed(ItemPartBase *part);

@@ -75,6 +75,12 @@ QSize ItemPartsWidget::sizeHint() const {
 }
 
 void ItemPartsWidget::set_parts_list(std::shared_ptr<ItemPartsList> list) {
+  set_parts_source(PartsListSource(std::move(list)));
+}
+
+void ItemPartsWidget::set_parts_source(PartsListSource source) {
+  source_ = std::move(source);
+  std::shared_ptr<ItemPartsList> list = source_.list();
   selected_index_ = -1;
   std::vector<std::shared_ptr<ItemPartBaseDraw>> old_chips = std::move(part_chips_);
   std::vector<bool> reused(old_chips.size(), false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "configure/item_part_draw.h"
+#include "configure/parts_list_source.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -32,8 +33,12 @@ public:
                   QWidget *parent);
   ~ItemPartsWidget() override;
 
+  // A list standing alone, or the one a command holds: the undo steps of the
+  // row find it again through its source when they are applied.
   void set_parts_list(std::shared_ptr<ItemPartsList> list);
+  void set_parts_source(PartsListSource source);
   const std::shared_ptr<ItemPartsList> &parts_list() const { return list_; }
+  const PartsListSource &parts_source() const { return source_; }
   void sync_with_list();
   void relayout();
   void remove_part(ItemPartBase *part);
@@ -85,6 +90,7 @@ private:
   ItemPartsContainerWidget *container_;
   bool folders_;
   std::shared_ptr<ItemPartsList> list_;
+  PartsListSource source_;
   std::vector<std::shared_ptr<ItemPartBaseDraw>> palette_chips_;
   std::vector<std::shared_ptr<ItemPartBaseDraw>> part_chips_;
   std::vector<QRectF> press_snapshot_;

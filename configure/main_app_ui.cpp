@@ -17,10 +17,29 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// QTabWidget's own minimum leaves room for the first tab only: at the first
+// start (600 pixels wide) the second title was cut. Measured at each layout,
+// so a change of font or style is followed.
+class WholeTitlesTabWidget : public QTabWidget {
+public:
+  using QTabWidget::QTabWidget;
+  QSize minimumSizeHint() const override {
+    QSize size = QTabWidget::minimumSizeHint();
+    size.setWidth(std::max(size.width(), tabBar()->sizeHint().width()));
+    return size;
+  }
+};
+
+} // namespace
+
 MainAppUi::MainAppUi(NorvalesApp *window, QWidget *parent)
     : GripSplitter(Qt::Horizontal, parent), window_(window) {
   auto *left = new QWidget(this);
-  tabs_ = new QTabWidget(left);
+  tabs_ = new WholeTitlesTabWidget(left);
   tabs_->setDocumentMode(true);
   // Both tab titles stay readable: the panel is never narrower than its tabs,
   // instead of hiding the second one behind scroll arrows.
@@ -72,6 +91,10 @@ MainAppUi::MainAppUi(NorvalesApp *window, QWidget *parent)
   right_layout->addWidget(editor_buttons_);
   right_layout->addLayout(pages_, 1);
 
+  // At the first start (600 pixels wide) the lists' panel needs the room of
+  // both tab titles: the editor's side gives way instead, down to the width
+  // of its buttons' row.
+  right->setMinimumWidth(editor_buttons_->minimumSizeHint().width());
   addWidget(left);
   addWidget(right);
   setStretchFactor(1, 1);

@@ -9,6 +9,7 @@
 class QAction;
 class QDialog;
 class QMenu;
+class QObject;
 
 namespace modal {
 
@@ -16,6 +17,13 @@ namespace modal {
 int exec(QDialog &dialog);
 // Runs the menu at the global position; the chosen action, or null.
 QAction *exec(QMenu &menu, const QPoint &position);
+
+// Whether a modal loop (or a test's answer in its place) runs now.
+bool is_running();
+// Calls `call` once no modal loop runs any more, from the event loop: never
+// before the code that ran the loop has acted on its answer. Nothing happens
+// when the context has gone by then.
+void after_modal_loops(QObject *context, std::function<void()> call);
 
 using DialogRunner = std::function<int(QDialog &)>;
 using MenuRunner = std::function<QAction *(QMenu &, const QPoint &)>;

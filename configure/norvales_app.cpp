@@ -17,6 +17,7 @@
 #include "configure/norvales_named_pipe_server.h"
 #include "configure/pelorin_controller.h"
 #include "configure/qt_text.h"
+#include "configure/request_items.h"
 #include "configure/settings_names.h"
 #include "configure/undo_change_stored_commands_list.h"
 #include "configure/undo_move_command_between_lists.h"
@@ -41,8 +42,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <mutex>
-#include <thread>
 
 #ifndef PELORIN_HELP_HOST
 #define PELORIN_HELP_HOST "www.norvale.com"
@@ -94,6 +96,9 @@ struct NorvalesApp::ItemsHandoff {
   std::mutex mutex;
   NorvalesApp *window = nullptr;
   std::vector<Ready> ready;
+  // The newest request's number; a worker of an older one stops adding paths
+  // once it changes. The window's end sets it past every request.
+  std::atomic<std::uint64_t> newest{0};
 };
 
 NorvalesApp::NorvalesApp(QWidget *parent)
@@ -165,6 +170,7 @@ NorvalesApp::~NorvalesApp() {
   // window: it ends before anything it reaches goes. So does the way back
   // from the item workers.
   pipe_server_->stop();
+  items_handoff_->newest.store(std::numeric_limits<std::uint64_t>::max());
   std::lock_guard<std::mutex> lock(items_handoff_->mutex);
   items_handoff_->window = nullptr;
 }
@@ -200,13 +206,32 @@ QLayout *NorvalesApp::create_toolbar() {
   }
   undo->setShortcut(QKeySequence::Undo);
   redo->setShortcut(QKeySequence::Redo);
-  connect(undo, &QAction::triggered, undo_stack_, &QUndoStack::undo);
-  connect(redo, &QAction::triggered, undo_stack_, &QUndoStack::redo);
+  connect(undo, &QAction::triggered, this, &NorvalesApp::undo);
+  connect(redo, &QAction::triggered, this, &NorvalesApp::redo);
   connect(undo_stack_, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
   connect(undo_stack_, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
   connect(undo_stack_, &QUndoStack::undoTextChanged, undo, &QAction::setToolTip);
   connect(undo_stack_, &QUndoStack::redoTextChanged, redo, &QAction::setToolTip);
   return row;
+}
+
+void NorvalesApp::push_unpushed_typing() {
+  if (PelorinController *pelorin = pelorin_controller();
+      pelorin != nullptr && active_controller_ == pelorin)
+    pelorin->push_unpushed_typing();
+}
+
+// Typing that is no step yet (the toolbar's buttons take no focus, so it may
+// still be in its field) becomes one before the undo: it is the latest edit,
+// and pushed from inside another step it would be lost.
+void NorvalesApp::undo() {
+  push_unpushed_typing();
+  undo_stack_->undo();
+}
+
+void NorvalesApp::redo() {
+  push_unpushed_typing();
+  undo_stack_->redo();
 }
 
 void NorvalesApp::create_command_controllers() {
@@ -333,9 +358,9 @@ void NorvalesApp::keyPressEvent(QKeyEvent *event) {
   QDialog::keyPressEvent(event);
   if (event->modifiers() == Qt::ControlModifier) {
     if (event->key() == Qt::Key_Z)
-      undo_stack_->undo();
+      undo();
     else if (event->key() == Qt::Key_Y)
-      undo_stack_->redo();
+      redo();
   }
 }
 
@@ -353,36 +378,65 @@ void NorvalesApp::use_items(std::shared_ptr<NVItemsSet> items) {
 }
 
 void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths) {
-  raise();
-  activateWindow();
-  // Placing thousands of paths reads each one's attributes: that happens on
-  // a worker, into a set of its own, so the window never waits on the disk.
-  const std::uint64_t request = ++request_counter_;
-  // The worker gets text of its own: a QString shares its data with the
-  // queued signal's copies, released on this thread.
-  std::vector<std::u16string> texts;
-  texts.reserve(static_cast<std::size_t>(paths.size()));
-  for (const QString &path : paths)
-    texts.push_back(to_u16string(path));
-  std::thread([handoff = items_handoff_, request, command_index, texts = std::move(texts)] {
-    auto items = std::make_shared<NVItemsSet>();
-    for (const std::u16string &path : texts) {
-      try {
-        items->add(path);
-      } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("Exception adding path '%1': %2")
-                                  .arg(QString::fromStdU16String(path),
-                                       QString::fromUtf8(error.what()));
-      }
+  try {
+    raise();
+    activateWindow();
+    // Placing thousands of paths reads each one's attributes: that happens on
+    // a worker, into a set of its own, so the window never waits on the disk.
+    const std::uint64_t request = ++request_counter_;
+    // Only the newest request is taken: the workers of the older ones stop.
+    items_handoff_->newest.store(request);
+    // The worker gets text of its own: a QString shares its data with the
+    // queued signal's copies, released on this thread.
+    std::vector<std::u16string> texts;
+    texts.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString &path : paths)
+      texts.push_back(to_u16string(path));
+    try {
+      request_items::start_worker(
+          [handoff = items_handoff_, request, command_index, texts = std::move(texts)] {
+            auto items = std::make_shared<NVItemsSet>();
+            const bool whole = request_items::add_paths(
+                *items, texts, [&] { return handoff->newest.load() != request; });
+            if (!whole) return;
+            std::lock_guard<std::mutex> lock(handoff->mutex);
+            if (handoff->window == nullptr) return;
+            // Older sets still waiting (the window holds requests during a
+            // modal loop) would never be taken.
+            std::erase_if(handoff->ready, [request](const ItemsHandoff::Ready &entry) {
+              return entry.request < request;
+            });
+            handoff->ready.push_back({request, command_index, std::move(items)});
+            QMetaObject::invokeMethod(handoff->window, "take_ready_items", Qt::QueuedConnection);
+          });
+    } catch (...) {
+      // This request never runs: the one before it, if still at work, stays
+      // the newest.
+      --request_counter_;
+      items_handoff_->newest.store(request_counter_);
+      throw;
     }
-    std::lock_guard<std::mutex> lock(handoff->mutex);
-    if (handoff->window == nullptr) return;
-    handoff->ready.push_back({request, command_index, std::move(items)});
-    QMetaObject::invokeMethod(handoff->window, "take_ready_items", Qt::QueuedConnection);
-  }).detach();
+  } catch (const std::exception &error) {
+    qDebug() << "Exception in on_context_menu_selected:" << error.what();
+  } catch (...) {
+    qDebug() << "Unknown exception in on_context_menu_selected";
+  }
 }
 
 void NorvalesApp::take_ready_items() {
+  // An action chosen in a menu or dialog acts on what that was opened for: a
+  // request that would select another row or tab meanwhile waits until the
+  // modal loop has ended.
+  if (modal::is_running()) {
+    if (!waiting_for_modal_loop_) {
+      waiting_for_modal_loop_ = true;
+      modal::after_modal_loops(this, [this] {
+        waiting_for_modal_loop_ = false;
+        take_ready_items();
+      });
+    }
+    return;
+  }
   std::vector<ItemsHandoff::Ready> ready;
   {
     std::lock_guard<std::mutex> lock(items_handoff_->mutex);
@@ -398,7 +452,7 @@ void NorvalesApp::apply_request(std::uint64_t request, int command_index,
   try {
     // The request may select another command, whose load would drop typing
     // that is not a step yet; made a step now, it stays with its own command.
-    if (active_controller_ == pelorin_controller()) pelorin_controller()->push_unpushed_typing();
+    push_unpushed_typing();
     // A new set rather than the old one refilled: a preview run may still be
     // reading the old one, and keeps it until it ends.
     use_items(items);
@@ -561,6 +615,9 @@ void NorvalesApp::on_filters() {
 }
 
 void NorvalesApp::replace_filter_presets(const ExtensionsPresets &presets) {
+  // The shown command is loaded again below, which would drop typing that
+  // is no step yet.
+  push_unpushed_typing();
   *filter_presets_ = presets;
   CommandsList menu = menu_controller_->commands();
   CommandsList library = library_controller_->commands();

@@ -56,6 +56,11 @@ public:
   void save_state_and_accept();
   void save_window_state();
   void show_error(const QString &title, const std::exception &error);
+  // Typing in the shown command's fields that is not a step yet becomes one.
+  void push_unpushed_typing();
+  // The toolbar's Undo and Redo and their keys: typing first becomes a step.
+  void undo();
+  void redo();
 
   void load_stored_commands();
   bool save_stored_commands();
@@ -135,6 +140,8 @@ private:
   ExtensionsPresets saved_filter_presets_;
   // Requests counted as they arrive: only the newest one's items are taken.
   std::uint64_t request_counter_ = 0;
+  // Ready items wait for the modal loop that runs now to end.
+  bool waiting_for_modal_loop_ = false;
   struct ItemsHandoff;
   std::shared_ptr<ItemsHandoff> items_handoff_;
 };

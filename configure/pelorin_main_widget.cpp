@@ -4,6 +4,7 @@
 #include "configure/disclosure_header.h"
 #include "configure/grip_splitter.h"
 #include "configure/norvales_app.h"
+#include "configure/nv_int_edit.h"
 #include "configure/palette.h"
 #include "configure/pelorin_controller.h"
 #include "configure/pl_editor_sections.h"
@@ -110,6 +111,10 @@ void PelorinMainWidget::on_view_edit_header_toggled(bool expanded) {
 void PelorinMainWidget::push_unpushed_typing() {
   files_->file_filter()->push_unpushed_typing();
   folders_->folder_filter()->push_unpushed_typing();
+  // The part editors store every key; a number typed outside its range is
+  // put right when editing ends, and that happens now.
+  for (NVIntEdit *edit : findChildren<NVIntEdit *>())
+    edit->finish_editing();
 }
 
 void PelorinMainWidget::set_preview_text(const QString &text) {

@@ -168,7 +168,6 @@ void PLFileFilterWidget::preset_changed(int index) {
 }
 
 void PLFileFilterWidget::update_from_command(const PelorinCommand &command) {
-  push_pending_edit(&command);
   const QScopedValueRollback<bool> updating(updating_, true);
   if (begin_load(&command)) {
     extensions_edit_->clear();

@@ -299,6 +299,10 @@ void PLFilterWidgetBase::remember_pattern(int old_index, int new_index) {
 }
 
 bool PLFilterWidgetBase::begin_load(const void *command) {
+  // Typing not yet pushed was made a step before anything that reloads the
+  // widget (an undo, a request): here it would be pushed from inside another
+  // step. What the command holds is shown.
+  take_unpushed_edit();
   if (command == loaded_command_) return false;
   // Another command: what was typed for the last one is not this one's.
   loaded_command_ = command;
@@ -350,10 +354,6 @@ void PLFilterWidgetBase::describe_pattern(QString &type_name, QString &detail,
   type_name = type == regex_type_index() ? tr("Regex") : tr("Wildcard");
   detail = pattern_edit_->text();
   invalid = !pattern_error_text_.isEmpty();
-}
-
-void PLFilterWidgetBase::push_pending_edit(const void *command) {
-  if (command == loaded_command_) push_unpushed_typing();
 }
 
 void PLFilterWidgetBase::push_unpushed_typing() {

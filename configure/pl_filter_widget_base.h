@@ -130,10 +130,6 @@ protected:
   // Whether the pattern and watched edits hold typing not yet pushed; clears
   // the mark.
   bool take_unpushed_edit();
-  // Before the command shown is loaded again (a new selection of items, an
-  // undo elsewhere): typing not yet pushed becomes its step first, so the
-  // reload never throws it away.
-  void push_pending_edit(const void *command);
   // Pushes unless the settings are those the command has already.
   template <class Step, class Settings> void push_step(const QString &text, Settings settings);
   // Shows the message with a warning sign in the error row, or hides the row.

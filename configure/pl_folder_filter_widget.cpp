@@ -37,7 +37,6 @@ void PLFolderFilterWidget::push_undo(const QString &text) {
 }
 
 void PLFolderFilterWidget::update_from_command(const PelorinCommand &command) {
-  push_pending_edit(&command);
   const QScopedValueRollback<bool> updating(updating_, true);
   begin_load(&command);
   if (command.folder_filter_enabled())

@@ -80,7 +80,7 @@ void PLFilesToTextSection::update_from_command() {
   if (!command()) return;
   // The same list again (a step of another setting) keeps the selected part.
   if (parts_->parts_list() != command()->file_parts())
-    parts_->set_parts_list(command()->file_parts());
+    parts_->set_parts_source(PartsListSource(command(), false));
   file_filter_->update_from_command(*command());
   animate_later(this);
 }
@@ -156,7 +156,8 @@ void PLFoldersToTextSection::update_from_command() {
   {
     const QSignalBlocker b1(same_as_files_), b2(add_files_), b3(limit_depth_), b4(depth_);
     same_as_files_->setChecked(same);
-    if (parts_->parts_list() != c.folder_parts()) parts_->set_parts_list(c.folder_parts());
+    if (parts_->parts_list() != c.folder_parts())
+      parts_->set_parts_source(PartsListSource(command(), true));
     own_parts_group_->setVisible(!same);
     same_as_files_group_->setVisible(same);
     add_files_->setChecked(add);

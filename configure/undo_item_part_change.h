@@ -1,6 +1,9 @@
 // The undo step of one change to one item part's settings: clones of the part
-// before and after, bound to the parts list and position of the part.
+// before and after, bound to the parts list (found through its command when
+// applied) and position of the part.
 #pragma once
+
+#include "configure/parts_list_source.h"
 
 #include <QUndoCommand>
 
@@ -8,7 +11,6 @@
 
 class ItemPartBase;
 class ItemPartsContainerWidget;
-class ItemPartsList;
 
 class UndoItemPartChange final : public QUndoCommand {
 public:
@@ -26,9 +28,10 @@ private:
   void apply(const ItemPartBase &settings);
 
   ItemPartsContainerWidget *container_;
-  // The list the container showed when the step was made; an undo after the
-  // user moved on to another command still changes this one.
-  std::shared_ptr<ItemPartsList> list_;
+  // The list the container showed when the step was made, through its
+  // command: an undo after the user moved on to another command still changes
+  // this one, and after Discard Changes and its undo the command's list now.
+  PartsListSource source_;
   int part_index_;
   std::unique_ptr<ItemPartBase> old_part_;
   std::unique_ptr<ItemPartBase> new_part_;

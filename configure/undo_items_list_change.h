@@ -1,12 +1,15 @@
 // The undo step of adding, moving or deleting item parts: the whole list
-// before and after, bound to the parts row whose list it changed.
+// before and after, bound to the list the parts row showed (found through its
+// command when applied).
 #pragma once
+
+#include "configure/parts_list_source.h"
+#include "core/item_part.h"
 
 #include <QUndoCommand>
 
 #include <memory>
 
-class ItemPartsList;
 class ItemPartsWidget;
 
 class UndoItemsListChange final : public QUndoCommand {
@@ -19,12 +22,18 @@ public:
   void redo() override;
 
 private:
-  void apply(const std::shared_ptr<ItemPartsList> &list);
+  // The edited list takes the target's parts: its own objects where they
+  // equal them (their chips and the open editor stay on them), else fresh
+  // copies. `extra` offers more objects to keep (the row's on the first redo).
+  void apply(const ItemPartsList &target, const ItemPartsList *extra);
 
   ItemPartsWidget *parts_widget_;
-  std::shared_ptr<ItemPartsList> before_;
-  std::shared_ptr<ItemPartsList> after_;
+  // Copies made with the step: parts edited in place later never change them.
+  ItemPartsList before_;
+  ItemPartsList after_;
+  // The parts as the row shows them, for the first redo only.
+  std::shared_ptr<ItemPartsList> shown_after_;
   // The list the row showed when the step was made: undo and redo change it,
   // whichever list the row shows by then.
-  std::shared_ptr<ItemPartsList> edited_list_;
+  PartsListSource source_;
 };

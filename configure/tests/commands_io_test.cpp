@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QWidget>
@@ -462,6 +463,9 @@ TEST_F(WindowImport, EachResultIsOneUndoStepOrNone) {
   }
 }
 
+// A request that arrives while the import's dialog is open waits until the
+// dialog is done: the merge goes to the list the import was started for, and
+// the request switches the tab afterwards.
 TEST_F(WindowImport, ARequestDuringTheDialogDoesNotRedirectTheMerge) {
   window->set_active_tab(1);
   const QStringList menu_before = names_of(window->menu_controller()->commands());
@@ -469,20 +473,23 @@ TEST_F(WindowImport, ARequestDuringTheDialogDoesNotRedirectTheMerge) {
   set_clipboard(QString::fromStdString(CommandsExporter::export_text({text_command(u"Imported")})));
   ModalScript script;
   script.import_choice = ImportCommandsDialog::AddToEnd;
+  QSignalSpy replaced(window.get(), &NorvalesApp::selection_replaced);
   // What a selection request from File Explorer does to the window; the
-  // dialog's own event loop delivers it.
+  // dialog's own event loop would deliver it.
   script.during_import_dialog = [this] {
     window->on_context_menu_selected(0, {QDir::tempPath()});
     QElapsedTimer waited;
     waited.start();
-    while (window->active_tab() != 0 && waited.elapsed() < 20000)
+    while (waited.elapsed() < 500)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(window->active_tab(), 1);
   };
   window->on_import_commands_list();
-  EXPECT_EQ(window->active_tab(), 0);
   EXPECT_EQ(names_of(window->menu_controller()->commands()), menu_before);
   EXPECT_EQ(names_of(window->library_controller()->commands()),
             library_before + QStringList{"Imported"});
+  ASSERT_TRUE(replaced.count() > 0 || replaced.wait(20000));
+  EXPECT_EQ(window->active_tab(), 0);
 }
 
 TEST_F(WindowImport, TheWindowExportsTheWholeActiveList) {

@@ -1,21 +1,28 @@
 // The list view and its controller: clicks and keys become undo steps, the
 // row menu offers what fits the selection, names and types as shown.
 #include "configure/change_command_name_dlg.h"
+#include "configure/commands_importer.h"
 #include "configure/commands_list_controller.h"
 #include "configure/commands_list_model.h"
 #include "configure/commands_list_widget.h"
 #include "configure/commands_table_view.h"
+#include "configure/export_commands_dialog.h"
 #include "configure/main_app_ui.h"
 #include "configure/modal.h"
 #include "configure/tests/window_fixture.h"
 
 #include "commands/pelorin_command.h"
 #include "configure/qt_text.h"
+#include "core/items_set.h"
+#include "core/tests/test_support.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTest>
 #include <QUndoStack>
@@ -70,6 +77,61 @@ protected:
   CommandsTableView *view = nullptr;
   CommandsListController *menu = nullptr;
 };
+
+// A request from File Explorer that comes while the row menu is open (and
+// would select row 0) waits until the menu is done: the chosen entry acts on
+// the row the menu was opened for, "D", not on "A".
+struct MenuRequestCase {
+  const char *title;
+  const char *entry;
+  QStringList names_after;
+  QStringList exported;
+};
+
+class RequestDuringTheRowMenu : public ListView,
+                                public ::testing::WithParamInterface<MenuRequestCase> {};
+
+TEST_P(RequestDuringTheRowMenu, TheEntryActsOnTheMenusRow) {
+  const MenuRequestCase &c = GetParam();
+  test_support::TempFolder folder;
+  const QString path = to_qstring(test_support::windows_path(folder.write_file(u"r.txt", "r")));
+  QGuiApplication::clipboard()->clear();
+  if (std::string_view(c.entry) == "Export...") {
+    answer_next_dialog([](QDialog &) { return int(ExportCommandsDialog::ToClipboard); });
+    answer_next_box("OK");
+  }
+  QSignalSpy replaced(&window(), &NorvalesApp::selection_replaced);
+  modal::set_menu_runner([&](QMenu &shown, const QPoint &) -> QAction * {
+    const auto before = window().selected_items();
+    window().on_context_menu_selected(0, {path});
+    // Ample time for the request's worker; held, the request changes nothing.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return window().selected_items() != before; }, 1000));
+    EXPECT_EQ(menu->current_index(), 3);
+    for (QAction *action : shown.actions())
+      if (action->text() == QString::fromUtf8(c.entry)) return action;
+    return nullptr;
+  });
+  widget->show_context_menu(view->viewport()->mapToGlobal(cell_centre(3, 1)), 3);
+  modal::set_menu_runner({});
+
+  EXPECT_EQ(names_of(menu->commands()), c.names_after);
+  CommandsList exported;
+  CommandsImporter::parse_commands(QGuiApplication::clipboard()->text(), exported);
+  EXPECT_EQ(names_of(exported), c.exported);
+  // The request is taken once the menu is done.
+  ASSERT_TRUE(replaced.count() > 0 || replaced.wait(20000));
+  EXPECT_EQ(menu->current_index(), 0);
+  EXPECT_EQ(window().selected_items()->selected().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RequestDuringTheRowMenu,
+    ::testing::Values(
+        MenuRequestCase{"Delete", "Delete", {"A", "B", "", "More Commands..."}, {}},
+        MenuRequestCase{
+            "Duplicate", "Duplicate", {"A", "B", "", "D", "D (Copy)", "More Commands..."}, {}},
+        MenuRequestCase{"Export", "Export...", {"A", "B", "", "D", "More Commands..."}, {"D"}}),
+    [](const auto &info) { return std::string(info.param.title); });
 
 TEST_F(ListView, ClickingARowIsOneSelectStepAndUndoMovesTheViewBack) {
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell_centre(3, 1));

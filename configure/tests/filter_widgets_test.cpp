@@ -287,21 +287,36 @@ TEST_F(FolderFilter, ReturnEndsTheEditWithOneStepAndNeverReachesTheDefaultButton
   section.setParent(nullptr);
 }
 
-TEST_F(FolderFilter, AReloadOfTheShownCommandPushesTheTypingFirst) {
+// Typing not yet pushed becomes a step when its pusher asks (the window does
+// before an undo, a redo or a request); a reload never pushes, since a reload
+// may come from inside another step's undo.
+TEST_F(FolderFilter, TypingIsPushedWhenAskedAndAReloadPushesNothing) {
   widget->type_combo()->setCurrentIndex(1);
   QTest::keyClicks(widget->pattern_edit(), "*.bak");
-  section.set_command(section.command());
-  EXPECT_EQ(widget->pattern_edit()->text(), QStringLiteral("*.bak"));
+  widget->push_unpushed_typing();
   EXPECT_EQ(step_texts(stack), QStringList({"Change Filter Type", "Change Filter Pattern"}));
   EXPECT_EQ(section.command()->folder_filter().pattern(), u"*.bak");
+  section.set_command(section.command());
+  EXPECT_EQ(widget->pattern_edit()->text(), QStringLiteral("*.bak"));
+
+  QTest::keyClicks(widget->pattern_edit(), "x");
+  section.set_command(section.command());
+  EXPECT_EQ(stack.count(), 2);
+  EXPECT_EQ(widget->pattern_edit()->text(), QStringLiteral("*.bak"));
+  // The reload took the typing's mark with it: nothing is pushed later.
+  widget->push_unpushed_typing();
+  EXPECT_EQ(stack.count(), 2);
 }
 
-TEST_F(FileFilter, AReloadOfTheShownCommandPushesTypedExtensionsFirst) {
+TEST_F(FileFilter, TypedExtensionsArePushedWhenAsked) {
   widget->type_combo()->setCurrentIndex(1);
   QTest::keyClicks(widget->extensions_edit(), "tif");
-  section.set_command(section.command());
+  widget->push_unpushed_typing();
   EXPECT_EQ(section.command()->file_filter().pattern(), u"tif");
   EXPECT_EQ(stack.count(), 2);
+  section.set_command(section.command());
+  EXPECT_EQ(stack.count(), 2);
+  EXPECT_EQ(section.command()->file_filter().pattern(), u"tif");
 }
 
 TEST_F(FolderFilter, AnExtensionsFilterShowsAsWildcardAndStaysUntilTheUserChangesIt) {

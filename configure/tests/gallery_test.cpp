@@ -223,6 +223,29 @@ TEST_F(Overlay, ItFollowsTheWindowAndAClickOnTheButtonDismissesItForGoodAndOpens
               app.findChildren<GalleryOverlay *>().front()->isHidden());
 }
 
+// An idle window costs nothing: once faded in and the dash has run round the
+// button, the timer stops and no tick repaints the window any more.
+TEST_F(Overlay, TheAnimationSettlesAndItsTimerStops) {
+  NorvalesApp &app = open_window();
+  app.resize(900, 700);
+  app.show();
+  auto *overlay = new GalleryOverlay(&app, app.main_app_ui()->gallery_button());
+  overlay->show();
+  ASSERT_TRUE(overlay->is_animating());
+  int ticks = 0;
+  while (overlay->is_animating() && ticks < 2000) {
+    overlay->on_animation_tick();
+    ++ticks;
+  }
+  EXPECT_FALSE(overlay->is_animating());
+  EXPECT_GT(ticks, 25); // the fade-in and more ran first
+  EXPECT_EQ(overlay->fade(), 1.0);
+  // Still shown, and still a dismissible hint.
+  EXPECT_TRUE(overlay->isVisible());
+  QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(gallery_overlay_pending());
+}
+
 TEST_F(Overlay, WithTheButtonHiddenAClickOnlyDismisses) {
   NorvalesApp &app = open_window();
   app.show();

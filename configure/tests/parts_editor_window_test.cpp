@@ -1,6 +1,8 @@
 // A stored text command built in the window from an empty parts list with the
 // mouse and keyboard: parts dropped from the palette, edited, reordered,
 // undone and redone, the preview following every change.
+#include "commands/pelorin_command.h"
+#include "configure/commands_list_controller.h"
 #include "configure/item_controls_base_widget.h"
 #include "configure/item_parts_container_widget.h"
 #include "configure/item_parts_widget.h"
@@ -15,6 +17,7 @@
 #include "configure/text_checksum_folder_controls.h"
 #include "configure/variable_size_text_edit.h"
 #include "core/item_part_property.h"
+#include "core/item_part_text.h"
 #include "core/tests/test_support.h"
 
 #include <QApplication>
@@ -94,6 +97,47 @@ TEST_F(PartsEditorWindow, BuildEditReorderUndoRedo) {
   stack.redo();
   stack.redo();
   EXPECT_EQ(preview(), "a.txtx=");
+}
+
+// Discard Changes and its undo give the command new parts lists: the part
+// steps made before find the command's list as it is now, so undoing and
+// redoing them still changes the command.
+TEST_F(PartsEditorWindow, PartStepsStillUndoAfterDiscardChangesAndItsUndo) {
+  QUndoStack &stack = *window().undo_stack();
+  const std::shared_ptr<PelorinCommand> command = window().pelorin_controller()->current_command();
+  drag(palette_chip(ItemPartBase::Text), palette_chip(ItemPartBase::Text));
+  auto *text = dynamic_cast<TextControlsWidget *>(parts().current_editor());
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([text] { return text->text_edit()->hasFocus(); }, 5000));
+  QTest::keyClicks(text->text_edit(), "x=");
+  const auto part_text = [&] {
+    return static_cast<const ItemPartText &>(*command->file_parts()->front()).text();
+  };
+  ASSERT_EQ(command->file_parts()->size(), 1u);
+
+  window().menu_controller()->discard_changes(0);
+  EXPECT_TRUE(command->file_parts()->empty());
+  stack.undo(); // the discard: the edits are back, in a list of their own
+  ASSERT_EQ(command->file_parts()->size(), 1u);
+  EXPECT_EQ(part_text(), u"x=");
+
+  ASSERT_EQ(stack.undoText(), "Change Text");
+  stack.undo();
+  ASSERT_EQ(command->file_parts()->size(), 1u);
+  EXPECT_EQ(part_text(), u"");
+  ASSERT_EQ(stack.undoText(), "Add Item Part");
+  stack.undo();
+  EXPECT_TRUE(command->file_parts()->empty());
+  EXPECT_TRUE(row().part_chips().empty());
+  EXPECT_EQ(preview(), "");
+
+  stack.redo(); // the part comes back as it was added
+  ASSERT_EQ(command->file_parts()->size(), 1u);
+  EXPECT_EQ(part_text(), u"");
+  stack.redo();
+  EXPECT_EQ(part_text(), u"x=");
+  EXPECT_EQ(row().part_chips().size(), 1u);
+  EXPECT_EQ(preview(), "x=");
 }
 
 TEST_F(PartsEditorWindow, PropertyEditorListsTheExampleItemsProperties) {

@@ -42,6 +42,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -232,6 +236,46 @@ TEST_F(Screens, MainWindow) {
     if (mode.dark) {
       EXPECT_LT(QColor(image.pixel(2, image.height() / 2)).lightness(), 80);
     }
+    window.reject();
+  });
+}
+
+// The first start, at the window's minimum size: both tab titles are whole.
+TEST_F(Screens, MainWindowAtFirstStart) {
+  in_each_mode([&](const Mode &mode) {
+    NorvalesApp window;
+    window.resize(600, 600);
+    shoot(window, QStringLiteral("first-start"), mode);
+    QTabBar *bar = window.main_app_ui()->tab_widget()->tabBar();
+    // The list panel, as the splitter shows it.
+    QWidget *panel = window.main_app_ui()->widget(0);
+    const int panel_right = panel->mapTo(&window, QPoint(panel->width(), 0)).x();
+    for (int i = 0; i < bar->count(); ++i) {
+      const QRect tab = bar->tabRect(i);
+      EXPECT_LE(bar->mapTo(&window, tab.topRight()).x(), panel_right)
+          << bar->tabText(i).toStdString();
+      EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)))
+          << bar->tabText(i).toStdString();
+    }
+    window.reject();
+  });
+}
+
+// A selected gallery row of a command the lists hold already: its name in
+// the selection's text colour.
+TEST_F(Screens, GallerySelectedStoredCommand) {
+  in_each_mode([&](const Mode &mode) {
+    NorvalesApp window;
+    window.resize(1000, 800);
+    window.gallery_btn_pressed();
+    QTreeWidget *tree = window.main_app_ui()->gallery()->tree();
+    QTreeWidgetItem *stored = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr && stored == nullptr; ++it)
+      if ((*it)->data(0, GalleryWidget::presence_role).toInt() != 0) stored = *it;
+    ASSERT_NE(stored, nullptr);
+    tree->setCurrentItem(stored);
+    tree->setFocus();
+    shoot(window, QStringLiteral("gallery-selected"), mode);
     window.reject();
   });
 }

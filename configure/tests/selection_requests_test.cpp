@@ -10,6 +10,7 @@
 #include "configure/pl_file_filter_widget.h"
 #include "configure/pl_parts_sections.h"
 #include "configure/preview_generator.h"
+#include "configure/request_items.h"
 #include "configure/tests/request_client.h"
 #include "configure/tests/window_fixture.h"
 
@@ -17,6 +18,7 @@
 #include "core/items_set.h"
 #include "core/tests/test_support.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,6 +28,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QUndoStack>
+
+#include <system_error>
 
 namespace {
 
@@ -227,6 +231,47 @@ TEST_F(Requests, TypingNotYetPushedStaysWithItsCommandWhenARequestSelectsAnother
   EXPECT_EQ(filter->pattern_edit()->text(), "");
 }
 
+// The toolbar's Undo takes no focus, so typing may still be in the pattern
+// field: it becomes its own step first, and that step is the one undone.
+TEST_F(Requests, UndoAndRedoWithTypingNotYetPushedTakeTheTypingAsTheLatestStep) {
+  PelorinController *pelorin = window().pelorin_controller();
+  const std::shared_ptr<PelorinCommand> command = pelorin->current_command();
+  PLFileFilterWidget *filter = pelorin->main_widget()->files_section()->file_filter();
+  filter->type_combo()->setCurrentIndex(2); // Wildcard: a step of its own
+  QUndoStack *stack = window().undo_stack();
+  const int steps = stack->count();
+  QAction *undo = nullptr, *redo = nullptr;
+  for (QAction *action : window().findChildren<QAction *>()) {
+    if (action->text() == "Undo") undo = action;
+    if (action->text() == "Redo") redo = action;
+  }
+  ASSERT_NE(undo, nullptr);
+  ASSERT_NE(redo, nullptr);
+
+  QTest::keyClicks(filter->pattern_edit(), "*.txt");
+  undo->trigger();
+  EXPECT_EQ(stack->count(), steps + 1);
+  EXPECT_EQ(stack->index(), steps);
+  EXPECT_EQ(stack->text(steps), "Change Filter Pattern");
+  EXPECT_EQ(command->file_filter().pattern(), u"");
+  EXPECT_EQ(command->file_filter().mode(), ItemFilter::FilterMode::Wildcard);
+  EXPECT_EQ(filter->pattern_edit()->text(), "");
+
+  redo->trigger();
+  EXPECT_EQ(stack->index(), steps + 1);
+  EXPECT_EQ(command->file_filter().pattern(), u"*.txt");
+
+  // Typing again, then Redo with nothing to redo: the typing is kept as a step.
+  QTest::keyClicks(filter->pattern_edit(), "x");
+  redo->setEnabled(true);
+  redo->trigger();
+  EXPECT_EQ(stack->count(), steps + 2);
+  EXPECT_EQ(command->file_filter().pattern(), u"*.txtx");
+  undo->trigger();
+  EXPECT_EQ(command->file_filter().pattern(), u"*.txt");
+  EXPECT_EQ(filter->pattern_edit()->text(), "*.txt");
+}
+
 TEST_F(Requests, AnIndexPastTheEndSwitchesTabsButSelectsNothing) {
   window().main_app_ui()->set_active_tab(1);
   const int steps = window().undo_stack()->count();
@@ -279,6 +324,23 @@ TEST_F(Requests, OfTwoRequestsInQuickSuccessionTheNewerWins) {
   EXPECT_EQ(replaced.count(), 1);
   EXPECT_EQ(selected_paths(), QStringList({path_of(c)}));
   EXPECT_EQ(window().menu_controller()->current_index(), 1);
+}
+
+// A worker that cannot be started (the system is out of threads) costs that
+// request alone: nothing leaves the slot, and the next request works.
+TEST_F(Requests, AWorkerThatCannotStartCostsOnlyThatRequest) {
+  deliver(-1, {path_of(a)});
+  request_items::set_worker_starter([](std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  EXPECT_NO_THROW(window().on_context_menu_selected(1, {path_of(b)}));
+  request_items::set_worker_starter({});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(selected_paths(), QStringList({path_of(a)}));
+  EXPECT_EQ(window().menu_controller()->current_index(), 0);
+  deliver(2, {path_of(c)});
+  EXPECT_EQ(selected_paths(), QStringList({path_of(c)}));
+  EXPECT_EQ(window().menu_controller()->current_index(), 2);
 }
 
 TEST_F(Requests, ItemsChangeWhichRowsAreOffered) {

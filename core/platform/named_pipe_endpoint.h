@@ -27,7 +27,8 @@ public:
 
   virtual ~PipeEndpoint() = default;
 
-  // Serves clients one at a time, handing each whole message to `deliver`,
+  // Serves clients (one at a time on the pipe, side by side on the socket),
+  // handing each whole message to `deliver`,
   // until wake() is called or listening fails for good.
   virtual void serve(const Deliver &deliver) = 0;
   // Makes serve() return soon, from any thread: a waiting serve() at once, one
@@ -39,9 +40,11 @@ public:
 // in the stand-in).
 void write_log_line(const std::string &line);
 
-// A client that sends nothing for this long is dropped, so that the next one
-// gets through; so is one whose whole message takes longer than the limit.
-inline constexpr std::chrono::milliseconds stall_timeout{3000};
+// A client that sends nothing for this long is dropped, so that an idle one
+// never holds up the pipe's one instance for long; so is one whose whole
+// message takes longer than the limit. (A real client writes its message at
+// once after connecting.)
+inline constexpr std::chrono::milliseconds stall_timeout{1000};
 inline constexpr std::chrono::milliseconds message_time_limit{30000};
 
 // The time a connected client has left to send its next bytes.

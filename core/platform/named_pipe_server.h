@@ -1,8 +1,9 @@
 // The receiving end of the extension's requests to the configuration program:
-// a listener on a thread of its own that accepts one client at a time and hands
-// each whole message to a handler. Only the current user's programs on this
-// machine can connect, and a client that stalls is dropped after a few seconds
-// so that the next one gets through.
+// a listener on a thread of its own that hands each whole message to a
+// handler. Only the current user's programs on this machine can connect. The
+// pipe serves one client at a time and drops one that stalls for a second;
+// the socket of the stand-in serves its clients side by side, so an idle one
+// holds up nobody.
 //
 // The windows build listens on the named pipe "\\.\pipe\" + pipe_name() (one
 // instance, inbound, message mode; a message is one write of the client). The

@@ -3,12 +3,14 @@
 // client sends until it closes its end.
 #include "core/platform/named_pipe_endpoint.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -123,6 +125,18 @@ Ready wait_readable(int fd, int wake_fd, int timeout_ms) {
   }
 }
 
+// At most this many clients are served at once (each may hold a message of
+// up to held_limit bytes); more wait to be accepted.
+constexpr std::size_t max_clients = 16;
+
+struct Client {
+  UniqueFd fd;
+  MessageBuffer message;
+  ClientClock clock;
+};
+
+enum class Progress { Waiting, Whole, Dropped };
+
 class SocketEndpoint final : public PipeEndpoint {
 public:
   SocketEndpoint(UniqueFd listening, std::string path, const struct stat &file, UniqueFd wake_read,
@@ -138,37 +152,54 @@ public:
       ::unlink(path_.c_str());
   }
 
+  // Clients are served side by side: one that connects and sends nothing, or
+  // sends slowly, never holds up the next one's request.
   void serve(const Deliver &deliver) override {
+    std::vector<Client> clients;
     for (;;) {
-      switch (wait_readable(listening_.get(), wake_read_.get(), -1)) {
-      case Ready::Woken:
-        return;
-      case Ready::Failed:
+      // The wake pipe, the listening socket while there is room for one more
+      // client, then each client.
+      std::vector<pollfd> fds;
+      fds.push_back({wake_read_.get(), POLLIN, 0});
+      const bool accepting = clients.size() < max_clients;
+      fds.push_back({accepting ? listening_.get() : -1, POLLIN, 0});
+      int timeout_ms = -1;
+      for (const Client &client : clients) {
+        fds.push_back({client.fd.get(), POLLIN, 0});
+        const int left = static_cast<int>(client.clock.remaining_ms());
+        timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
+      }
+      if (::poll(fds.data(), fds.size(), timeout_ms) < 0) {
+        if (errno == EINTR) continue;
         NamedPipeServer::log_error("poll() failed");
         return;
-      case Ready::TimedOut:
-      case Ready::Fd:
-        break;
       }
-      UniqueFd client(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-      if (!client) {
-        if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED) continue;
-        // Out of descriptors or the like: wait a little rather than spin.
-        NamedPipeServer::log_error("ConnectNamedPipe() failed");
-        if (wait_readable(-1, wake_read_.get(), 100) != Ready::TimedOut) return;
-        continue;
+      if (fds[0].revents != 0) return;
+
+      // Clients in the order they came; a finished one goes, and its message
+      // is handed on.
+      std::vector<std::vector<char>> messages;
+      for (std::size_t i = 0; i < clients.size(); ++i) {
+        Client &client = clients[i];
+        Progress progress = Progress::Waiting;
+        if (fds[2 + i].revents != 0) {
+          progress = read_available(client);
+        } else if (client.clock.remaining_ms() == 0) {
+          log_error_with("client stalled", ETIMEDOUT);
+          progress = Progress::Dropped;
+        }
+        if (progress == Progress::Waiting) continue;
+        if (progress == Progress::Whole) messages.push_back(client.message.take());
+        client.fd = UniqueFd(); // the client's later bytes are refused, not held
       }
-      if (!is_same_user(client.get())) continue;
-      std::optional<std::vector<char>> message = read_message(client.get());
-      if (!message) {
+      std::erase_if(clients, [](const Client &client) { return !client.fd; });
+      for (const std::vector<char> &message : messages) {
         if (woken()) return;
-        continue;
+        // A client that connects and closes without a byte (such as a second
+        // copy asking whether this one lives) sends no request.
+        if (!message.empty()) deliver(message);
       }
-      client = UniqueFd(); // the client's later bytes are refused, not held
-      if (woken()) return;
-      // A client that connects and closes without a byte (such as a second
-      // copy asking whether this one lives) sends no request.
-      if (!message->empty()) deliver(*message);
+      if (accepting && fds[1].revents != 0 && !accept_clients(clients)) return;
     }
   }
 
@@ -200,35 +231,45 @@ private:
     return true;
   }
 
-  // The bytes until the client closes its end, at most held_limit of them;
-  // nothing when the client stalls, fails or the listener is woken.
-  std::optional<std::vector<char>> read_message(int client) const {
-    MessageBuffer message;
-    ClientClock clock;
-    while (!message.full()) {
-      const std::span<char> room = message.next_room();
-      const ssize_t count = ::read(client, room.data(), room.size());
+  // Takes the clients waiting to connect, while there is room; false when
+  // the listener was woken meanwhile.
+  bool accept_clients(std::vector<Client> &clients) const {
+    while (clients.size() < max_clients) {
+      UniqueFd fd(::accept4(listening_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (!fd) {
+        if (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED) return true;
+        // Out of descriptors or the like: wait a little rather than spin.
+        NamedPipeServer::log_error("ConnectNamedPipe() failed");
+        return wait_readable(-1, wake_read_.get(), 100) == Ready::TimedOut;
+      }
+      if (!is_same_user(fd.get())) continue;
+      clients.push_back(Client{std::move(fd), {}, {}});
+    }
+    return true;
+  }
+
+  // Reads what the client has sent so far. Whole: it closed its end, or the
+  // message reached held_limit; Dropped: it failed.
+  static Progress read_available(Client &client) {
+    while (!client.message.full()) {
+      const std::span<char> room = client.message.next_room();
+      const ssize_t count = ::read(client.fd.get(), room.data(), room.size());
       if (count > 0) {
-        message.commit(static_cast<std::size_t>(count));
-        clock.progressed();
+        client.message.commit(static_cast<std::size_t>(count));
+        client.clock.progressed();
         continue;
       }
-      if (count == 0) break; // the client closed its end: the message is whole
+      if (count == 0) return Progress::Whole; // the client closed its end
       if (errno == EINTR) continue;
-      if (errno != EAGAIN) {
-        NamedPipeServer::log_error("ReadFile() failed");
-        return std::nullopt;
+      if (errno == EAGAIN) {
+        if (client.clock.remaining_ms() > 0) return Progress::Waiting;
+        log_error_with("client stalled", ETIMEDOUT);
+        return Progress::Dropped;
       }
-      const unsigned long left = clock.remaining_ms();
-      const Ready ready = left == 0
-                              ? Ready::TimedOut
-                              : wait_readable(client, wake_read_.get(), static_cast<int>(left));
-      if (ready == Ready::Fd) continue;
-      if (ready == Ready::TimedOut) log_error_with("client stalled", ETIMEDOUT);
-      if (ready == Ready::Failed) NamedPipeServer::log_error("poll() failed");
-      return std::nullopt;
+      NamedPipeServer::log_error("ReadFile() failed");
+      return Progress::Dropped;
     }
-    return message.take();
+    return Progress::Whole;
   }
 
   UniqueFd listening_;

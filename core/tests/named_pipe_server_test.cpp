@@ -264,6 +264,29 @@ TEST_F(NamedPipeServerTest, StalledClientIsDroppedAndTheNextGetsThrough) {
   }
 }
 
+#ifndef _WIN32
+// The socket serves its clients side by side: idle ones connected first hold
+// up neither the request that follows them nor each other, and are still
+// served when they send at last.
+TEST_F(NamedPipeServerTest, IdleClientsHoldUpNoRequestAndAreStillServed) {
+  RecordingServer server;
+  server.start();
+  std::vector<std::unique_ptr<TestClient>> idle;
+  for (int i = 0; i < 3; ++i) {
+    idle.push_back(std::make_unique<TestClient>(server.name()));
+    ASSERT_TRUE(idle.back()->connected());
+  }
+  ASSERT_TRUE(send_request(server.name(), "request"));
+  EXPECT_EQ(server.wait_for(1), std::vector<std::string>{"request"});
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(idle[static_cast<std::size_t>(i)]->send("late " + std::to_string(i)));
+    idle[static_cast<std::size_t>(i)]->close();
+  }
+  EXPECT_EQ(server.wait_for(4),
+            (std::vector<std::string>{"request", "late 0", "late 1", "late 2"}));
+}
+#endif
+
 TEST_F(NamedPipeServerTest, SecondListenerOnTheNameEndsWhileTheFirstKeepsServing) {
   RecordingServer first;
   first.start();
