@@ -42,6 +42,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #ifndef PELORIN_HELP_HOST
@@ -442,10 +444,20 @@ bool NorvalesApp::is_modified() const {
 void NorvalesApp::load_stored_commands() {
   try {
     StoredCommands stored;
-    stored.load();
+    // The window saves what it shows: entries it could not read would be
+    // gone after the first save, so the file is copied aside first.
+    stored.load(StoredCommands::OnDroppedEntries::KeepCopy);
     menu_controller_->model()->set_saved_commands(stored.menu_commands);
     library_controller_->model()->set_saved_commands(stored.commands_library);
     filter_presets_ = std::make_unique<ExtensionsPresets>(stored.extensions_presets);
+    // What could not be used of the user's file (and where its copy is),
+    // one line each, in the box of any other reading failure.
+    if (!stored.notices.empty()) {
+      std::string lines;
+      for (const std::string &notice : stored.notices)
+        lines += (lines.empty() ? "" : "\n") + notice + ".";
+      show_error(tr("Failed to load stored commands"), std::runtime_error(lines));
+    }
   } catch (const std::exception &error) {
     show_error(tr("Failed to load stored commands"), error);
   }
@@ -669,8 +681,14 @@ void NorvalesApp::move_commands_to_other_list() {
 }
 
 void NorvalesApp::export_commands(const CommandsList &commands) {
-  CommandsExporter exporter(this);
-  exporter.export_commands(commands);
+  // Called from slots (the window's and the list's): a failure must not leave
+  // them, Qt would end the program and every unsaved edit with it.
+  try {
+    CommandsExporter exporter(this);
+    exporter.export_commands(commands);
+  } catch (const std::exception &error) {
+    show_error(tr("Failed to export commands"), error);
+  }
 }
 
 bool NorvalesApp::import_commands(CommandsList &commands) {
@@ -678,10 +696,19 @@ bool NorvalesApp::import_commands(CommandsList &commands) {
 }
 
 bool NorvalesApp::import_commands(CommandsList &commands, const CommandsListController *target) {
-  CommandsImporter importer(this, target == library_controller_
-                                      ? CommandsImporter::Target::Library
-                                      : CommandsImporter::Target::MenuList);
-  return importer.import_commands(commands);
+  // As for export: the list stays as it was when anything fails.
+  try {
+    CommandsList merged = commands;
+    CommandsImporter importer(this, target == library_controller_
+                                        ? CommandsImporter::Target::Library
+                                        : CommandsImporter::Target::MenuList);
+    if (!importer.import_commands(merged)) return false;
+    commands = std::move(merged);
+    return true;
+  } catch (const std::exception &error) {
+    show_error(tr("Failed to import commands"), error);
+    return false;
+  }
 }
 
 void NorvalesApp::on_export_commands_list() {

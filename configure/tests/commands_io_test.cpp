@@ -30,6 +30,10 @@
 
 #include <functional>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 using window_test::names_of;
@@ -298,6 +302,37 @@ TEST_F(CommandsIO, BadFilesAndEmptyDataGiveTheirBoxesAndChangeNothing) {
     QFile::remove(folder.filePath(QStringLiteral("in.json")));
   }
 }
+
+#ifndef _WIN32
+// What is no regular file is refused before it is opened (a FIFO would block
+// the window until a writer came, /dev/zero would be read until memory ran
+// out), and so is a file far too large to be command data; each says why.
+TEST_F(CommandsIO, AFifoADeviceLinkAndAHugeFileAreRefusedWithTheReason) {
+  const QString fifo = folder.filePath(QStringLiteral("fifo.json"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString device = folder.filePath(QStringLiteral("zero.json"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+  const QString huge = write_file(QStringLiteral("huge.json"), stored_text_command);
+  // Sparse: 200 MB that take no room on the disk.
+  ASSERT_TRUE(QFile::resize(huge, 200 * 1000 * 1000));
+  const std::pair<QString, QString> cases[] = {
+      {fifo, QStringLiteral("not a regular file")},
+      {device, QStringLiteral("not a regular file")},
+      {huge, QStringLiteral("file too large (more than 67108864 bytes)")},
+  };
+  for (const auto &[file, reason] : cases) {
+    SCOPED_TRACE(file.toStdString());
+    ModalScript script;
+    script.file = file;
+    CommandsList target{text_command(u"Existing")};
+    CommandsImporter importer(&parent);
+    EXPECT_FALSE(importer.import_commands(target));
+    EXPECT_EQ(script.messages, QStringList{"Import Commands: Could not open file:\n" +
+                                           QDir::toNativeSeparators(file) + "\n" + reason});
+    EXPECT_EQ(names_of(target), QStringList{"Existing"});
+  }
+}
+#endif
 
 TEST_F(CommandsIO, ExportOfAnEmptyListOpensNoDialog) {
   ModalScript script;
