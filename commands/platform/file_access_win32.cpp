@@ -11,6 +11,7 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +54,10 @@ bool read_whole_file(const std::u16string &path, std::string &content, std::stri
 }
 
 std::u16string data_file_path(const std::u16string &system_name) {
-  return system_name;
+  // Qt's dialogs give forward slashes, which the long-path form does not take.
+  std::u16string path = system_name;
+  std::replace(path.begin(), path.end(), u'/', u'\\');
+  return path;
 }
 
 bool is_folder_path(const std::u16string &path) {

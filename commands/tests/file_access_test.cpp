@@ -64,8 +64,8 @@ TEST(FileAccess, AFailedWriteSaysWhy) {
             u"");
   EXPECT_FALSE(error.empty());
   error.clear();
-  EXPECT_FALSE(platform::replace_file(temp.windows_path(u"missing"), temp.windows_path(u"x"),
-                                      &error));
+  EXPECT_FALSE(
+      platform::replace_file(temp.windows_path(u"missing"), temp.windows_path(u"x"), &error));
   EXPECT_FALSE(error.empty());
 }
 
