@@ -13,7 +13,9 @@
 
 namespace {
 
-// The file lives in a folder of this run's own, under the system's temporary folder.
+// The file lives in a folder of this run's own, under the temporary folder
+// (fuzz/run points that into its build folder: libFuzzer ends without
+// running exit handlers, so the folder stays).
 const std::filesystem::path &install_user_folder() {
   static const std::filesystem::path folder = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "pelorin-fuzz-XXXXXX").string();
@@ -22,11 +24,6 @@ const std::filesystem::path &install_user_folder() {
     for (const char c : pattern)
       windows += c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(c));
     NVConfigTest::install(windows + u"\\app", windows);
-    // libFuzzer ends through exit(): the folder goes with the run.
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(install_user_folder(), ignored);
-    });
     return std::filesystem::path(pattern);
   }();
   return folder;
