@@ -442,24 +442,29 @@ bool NorvalesApp::is_modified() const {
 }
 
 void NorvalesApp::load_stored_commands() {
+  StoredCommands stored;
+  // What could not be used of the user's file (and where its copy is), one
+  // line each, in the box of any other reading failure.
+  const auto notice_lines = [&stored] {
+    std::string lines;
+    for (const std::string &notice : stored.notices)
+      lines += (lines.empty() ? "" : "\n") + notice + ".";
+    return lines;
+  };
   try {
-    StoredCommands stored;
     // The window saves what it shows: entries it could not read would be
     // gone after the first save, so the file is copied aside first.
     stored.load(StoredCommands::OnDroppedEntries::KeepCopy);
     menu_controller_->model()->set_saved_commands(stored.menu_commands);
     library_controller_->model()->set_saved_commands(stored.commands_library);
     filter_presets_ = std::make_unique<ExtensionsPresets>(stored.extensions_presets);
-    // What could not be used of the user's file (and where its copy is),
-    // one line each, in the box of any other reading failure.
-    if (!stored.notices.empty()) {
-      std::string lines;
-      for (const std::string &notice : stored.notices)
-        lines += (lines.empty() ? "" : "\n") + notice + ".";
-      show_error(tr("Failed to load stored commands"), std::runtime_error(lines));
-    }
+    if (!stored.notices.empty())
+      show_error(tr("Failed to load stored commands"), std::runtime_error(notice_lines()));
   } catch (const std::exception &error) {
-    show_error(tr("Failed to load stored commands"), error);
+    // The user's file may have failed before the defaults did: both are said.
+    const std::string lines = notice_lines();
+    show_error(tr("Failed to load stored commands"),
+               std::runtime_error(lines.empty() ? error.what() : lines + "\n" + error.what()));
   }
   if (!filter_presets_) filter_presets_ = std::make_unique<ExtensionsPresets>();
   saved_filter_presets_ = *filter_presets_;

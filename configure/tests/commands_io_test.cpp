@@ -31,7 +31,12 @@
 #include <functional>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #endif
 
 namespace {
@@ -436,6 +441,44 @@ TEST_F(CommandsIO, AFailedWriteShowsTheErrorAndNotSaved) {
   ASSERT_EQ(script.messages.size(), 1);
   EXPECT_TRUE(script.messages[0].startsWith("Export Commands: Could not open file for writing:\n"));
 }
+
+#ifndef _WIN32
+// A disk that takes no more bytes (here: a file-size limit of the process,
+// which fails writes as a full disk does): the box says why.
+TEST_F(CommandsIO, AnExportThatCannotBeWrittenSaysWhy) {
+  ModalScript script;
+  script.file = folder.filePath(QStringLiteral("out.json"));
+  CommandsExporter exporter(&parent);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const bool saved = exporter.save_to_file({text_command(u"One")});
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(script.messages.size(), 1);
+  EXPECT_EQ(script.messages[0], "Export Commands: Could not write file:\n" +
+                                    QDir::toNativeSeparators(script.file) + "\n" +
+                                    QString::fromLocal8Bit(std::strerror(EFBIG)));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+
+  // An earlier export of that name stays whole.
+  const QByteArray earlier = "{\"menuCommands\":[]}";
+  write_file(QStringLiteral("out.json"), earlier);
+  script.messages.clear();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::signal(SIGXFSZ, SIG_IGN);
+  EXPECT_FALSE(exporter.save_to_file({text_command(u"One")}));
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(script.messages.size(), 1);
+  EXPECT_EQ(read_file(script.file), earlier);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"out.json"});
+}
+#endif
 
 // --- Through the window --------------------------------------------------------
 
