@@ -7,6 +7,7 @@
 
 #include "commands/platform/file_access.h"
 #include "configure/qt_text.h"
+#include "core/long_path.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -81,7 +82,9 @@ bool CommandsExporter::save_to_file(const CommandsList &commands) {
     if (answer != QMessageBox::Yes) return false;
   }
 
-  const std::u16string target = platform::data_file_path(to_u16string(file_name));
+  std::u16string target = platform::data_file_path(to_u16string(file_name));
+  // An export over a link changes the file it names, and the link stays.
+  if (std::u16string linked = get_link_target(target); !linked.empty()) target = std::move(linked);
   if (platform::is_folder_path(target)) {
     warn(parent_widget_,
          tr("Could not open file for writing:\n%1").arg(QDir::toNativeSeparators(file_name)));

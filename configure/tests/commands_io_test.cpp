@@ -478,6 +478,18 @@ TEST_F(CommandsIO, AnExportThatCannotBeWrittenSaysWhy) {
   EXPECT_EQ(read_file(script.file), earlier);
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"out.json"});
 }
+
+TEST_F(CommandsIO, AnExportOverALinkReplacesTheFileItNames) {
+  const QString target = write_file(QStringLiteral("kept.json"), "old");
+  ModalScript script;
+  script.file = folder.filePath(QStringLiteral("link.json"));
+  ASSERT_TRUE(QFile::link(target, script.file));
+  const CommandsList list{text_command(u"One")};
+  CommandsExporter exporter(&parent);
+  ASSERT_TRUE(exporter.save_to_file(list));
+  EXPECT_EQ(QFileInfo(script.file).symLinkTarget(), target);
+  EXPECT_EQ(read_file(target), QByteArray::fromStdString(CommandsExporter::export_text(list)));
+}
 #endif
 
 // --- Through the window --------------------------------------------------------
