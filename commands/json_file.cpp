@@ -34,8 +34,13 @@ boost::json::value read_json_file(const std::u16string &path) {
 }
 
 boost::json::value read_json_file(const std::u16string &path, std::string &content) {
+  return read_json_file(path, content, platform::no_size_limit);
+}
+
+boost::json::value read_json_file(const std::u16string &path, std::string &content,
+                                  std::uint64_t max_size) {
   std::string error;
-  if (!platform::read_whole_file(path, content, error))
+  if (!platform::read_whole_file(path, content, error, max_size))
     throw JsonFileReaderException(path, JsonFileReaderException::ReadError, error);
   // Editors on Windows like to put a byte-order mark before UTF-8 text.
   std::string_view text = content;

@@ -3,6 +3,7 @@
 
 #include <boost/json.hpp>
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -42,6 +43,10 @@ boost::json::value read_json_file(const std::u16string &path);
 // The same, handing back the bytes that were read, for a caller that keeps a
 // copy of a file it cannot use.
 boost::json::value read_json_file(const std::u16string &path, std::string &content);
+// The same for a file that may hold no more than max_size bytes: a larger one
+// is a Read Error, found before more than that was read.
+boost::json::value read_json_file(const std::u16string &path, std::string &content,
+                                  std::uint64_t max_size);
 
 // Runs body; an error of the JSON content (a runtime error, a JSON type
 // error) becomes JsonFileReaderException (path, Invalid Data, its text).

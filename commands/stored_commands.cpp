@@ -46,7 +46,7 @@ std::string kept_copy_text(const std::u16string &copy) {
 
 } // namespace
 
-void StoredCommands::load() {
+void StoredCommands::load(OnDroppedEntries on_dropped) {
   notices.clear();
   const std::u16string user_path = NVConfig::global().path_of(NVConfig::UserCommands);
   bool user_file_read = false;
@@ -63,9 +63,17 @@ void StoredCommands::load() {
                         failure.what() + "; the default commands are used" +
                         kept_copy_text(keep_copy(user_path, content)));
     }
-    if (user_file_read)
+    if (user_file_read && !dropped.empty()) {
       for (const std::string &entry : dropped)
         notices.push_back(wstring_to_utf8(user_path) + ": " + entry + "; the entry is left out");
+      if (on_dropped == OnDroppedEntries::KeepCopy) {
+        const std::u16string copy = keep_copy(user_path, content);
+        notices.push_back(copy.empty() ? "No copy of the file could be kept: saving leaves these "
+                                         "entries out"
+                                       : "A copy of the file as it was is kept as '" +
+                                             wstring_to_utf8(copy) + "'");
+      }
+    }
   }
   if (!menu_commands.empty()) return;
 
@@ -173,12 +181,20 @@ void save_stored_commands(CommandsList &menu_commands, CommandsList &commands_li
   const std::string text =
       stored_commands_text(menu_commands, commands_library, extensions_presets);
 
-  const std::u16string path = NVConfig::global().path_of(NVConfig::UserCommands);
+  std::u16string path = NVConfig::global().path_of(NVConfig::UserCommands);
+  // A link is kept: the file it names is the one replaced, beside itself, so
+  // that the move stays on one file system and within one folder.
+  if (std::u16string target = get_link_target(path); !target.empty()) path = std::move(target);
   create_parent_folders(path);
-  const std::u16string temporary = platform::write_temporary_beside(path, text);
-  if (temporary.empty()) throw std::runtime_error("Failed to write commands to temporary file.");
-  if (!platform::replace_file(temporary, path)) {
+  platform::remove_stale_temporaries(path);
+  std::string reason;
+  const std::u16string temporary = platform::write_temporary_beside(path, text, &reason);
+  if (temporary.empty())
+    throw std::runtime_error("Failed to write commands to a temporary file beside '" +
+                             wstring_to_utf8(path) + "': " + reason);
+  if (!platform::replace_file(temporary, path, &reason)) {
     platform::remove_file(temporary);
-    throw std::runtime_error("Failed to replace commands file.");
+    throw std::runtime_error("Failed to replace commands file '" + wstring_to_utf8(path) +
+                             "': " + reason);
   }
 }

@@ -27,7 +27,11 @@ struct StoredCommands {
   // machine-wide menu list is taken: the user's library and presets stay.
   // Errors of the machine-wide file reach the caller as
   // JsonFileReaderException.
-  void load();
+  // A program that saves the lists again (and so would lose the dropped
+  // entries) asks for KeepCopy: the file is then also copied aside, by the
+  // same rules, when entries were dropped, and a last notice names the copy.
+  enum class OnDroppedEntries { Tell, KeepCopy };
+  void load(OnDroppedEntries on_dropped = OnDroppedEntries::Tell);
   // The machine-wide file alone.
   void load_defaults();
   // Reads one stored-commands file. The holder changes only when the whole
@@ -48,7 +52,10 @@ struct StoredCommands {
 
 // Writes the per-user file, after re-applying the presets to the commands'
 // filters. Written beside the old file, flushed, then moved over it, so a
-// failure at any step leaves the old file whole (and throws).
+// failure at any step leaves the old file whole (and throws, naming the
+// system's reason). A per-user file that is a symbolic link has its target
+// replaced that way, the link kept. Temporary files that an earlier save
+// left behind (a killed program) are removed first.
 void save_stored_commands(CommandsList &menu_commands, CommandsList &commands_library,
                           const ExtensionsPresets &extensions_presets);
 

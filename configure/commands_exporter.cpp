@@ -5,11 +5,16 @@
 #include "configure/message_box.h"
 #include "configure/modal.h"
 
+#include "commands/platform/file_access.h"
+#include "configure/qt_text.h"
+#include "core/long_path.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
+
+#include <string>
 
 namespace {
 
@@ -77,21 +82,26 @@ bool CommandsExporter::save_to_file(const CommandsList &commands) {
     if (answer != QMessageBox::Yes) return false;
   }
 
-  // Written beside the target and moved over it only when complete, so a
-  // failed write never leaves a half-written file behind.
-  QSaveFile file(file_name);
-  if (!file.open(QIODevice::WriteOnly)) {
+  std::u16string target = platform::data_file_path(to_u16string(file_name));
+  // An export over a link changes the file it names, and the link stays.
+  if (std::u16string linked = get_link_target(target); !linked.empty()) target = std::move(linked);
+  if (platform::is_folder_path(target)) {
     warn(parent_widget_,
          tr("Could not open file for writing:\n%1").arg(QDir::toNativeSeparators(file_name)));
     return false;
   }
+  // Written beside the target, flushed, and moved over it only when every
+  // byte is on the disk, so a failed write (a full disk) never leaves a
+  // half-written file behind or is taken for success; the box says why.
   const std::string text = export_text(commands);
-  const auto size = static_cast<qint64>(text.size());
-  if (file.write(text.data(), size) != size || !file.commit()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
+  std::string reason;
+  const std::u16string temporary = platform::write_temporary_beside(target, text, &reason);
+  const bool written = !temporary.empty() && platform::replace_file(temporary, target, &reason);
+  if (!written) {
+    if (!temporary.empty()) platform::remove_file(temporary);
     warn(parent_widget_,
-         tr("Could not write file:\n%1\n%2").arg(QDir::toNativeSeparators(file_name), reason));
+         tr("Could not write file:\n%1\n%2")
+             .arg(QDir::toNativeSeparators(file_name), QString::fromStdString(reason)));
     return false;
   }
   inform(parent_widget_, tr("Commands saved to file."));

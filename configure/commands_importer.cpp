@@ -5,17 +5,23 @@
 #include "configure/message_box.h"
 #include "configure/modal.h"
 
+#include "commands/platform/file_access.h"
+#include "configure/qt_text.h"
+
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
-#include <QTextStream>
 
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <set>
+#include <string>
 
 namespace {
+
+// Far above any list of commands a person keeps, and small enough to read at once.
+constexpr std::uint64_t max_import_file_size = 64ull * 1024 * 1024;
 
 QString title() {
   return QObject::tr("Import Commands");
@@ -68,16 +74,18 @@ bool CommandsImporter::read_file(CommandsList &out) {
   const QString file_name = choose_commands_file(parent_widget_, title(), QFileDialog::AcceptOpen);
   if (file_name.isEmpty()) return false;
 
-  QFile file(file_name);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+  // Read through the platform's reader: anything but a regular file (a FIFO
+  // that would block, a link to an endless device) is refused before a byte
+  // is read, and so is a file too large to be command data.
+  std::string bytes, reason;
+  if (!platform::read_whole_file(platform::data_file_path(to_u16string(file_name)), bytes, reason,
+                                 max_import_file_size)) {
     show_message_box(parent_widget_, QMessageBox::Warning, title(),
-                     tr("Could not open file:\n%1").arg(QDir::toNativeSeparators(file_name)));
+                     tr("Could not open file:\n%1").arg(QDir::toNativeSeparators(file_name)) +
+                         QLatin1Char('\n') + QString::fromStdString(reason));
     return false;
   }
-  QTextStream stream(&file);
-  stream.setEncoding(QStringConverter::Utf8);
-  const QString text = stream.readAll();
-  file.close();
+  const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   if (!parse_commands(text, out)) {
     show_message_box(parent_widget_, QMessageBox::Warning, title(),
                      tr("The file does not contain valid Pelorin command data."));

@@ -45,6 +45,9 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 #ifndef PELORIN_HELP_HOST
 #define PELORIN_HELP_HOST "www.norvale.com"
@@ -494,14 +497,29 @@ bool NorvalesApp::is_modified() const {
 }
 
 void NorvalesApp::load_stored_commands() {
+  StoredCommands stored;
+  // What could not be used of the user's file (and where its copy is), one
+  // line each, in the box of any other reading failure.
+  const auto notice_lines = [&stored] {
+    std::string lines;
+    for (const std::string &notice : stored.notices)
+      lines += (lines.empty() ? "" : "\n") + notice + ".";
+    return lines;
+  };
   try {
-    StoredCommands stored;
-    stored.load();
+    // The window saves what it shows: entries it could not read would be
+    // gone after the first save, so the file is copied aside first.
+    stored.load(StoredCommands::OnDroppedEntries::KeepCopy);
     menu_controller_->model()->set_saved_commands(stored.menu_commands);
     library_controller_->model()->set_saved_commands(stored.commands_library);
     filter_presets_ = std::make_unique<ExtensionsPresets>(stored.extensions_presets);
+    if (!stored.notices.empty())
+      show_error(tr("Failed to load stored commands"), std::runtime_error(notice_lines()));
   } catch (const std::exception &error) {
-    show_error(tr("Failed to load stored commands"), error);
+    // The user's file may have failed before the defaults did: both are said.
+    const std::string lines = notice_lines();
+    show_error(tr("Failed to load stored commands"),
+               std::runtime_error(lines.empty() ? error.what() : lines + "\n" + error.what()));
   }
   if (!filter_presets_) filter_presets_ = std::make_unique<ExtensionsPresets>();
   saved_filter_presets_ = *filter_presets_;
@@ -726,8 +744,14 @@ void NorvalesApp::move_commands_to_other_list() {
 }
 
 void NorvalesApp::export_commands(const CommandsList &commands) {
-  CommandsExporter exporter(this);
-  exporter.export_commands(commands);
+  // Called from slots (the window's and the list's): a failure must not leave
+  // them, Qt would end the program and every unsaved edit with it.
+  try {
+    CommandsExporter exporter(this);
+    exporter.export_commands(commands);
+  } catch (const std::exception &error) {
+    show_error(tr("Failed to export commands"), error);
+  }
 }
 
 bool NorvalesApp::import_commands(CommandsList &commands) {
@@ -735,10 +759,19 @@ bool NorvalesApp::import_commands(CommandsList &commands) {
 }
 
 bool NorvalesApp::import_commands(CommandsList &commands, const CommandsListController *target) {
-  CommandsImporter importer(this, target == library_controller_
-                                      ? CommandsImporter::Target::Library
-                                      : CommandsImporter::Target::MenuList);
-  return importer.import_commands(commands);
+  // As for export: the list stays as it was when anything fails.
+  try {
+    CommandsList merged = commands;
+    CommandsImporter importer(this, target == library_controller_
+                                        ? CommandsImporter::Target::Library
+                                        : CommandsImporter::Target::MenuList);
+    if (!importer.import_commands(merged)) return false;
+    commands = std::move(merged);
+    return true;
+  } catch (const std::exception &error) {
+    show_error(tr("Failed to import commands"), error);
+    return false;
+  }
 }
 
 void NorvalesApp::on_export_commands_list() {

@@ -23,9 +23,14 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <cstdint>
 #include <exception>
+#include <string>
 
 namespace {
+
+// A last-run command file holds one command; a few kilobytes are usual.
+constexpr std::uint64_t max_last_command_size = 1024 * 1024;
 
 NorvalesApp *app_window(QWidget *window) {
   return static_cast<NorvalesApp *>(window);
@@ -177,6 +182,7 @@ void PelorinController::save_last_command() {
     const std::string text = boost::json::serialize(current_command_->to_json());
     const std::u16string path = last_command_path();
     create_parent_folders(path);
+    platform::remove_stale_temporaries(path);
     // Written beside and moved over, so the file is never left half-written.
     const std::u16string temporary = platform::write_temporary_beside(path, text);
     if (!temporary.empty() && !platform::replace_file(temporary, path))
@@ -190,7 +196,10 @@ std::shared_ptr<PelorinCommand> PelorinController::load_last_command() {
   try {
     const std::u16string path = last_command_path();
     if (!path_exists(path)) return nullptr;
-    const boost::json::value value = read_json_file(path);
+    // The file holds one command: anything larger is no file of ours and
+    // is ignored like a broken one, without reading it all.
+    std::string content;
+    const boost::json::value value = read_json_file(path, content, max_last_command_size);
     if (!value.is_object()) return nullptr;
     // Only a stored text command can be preselected: a built-in entry or an
     // unknown type would become a text command with the wrong settings.

@@ -1,6 +1,7 @@
 // Stand-in data-file operations: Z: paths are the Linux file system, as Wine shows it.
 #include "commands/platform/file_access.h"
 
+#include "core/platform/error_text.h"
 #include "core/platform/file_system.h"
 #include "core/platform/posix_path.h"
 
@@ -26,7 +27,8 @@ std::string native_path(const std::u16string &path) {
 
 } // namespace
 
-bool read_whole_file(const std::u16string &path, std::string &content, std::string &error) {
+bool read_whole_file(const std::u16string &path, std::string &content, std::string &error,
+                     std::uint64_t max_size) {
   content.clear();
   // The platform's reader refuses FIFOs and devices before reading and stops
   // at the size the file had when it was opened.
@@ -44,8 +46,18 @@ bool read_whole_file(const std::u16string &path, std::string &content, std::stri
       return false;
     }
     if (result.count == 0) return true;
+    if (content.size() + result.count > max_size) {
+      error = file_too_large_text(max_size);
+      content.clear();
+      return false;
+    }
     content.append(block, result.count);
   }
+}
+
+std::u16string data_file_path(const std::u16string &system_name) {
+  if (system_name.empty() || system_name[0] != u'/') return system_name;
+  return windows_path_from_posix(posix_bytes_from_text(system_name, false));
 }
 
 bool is_folder_path(const std::u16string &path) {
@@ -64,37 +76,63 @@ void create_folder_tree(const std::u16string &folder) {
   if (ec) throw std::filesystem::filesystem_error("create_directories", target, ec);
 }
 
-bool write_new_file(const std::u16string &path, std::string_view content, bool &existed) {
+bool write_new_file(const std::u16string &path, std::string_view content, bool &existed,
+                    std::string *error) {
   existed = false;
   const std::string native = native_path(path);
-  if (native.empty()) return false;
+  if (native.empty()) {
+    if (error) *error = error_reason(ENOENT);
+    return false;
+  }
   const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     existed = errno == EEXIST;
+    if (error) *error = error_reason(errno);
     return false;
   }
-  bool ok = true;
+  int failure = 0;
   const char *data = content.data();
   size_t left = content.size();
-  while (ok && left > 0) {
+  while (failure == 0 && left > 0) {
     const ssize_t written = ::write(fd, data, left);
     if (written < 0 && errno == EINTR) continue;
-    ok = written > 0;
-    if (ok) {
+    if (written <= 0) {
+      failure = written < 0 ? errno : ENOSPC;
+    } else {
       data += written;
       left -= static_cast<size_t>(written);
     }
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok) ::unlink(native.c_str());
-  return ok;
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  // A full disk may show only when the data reach it, at fsync or close.
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) {
+    ::unlink(native.c_str());
+    if (error) *error = error_reason(failure);
+  }
+  return failure == 0;
 }
 
-bool replace_file(const std::u16string &from, const std::u16string &to) {
+bool replace_file(const std::u16string &from, const std::u16string &to, std::string *error) {
   const std::string source = native_path(from);
   const std::string target = native_path(to);
-  return !source.empty() && !target.empty() && std::rename(source.c_str(), target.c_str()) == 0;
+  if (source.empty() || target.empty()) {
+    if (error) *error = error_reason(ENOENT);
+    return false;
+  }
+  if (std::rename(source.c_str(), target.c_str()) != 0) {
+    if (error) *error = error_reason(errno);
+    return false;
+  }
+  // The rename is a change of the folder: without flushing the folder a
+  // crash may bring back the old file (or none) after the call said done.
+  const std::string folder = std::filesystem::path(target).parent_path().string();
+  const int fd = ::open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return true;
 }
 
 bool remove_file(const std::u16string &path) {

@@ -2,6 +2,7 @@
 #include "commands/platform/file_access.h"
 
 #include "core/long_path.h"
+#include "core/platform/error_text.h"
 #include "core/platform/file_system.h"
 #include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
@@ -10,6 +11,7 @@
 
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +28,8 @@ std::u16string long_form(const std::u16string &path) {
 
 } // namespace
 
-bool read_whole_file(const std::u16string &path, std::string &content, std::string &error) {
+bool read_whole_file(const std::u16string &path, std::string &content, std::string &error,
+                     std::uint64_t max_size) {
   errno = 0;
   FILE *file = _wfopen(as_wide(long_form(path)), L"rb");
   // A path may name a pipe or a device; only files on a disk are read.
@@ -37,7 +40,24 @@ bool read_whole_file(const std::u16string &path, std::string &content, std::stri
     error = not_a_regular_file;
     return false;
   }
-  return read_stream(file, content, error);
+  // A file known to be too large is refused before a byte is read.
+  LARGE_INTEGER size{};
+  if (file != nullptr &&
+      GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &size) &&
+      static_cast<std::uint64_t>(size.QuadPart) > max_size) {
+    std::fclose(file);
+    content.clear();
+    error = file_too_large_text(max_size);
+    return false;
+  }
+  return read_stream(file, content, error, max_size);
+}
+
+std::u16string data_file_path(const std::u16string &system_name) {
+  // Qt's dialogs give forward slashes, which the long-path form does not take.
+  std::u16string path = system_name;
+  std::replace(path.begin(), path.end(), u'/', u'\\');
+  return path;
 }
 
 bool is_folder_path(const std::u16string &path) {
@@ -53,35 +73,47 @@ void create_folder_tree(const std::u16string &folder) {
   if (ec) throw std::filesystem::filesystem_error("create_directories", target, ec);
 }
 
-bool write_new_file(const std::u16string &path, std::string_view content, bool &existed) {
+bool write_new_file(const std::u16string &path, std::string_view content, bool &existed,
+                    std::string *error) {
   existed = false;
   UniqueHandle file =
       own_file_handle(CreateFileW(as_wide(long_form(path)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
-    const DWORD error = GetLastError();
-    existed = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    const DWORD code = GetLastError();
+    existed = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    if (error) *error = error_reason(code);
     return false;
   }
-  bool ok = true;
+  DWORD failure = ERROR_SUCCESS;
   const char *data = content.data();
   size_t left = content.size();
-  while (ok && left > 0) {
+  while (failure == ERROR_SUCCESS && left > 0) {
     const DWORD chunk = static_cast<DWORD>(left > (1u << 30) ? (1u << 30) : left);
     DWORD written = 0;
-    ok = WriteFile(file.get(), data, chunk, &written, nullptr) && written == chunk;
+    if (!WriteFile(file.get(), data, chunk, &written, nullptr))
+      failure = GetLastError();
+    else if (written != chunk)
+      failure = ERROR_DISK_FULL;
     data += chunk;
     left -= chunk;
   }
-  ok = ok && FlushFileBuffers(file.get());
-  ok = close_checked(file) && ok;
-  if (!ok) DeleteFileW(as_wide(long_form(path)));
-  return ok;
+  if (failure == ERROR_SUCCESS && !FlushFileBuffers(file.get())) failure = GetLastError();
+  if (!close_checked(file) && failure == ERROR_SUCCESS) failure = GetLastError();
+  if (failure != ERROR_SUCCESS) {
+    DeleteFileW(as_wide(long_form(path)));
+    if (error) *error = error_reason(failure);
+  }
+  return failure == ERROR_SUCCESS;
 }
 
-bool replace_file(const std::u16string &from, const std::u16string &to) {
-  return MoveFileExW(as_wide(long_form(from)), as_wide(long_form(to)),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+bool replace_file(const std::u16string &from, const std::u16string &to, std::string *error) {
+  // The write-through flag returns only when the move is on the disk.
+  if (MoveFileExW(as_wide(long_form(from)), as_wide(long_form(to)),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  if (error) *error = error_reason(GetLastError());
+  return false;
 }
 
 bool remove_file(const std::u16string &path) {

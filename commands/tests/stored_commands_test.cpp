@@ -5,6 +5,7 @@
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
 #include "core/tests/test_support.h"
+#include "core/text_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,85 @@ TEST_F(StoredCommandsTest, BadElementsAreDroppedAndTheRestIsRead) {
       << stored.notices[0];
 }
 
+// A program that saves would lose the dropped entries: it asks for a copy of
+// the file as it was, which follows the rules of a broken file's copy.
+TEST_F(StoredCommandsTest, DroppedEntriesKeepACopyWhenTheCallerSaves) {
+  write_machine(machine_file);
+  const std::string user =
+      R"({"menuCommands": [)" + text_command("First") +
+      R"(, {"commandType": "FromANewerVersion", "name": "New"}, )" +
+      R"({"commandType": "Pelorin", "name": 5, "separator": "", "fileParts": []}]})";
+  write_user(user);
+  temp.write_file(u"user/PLCmds.json.bak", "good old copy");
+  for (int round = 0; round < 2; ++round) {
+    StoredCommands stored;
+    stored.load(StoredCommands::OnDroppedEntries::KeepCopy);
+    EXPECT_EQ(names_of(stored.menu_commands), std::vector<std::u16string>{u"First"});
+    ASSERT_EQ(stored.notices.size(), 3u);
+    EXPECT_NE(stored.notices[0].find("\"menuCommands\" entry 2"), std::string::npos)
+        << stored.notices[0];
+    EXPECT_NE(stored.notices[1].find("\"menuCommands\" entry 3"), std::string::npos)
+        << stored.notices[1];
+    EXPECT_NE(stored.notices[2].find("A copy of the file as it was is kept as '"),
+              std::string::npos)
+        << stored.notices[2];
+    EXPECT_NE(stored.notices[2].find("PLCmds.json.bak2'"), std::string::npos) << stored.notices[2];
+  }
+  EXPECT_EQ(read_file(temp.path() / "user" / "PLCmds.json.bak"), "good old copy");
+  EXPECT_EQ(read_file(temp.path() / "user" / "PLCmds.json.bak2"), user);
+  EXPECT_EQ(files_in_user_folder(),
+            (std::vector<std::string>{"PLCmds.json", "PLCmds.json.bak", "PLCmds.json.bak2"}));
+}
+
+TEST_F(StoredCommandsTest, SaveRemovesTemporaryFilesThatAKilledSaveLeft) {
+  const fs::path folder = temp.path() / "user";
+  const char *const stale[] = {"PLCmds.json+0123abcd.tmp", "PLCmds.json+89ABCDEF.tmp"};
+  // Kept: a save at work now, and names of another pattern.
+  const char *const kept[] = {"PLCmds.json+01234567.tmp", "PLCmds.json+0123abcg.tmp",
+                              "PLCmds.json+0123abcd.tmp.old", "PLCmds.json+0123abc.tmp",
+                              "LastCmd.json+0123abcd.tmp"};
+  for (const char *name : stale) {
+    temp.write_file(u"user/" + utf8_to_wstring(name), "half");
+    fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  }
+  for (const char *name : kept) {
+    temp.write_file(u"user/" + utf8_to_wstring(name), "other");
+    if (std::string(name) != "PLCmds.json+01234567.tmp")
+      fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::hours(2));
+  }
+  CommandsList menu{std::make_shared<PelorinCommand>(u"A")};
+  CommandsList library;
+  save_stored_commands(menu, library, {});
+  std::vector<std::string> expected{"PLCmds.json"};
+  for (const char *name : kept)
+    expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files_in_user_folder(), expected);
+}
+
+#ifndef _WIN32
+// The stored file may be a link into a synchronised folder: the file there is
+// what a save must change, and the link must stay a link.
+TEST_F(StoredCommandsTest, SavingThroughALinkReplacesItsTarget) {
+  const fs::path target = temp.write_file(u"elsewhere/Mine.json", "old");
+  temp.make_folder(u"user");
+  fs::create_symlink(target, user_file());
+  CommandsList menu{std::make_shared<PelorinCommand>(u"New")};
+  CommandsList library;
+  save_stored_commands(menu, library, {});
+  EXPECT_TRUE(fs::is_symlink(user_file()));
+  EXPECT_EQ(fs::read_symlink(user_file()), target);
+  StoredCommands stored;
+  stored.load_file(temp.windows_path(u"elsewhere/Mine.json"));
+  EXPECT_EQ(names_of(stored.menu_commands), std::vector<std::u16string>{u"New"});
+  EXPECT_EQ(files_in_user_folder(), std::vector<std::string>{"PLCmds.json"});
+  std::vector<std::string> beside;
+  for (const auto &entry : fs::directory_iterator(target.parent_path()))
+    beside.push_back(entry.path().filename().string());
+  EXPECT_EQ(beside, std::vector<std::string>{"Mine.json"});
+}
+#endif
+
 TEST_F(StoredCommandsTest, FilesWithoutALibraryMoveHiddenTextCommands) {
   write_user(
       R"({"menuCommands": [)" + text_command("Hidden", R"(, "showInMenu": false)") +
@@ -299,7 +379,12 @@ TEST_F(StoredCommandsTest, FailedMoveLeavesTheOldFileAndNoTemporaryFile) {
     save_stored_commands(menu, library, {});
     ADD_FAILURE();
   } catch (const std::runtime_error &error) {
-    EXPECT_STREQ(error.what(), "Failed to replace commands file.");
+    // The message names the file and the system's reason.
+    const std::string what = error.what();
+    const std::string start = "Failed to replace commands file '" +
+                              wstring_to_utf8(temp.windows_path(u"user/PLCmds.json")) + "': ";
+    EXPECT_EQ(what.substr(0, start.size()), start) << what;
+    EXPECT_GT(what.size(), start.size()) << what;
   }
   EXPECT_EQ(files_in_user_folder(), (std::vector<std::string>{"PLCmds.json"}));
   EXPECT_EQ(read_file(temp.path() / "user" / "PLCmds.json" / "old.txt"), "old");

@@ -31,6 +31,15 @@
 
 #include <functional>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#endif
+
 namespace {
 
 using window_test::names_of;
@@ -300,6 +309,37 @@ TEST_F(CommandsIO, BadFilesAndEmptyDataGiveTheirBoxesAndChangeNothing) {
   }
 }
 
+#ifndef _WIN32
+// What is no regular file is refused before it is opened (a FIFO would block
+// the window until a writer came, /dev/zero would be read until memory ran
+// out), and so is a file far too large to be command data; each says why.
+TEST_F(CommandsIO, AFifoADeviceLinkAndAHugeFileAreRefusedWithTheReason) {
+  const QString fifo = folder.filePath(QStringLiteral("fifo.json"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString device = folder.filePath(QStringLiteral("zero.json"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+  const QString huge = write_file(QStringLiteral("huge.json"), stored_text_command);
+  // Sparse: 200 MB that take no room on the disk.
+  ASSERT_TRUE(QFile::resize(huge, 200 * 1000 * 1000));
+  const std::pair<QString, QString> cases[] = {
+      {fifo, QStringLiteral("not a regular file")},
+      {device, QStringLiteral("not a regular file")},
+      {huge, QStringLiteral("file too large (more than 67108864 bytes)")},
+  };
+  for (const auto &[file, reason] : cases) {
+    SCOPED_TRACE(file.toStdString());
+    ModalScript script;
+    script.file = file;
+    CommandsList target{text_command(u"Existing")};
+    CommandsImporter importer(&parent);
+    EXPECT_FALSE(importer.import_commands(target));
+    EXPECT_EQ(script.messages, QStringList{"Import Commands: Could not open file:\n" +
+                                           QDir::toNativeSeparators(file) + "\n" + reason});
+    EXPECT_EQ(names_of(target), QStringList{"Existing"});
+  }
+}
+#endif
+
 TEST_F(CommandsIO, ExportOfAnEmptyListOpensNoDialog) {
   ModalScript script;
   CommandsExporter exporter(&parent);
@@ -402,6 +442,56 @@ TEST_F(CommandsIO, AFailedWriteShowsTheErrorAndNotSaved) {
   ASSERT_EQ(script.messages.size(), 1);
   EXPECT_TRUE(script.messages[0].startsWith("Export Commands: Could not open file for writing:\n"));
 }
+
+#ifndef _WIN32
+// A disk that takes no more bytes (here: a file-size limit of the process,
+// which fails writes as a full disk does): the box says why.
+TEST_F(CommandsIO, AnExportThatCannotBeWrittenSaysWhy) {
+  ModalScript script;
+  script.file = folder.filePath(QStringLiteral("out.json"));
+  CommandsExporter exporter(&parent);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const bool saved = exporter.save_to_file({text_command(u"One")});
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(script.messages.size(), 1);
+  EXPECT_EQ(script.messages[0], "Export Commands: Could not write file:\n" +
+                                    QDir::toNativeSeparators(script.file) + "\n" +
+                                    QString::fromLocal8Bit(std::strerror(EFBIG)));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+
+  // An earlier export of that name stays whole.
+  const QByteArray earlier = "{\"menuCommands\":[]}";
+  write_file(QStringLiteral("out.json"), earlier);
+  script.messages.clear();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::signal(SIGXFSZ, SIG_IGN);
+  EXPECT_FALSE(exporter.save_to_file({text_command(u"One")}));
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(script.messages.size(), 1);
+  EXPECT_EQ(read_file(script.file), earlier);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"out.json"});
+}
+
+TEST_F(CommandsIO, AnExportOverALinkReplacesTheFileItNames) {
+  const QString target = write_file(QStringLiteral("kept.json"), "old");
+  ModalScript script;
+  script.file = folder.filePath(QStringLiteral("link.json"));
+  ASSERT_TRUE(QFile::link(target, script.file));
+  const CommandsList list{text_command(u"One")};
+  CommandsExporter exporter(&parent);
+  ASSERT_TRUE(exporter.save_to_file(list));
+  EXPECT_EQ(QFileInfo(script.file).symLinkTarget(), target);
+  EXPECT_EQ(read_file(target), QByteArray::fromStdString(CommandsExporter::export_text(list)));
+}
+#endif
 
 // --- Through the window --------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "configure/settings_names.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/tests/window_fixture.h"
+#include "core/tests/test_support.h"
 
 #include "commands/extensions_preset.h"
 #include "commands/pelorin_command.h"
@@ -284,12 +285,60 @@ TEST_F(MainWindowTest, ResetThenUndoRestoresTheListAndItsCurrentRow) {
   EXPECT_EQ(app.menu_controller()->current_index(), 2);
 }
 
-TEST_F(MainWindowTest, AFileThatCannotBeReadOpensTheWindowWithTheDefaults) {
+std::string read_text(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeReadIsSaidSoAndOpensTheWindowWithTheDefaults) {
   const auto path = qt_test_env::user_commands_file();
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << "{ not json";
+  answer_next_box("OK");
   NorvalesApp &app = open_window();
   EXPECT_EQ(names_of(app.menu_controller()->commands()).first(), "Names");
+  ASSERT_EQ(box_texts().size(), 1);
+  const QString text = box_texts()[0];
+  EXPECT_TRUE(text.startsWith("Failed to load stored commands\nThe per-user commands file cannot "
+                              "be used: "))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("Invalid JSON")) << text.toStdString();
+  EXPECT_TRUE(text.contains("the default commands are used")) << text.toStdString();
+  const QString copy = to_qstring(test_support::windows_path(path)) + ".bak";
+  EXPECT_TRUE(text.contains("a copy of the file is kept as '" + copy + "'")) << text.toStdString();
+  EXPECT_EQ(read_text(path.string() + ".bak"), "{ not json");
+}
+
+// Entries this version cannot read (a type of a newer version, a field of the
+// wrong type) are said at start-up, and the file as it was is kept before a
+// save can write the list without them.
+TEST_F(MainWindowTest, DroppedEntriesAreSaidAndTheFileIsKeptBeforeTheSave) {
+  write_user_commands({text_command("A"), R"({"commandType":"FromANewerVersion","name":"Future"})",
+                       R"({"commandType":"Pelorin","name":["B"],"separator":"","fileParts":[]})",
+                       more_commands},
+                      {text_command("Kept")});
+  const std::string original = user_file_text();
+  const auto path = qt_test_env::user_commands_file();
+  answer_next_box("OK");
+  NorvalesApp &app = open_window();
+  EXPECT_EQ(names_of(app.menu_controller()->commands()), QStringList({"A", "More Commands..."}));
+  ASSERT_EQ(box_texts().size(), 1);
+  const QStringList lines = box_texts()[0].split('\n');
+  ASSERT_EQ(lines.size(), 4) << box_texts()[0].toStdString();
+  EXPECT_EQ(lines[0], "Failed to load stored commands");
+  EXPECT_TRUE(lines[1].contains("\"menuCommands\" entry 2")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].endsWith("the entry is left out.")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].contains("\"menuCommands\" entry 3")) << lines[2].toStdString();
+  const QString copy = to_qstring(test_support::windows_path(path)) + ".bak";
+  EXPECT_EQ(lines[3], "A copy of the file as it was is kept as '" + copy + "'.");
+  EXPECT_EQ(read_text(path.string() + ".bak"), original);
+
+  app.new_command_btn_pressed();
+  ASSERT_TRUE(app.save_stored_commands());
+  EXPECT_EQ(user_file_text().find("Future"), std::string::npos);
+  EXPECT_EQ(read_text(path.string() + ".bak"), original);
 }
 
 // --- Pages and buttons -----------------------------------------------------------

@@ -224,6 +224,16 @@ TEST_F(LastCommand, BadFilesGiveNoCommand) {
   }
 }
 
+// The file holds one command: a large one is no file of ours, ignored like a
+// broken one, however good the command at its start.
+TEST_F(LastCommand, AFileAboveTheBoundGivesNoCommand) {
+  const std::string command = text_command("A");
+  write_last_command(command + std::string(1024 * 1024 - command.size(), ' '));
+  EXPECT_NE(PelorinController::load_last_command(), nullptr) << "at the bound";
+  write_last_command(command + std::string(1024 * 1024 + 1 - command.size(), ' '));
+  EXPECT_EQ(PelorinController::load_last_command(), nullptr);
+}
+
 TEST_F(LastCommand, AFolderInItsPlaceGivesNoCommand) {
   const auto path = qt_test_env::user_commands_file().parent_path() / "LastCmd.json";
   std::filesystem::remove_all(path);
