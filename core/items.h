@@ -247,8 +247,9 @@ public:
   void release_children();
 
 private:
-  // Inserts the item under its name's key unless that key is there, or,
-  // once the folder is listed, a case variant of the name.
+  // Inserts the item under its name's key unless that key is there, or a
+  // case variant of the name once the folder is listed (at any time where the
+  // file system's names ignore case).
   void insert_unless_taken(const std::shared_ptr<NVItemBase> &item);
 
   static std::uint64_t next_serial();
