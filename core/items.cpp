@@ -403,6 +403,13 @@ void NVItemFolder::release_children() {
   loaded_ = false;
 }
 
+NVItemFolder::ChildMap NVItemFolder::take_children() {
+  ChildMap taken;
+  taken.swap(children_);
+  loaded_ = false;
+  return taken;
+}
+
 // --- File-system functions --------------------------------------------------
 
 std::optional<std::u16string> server_root_name(const std::u16string &path) {
