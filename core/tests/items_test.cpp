@@ -528,13 +528,17 @@ TEST(ChildOrder, AsTheNameLowerCasedThenTheNameItself) {
     EXPECT_EQ(less(row.a, row.b), row.a_first);
   }
   // A folder's children come in that order whatever order they were added in.
+  // Where names ignore case, a later case variant of a name is the child
+  // already there.
   NVItemFolder folder(u"f");
   for (const char16_t *name : {u"b", u"A", u"a", u"AB", u"ab", u"B"})
     folder.add_folder(name);
   std::vector<std::u16string> names;
   for (const auto &[key, child] : folder.children())
     names.push_back(child->name());
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"a", u"AB", u"ab", u"B", u"b"}));
+  EXPECT_EQ(names, platform::names_ignore_case()
+                       ? (std::vector<std::u16string>{u"A", u"AB", u"b"})
+                       : (std::vector<std::u16string>{u"A", u"a", u"AB", u"ab", u"B", u"b"}));
 }
 
 #if !defined(_WIN32)
