@@ -3,13 +3,16 @@
 // loop was blocked meanwhile, against PelorinCL running the same command
 // over the same files.
 //   cmake --build build/native --target preview_bench
-//   build/native/bin/preview_bench [N]        (N files, 100,000 by default)
-// Prints "keystroke-preview MEDIAN_MS first-page MEDIAN_MS max-block MAX_MS
+//   build/native/bin/preview_bench [N [COMMAND ...]]
+// N files (100,000 by default); the stored commands named (by default
+// "Names" and "Full Paths"), each in turn. Prints for each a line
+// "COMMAND: keystroke-preview MEDIAN_MS first-page MEDIAN_MS max-block MAX_MS
 // cl MEDIAN_MS ratio R": keystroke-preview until the whole text is in the
 // preview, first-page until its first piece shows. Goals: max-block at most
 // 50 ms, ratio (keystroke-preview to cl) at most 1.5.
 #include "bench/qt_bench_env.h"
 #include "commands/nv_config.h"
+#include "commands/stored_commands.h"
 #include "configure/clipboard_preview_container_widget.h"
 #include "configure/configure_app.h"
 #include "configure/modal.h"
@@ -107,53 +110,74 @@ int main(int argc, char **argv) {
     std::exit(1);
     return 0;
   });
+  StoredCommands stored;
+  stored.load();
+  std::vector<std::string> names;
+  for (int i = 2; i < argc; ++i)
+    names.emplace_back(argv[i]);
+  if (names.empty()) names = {"Names", "Full Paths"};
+
   NorvalesApp window;
   window.show();
   PelorinController *controller = window.pelorin_controller();
   QSignalSpy replaced(&window, &NorvalesApp::selection_replaced);
-  window.on_context_menu_selected(-1, paths);
-  if (!QTest::qWaitFor([&] { return replaced.count() > 0; }, 600000)) return 1;
-  if (!QTest::qWaitFor([&] { return !controller->preview()->is_generating(); }, 600000)) return 1;
-  const std::u16string command_name = controller->current_command()->name();
-
-  VariableSizeTextEdit *edit = controller->main_widget()->separator_section()->edit();
-  if (edit->shows_marks()) edit->show_raw_text();
-  BlockWatch watch;
-  watch.start();
-  ClipboardPreviewContainerWidget *area = controller->main_widget()->preview_area();
-  std::vector<double> latencies;
-  std::vector<double> first_pages;
-  for (int round = 0; round < 5; ++round) {
-    QElapsedTimer latency;
-    latency.start();
-    QTextCursor cursor = edit->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QStringLiteral(";"));
+  for (const std::string &name : names) {
+    const auto found = std::find_if(
+        stored.menu_commands.begin(), stored.menu_commands.end(),
+        [&](const auto &command) { return to_qstring(command->name()).toStdString() == name; });
+    if (found == stored.menu_commands.end()) {
+      std::fprintf(stderr, "no stored command \"%s\"\n", name.c_str());
+      return 1;
+    }
+    const int requests = replaced.count();
+    window.on_context_menu_selected(static_cast<int>(found - stored.menu_commands.begin()), paths);
+    if (!QTest::qWaitFor([&] { return replaced.count() > requests; }, 600000)) return 1;
     if (!QTest::qWaitFor([&] { return !controller->preview()->is_generating(); }, 600000)) return 1;
-    first_pages.push_back(latency.nsecsElapsed() / 1e6);
-    if (!QTest::qWaitFor([&] { return !area->is_filling(); }, 600000)) return 1;
-    latencies.push_back(latency.nsecsElapsed() / 1e6);
-  }
-  // The bench is only worth its figures when the preview holds the whole text.
-  if (area->text() != controller->preview()->text()) {
-    std::fprintf(stderr, "the preview does not show the whole text\n");
-    return 1;
-  }
-  const double block = watch.longest_ms();
+    if (to_qstring(controller->current_command()->name()).toStdString() != name) {
+      std::fprintf(stderr, "\"%s\" was not selected\n", name.c_str());
+      return 1;
+    }
 
-  const std::string cl = QCoreApplication::applicationDirPath().toStdString() + "/PelorinCL";
-  const std::string line = "\"" + cl + "\" -c \"" + to_qstring(command_name).toStdString() +
-                           "\" < \"" + list_file + "\" > /dev/null";
-  std::vector<double> cl_times;
-  for (int round = 0; round < 3; ++round) {
-    QElapsedTimer timer;
-    timer.start();
-    if (std::system(line.c_str()) != 0) return 1;
-    cl_times.push_back(timer.nsecsElapsed() / 1e6);
+    VariableSizeTextEdit *edit = controller->main_widget()->separator_section()->edit();
+    if (edit->shows_marks()) edit->show_raw_text();
+    BlockWatch watch;
+    watch.start();
+    ClipboardPreviewContainerWidget *area = controller->main_widget()->preview_area();
+    std::vector<double> latencies;
+    std::vector<double> first_pages;
+    for (int round = 0; round < 5; ++round) {
+      QElapsedTimer latency;
+      latency.start();
+      QTextCursor cursor = edit->textCursor();
+      cursor.movePosition(QTextCursor::End);
+      cursor.insertText(QStringLiteral(";"));
+      if (!QTest::qWaitFor([&] { return !controller->preview()->is_generating(); }, 600000))
+        return 1;
+      first_pages.push_back(latency.nsecsElapsed() / 1e6);
+      if (!QTest::qWaitFor([&] { return !area->is_filling(); }, 600000)) return 1;
+      latencies.push_back(latency.nsecsElapsed() / 1e6);
+    }
+    // The bench is only worth its figures when the preview holds the whole text.
+    if (area->text() != controller->preview()->text()) {
+      std::fprintf(stderr, "the preview does not show the whole text\n");
+      return 1;
+    }
+    const double block = watch.longest_ms();
+
+    const std::string cl = QCoreApplication::applicationDirPath().toStdString() + "/PelorinCL";
+    const std::string line =
+        "\"" + cl + "\" -c \"" + name + "\" < \"" + list_file + "\" > /dev/null";
+    std::vector<double> cl_times;
+    for (int round = 0; round < 3; ++round) {
+      QElapsedTimer timer;
+      timer.start();
+      if (std::system(line.c_str()) != 0) return 1;
+      cl_times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double preview = median(latencies);
+    const double console = median(cl_times);
+    std::printf("%s: keystroke-preview %.1f first-page %.1f max-block %.1f cl %.1f ratio %.2f\n",
+                name.c_str(), preview, median(first_pages), block, console, preview / console);
   }
-  const double preview = median(latencies);
-  const double console = median(cl_times);
-  std::printf("keystroke-preview %.1f first-page %.1f max-block %.1f cl %.1f ratio %.2f\n", preview,
-              median(first_pages), block, console, preview / console);
   return 0;
 }

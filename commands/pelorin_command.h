@@ -146,9 +146,12 @@ public:
                                PelorinRunner &runner);
   // The text of a run that expands folders and keeps the walk's order, each
   // item written as soon as the walk reaches it: the text is made while later
-  // folders are still being listed.
+  // folders are still being listed. With checksum types, the items' digests of
+  // those types are computed on worker threads ahead of the text, and each
+  // item is written once they are.
   std::u16string generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner,
-                                             const TextSink &sink);
+                                             const TextSink &sink,
+                                             const std::set<int> *checksum_types);
   // Whether an item of the listing stays in the text: files by the file
   // filter, folders by the folder filter when they take the file parts.
   bool passes_filters(const NVItemBase &item) const;

@@ -15,7 +15,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -57,6 +63,190 @@ void append_loaded_files(NVItemFolder &top, std::vector<NVItemBase *> &files) {
     }
   }
 }
+
+// Digests computed on worker threads for the items a walk hands over, a
+// bounded number ahead of the text that is written from them in the walk's
+// order. The children of folders the walk emptied wait in the same queue, so
+// they are freed only once every item before them was written: an item in
+// the queue keeps its parent folder alive. A digest that cannot be computed
+// here is left to the checksum part, which computes it and reports the
+// failure as it writes.
+class HashingAhead {
+public:
+  HashingAhead(const std::set<int> &types, PelorinRunner &runner, unsigned workers)
+      : types_(types.begin(), types.end()), runner_(runner), workers_(workers) {}
+  HashingAhead(const HashingAhead &) = delete;
+  HashingAhead &operator=(const HashingAhead &) = delete;
+  ~HashingAhead() { stop(); }
+
+  void add(std::shared_ptr<NVItemBase> item) {
+    start();
+    std::lock_guard<std::mutex> guard(lock_);
+    queue_.push_back({std::move(item), {}, false});
+    if (idle_ != 0) work_ready_.notify_one();
+  }
+
+  void add_released(NVItemFolder::ChildMap children) {
+    if (children.empty()) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    // Passed by a worker like an item, so that no worker still holds it when
+    // it is taken off.
+    queue_.push_back({nullptr, std::move(children), false});
+    if (idle_ != 0) work_ready_.notify_one();
+  }
+
+  // Writes the items at the front whose digests are done (and frees the
+  // children queued between them). Waits while the queue is full; with all,
+  // until it is empty.
+  template <class Write> void write_ready(const Write &write, bool all) {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;) {
+      std::size_t ready = 0;
+      // Without workers (none started, or all ended) nothing more is hashed.
+      const bool no_workers = !pool_ || pool_ended_;
+      while (ready < queue_.size() && (queue_[ready].hashed || no_workers))
+        ++ready;
+      if (ready == 0) {
+        if (queue_.empty() || (!all && queue_.size() < max_queued)) return;
+        ++waiting_;
+        front_done_.wait(guard);
+        --waiting_;
+        continue;
+      }
+      // Only this thread takes entries off the queue, and the workers are
+      // done with these: they are read without the lock.
+      guard.unlock();
+      for (std::size_t i = 0; i < ready; ++i)
+        if (queue_[i].item) write(*queue_[i].item);
+      std::vector<NVItemFolder::ChildMap> freed;
+      guard.lock();
+      for (std::size_t i = 0; i < ready; ++i) {
+        // Freed without the lock, below.
+        if (!queue_.front().item) freed.push_back(std::move(queue_.front().released));
+        queue_.pop_front();
+        ++front_;
+      }
+      if (!freed.empty()) {
+        guard.unlock();
+        freed.clear();
+        guard.lock();
+      }
+      if (!all && queue_.size() < max_queued) return;
+    }
+  }
+
+  // Joins the workers and raises what failed on them.
+  void finish() {
+    stop();
+    if (error_) std::rethrow_exception(error_);
+  }
+
+private:
+  struct Entry {
+    std::shared_ptr<NVItemBase> item; // none for freed children
+    NVItemFolder::ChildMap released;
+    bool hashed = false;
+  };
+
+  // Enough ahead that the workers never wait for the walk, few enough that
+  // the items held stay a small part of a large run's memory.
+  static constexpr std::size_t max_queued = 2048;
+  // Entries a worker takes at once: it takes the lock twice per batch.
+  static constexpr std::size_t max_batch = 16;
+
+  void start() {
+    if (pool_) return;
+    runner_.status(u"Computing checksums...");
+    pool_.emplace([this] {
+      try {
+        run_on_workers(workers_, [this](unsigned, const std::atomic<bool> &stop) { work(stop); });
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+      std::lock_guard<std::mutex> guard(lock_);
+      pool_ended_ = true;
+      front_done_.notify_all();
+    });
+  }
+
+  void stop() {
+    if (!pool_) return;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stopping_ = true;
+      work_ready_.notify_all();
+    }
+    pool_->join();
+    pool_.reset();
+  }
+
+  void work(const std::atomic<bool> &stop) {
+    // Each file is opened and closed here: with a table of its own the
+    // worker does not wait on the others' opens and closes.
+    if (workers_ > 1) platform::use_own_descriptor_table();
+    const ChecksumAbort abort = [&] { return stop.load() || runner_.aborted(); };
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;) {
+      ++idle_;
+      work_ready_.wait(guard, [&] { return stopping_ || next_ < front_ + queue_.size(); });
+      --idle_;
+      if (stopping_) return;
+      next_ = std::max(next_, front_);
+      const std::size_t first = next_ - front_;
+      const std::size_t available = queue_.size() - first;
+      const std::size_t batch = std::clamp<std::size_t>(available / workers_, 1, max_batch);
+      next_ += batch;
+      // The entries stay in place while they are not hashed: the writer
+      // takes only hashed ones off, and the queue grows at its end.
+      Entry *taken[max_batch];
+      for (std::size_t i = 0; i < batch; ++i)
+        taken[i] = &queue_[first + i];
+      guard.unlock();
+      for (std::size_t i = 0; i < batch; ++i)
+        if (taken[i]->item && !stop && !runner_.aborted()) hash(*taken[i]->item, abort);
+      guard.lock();
+      for (std::size_t i = 0; i < batch; ++i)
+        taken[i]->hashed = true;
+      if (waiting_ != 0 && queue_.front().hashed) front_done_.notify_one();
+    }
+  }
+
+  void hash(NVItemBase &file, const ChecksumAbort &abort) {
+    try {
+      std::u16string path;
+      for (const int type : types_) {
+        if (!file.get_checksum(type).empty()) continue;
+        if (path.empty()) {
+          path = file.full_path();
+          runner_.scanning_folder(path);
+        }
+        const std::u16string digest =
+            compute_file_checksum(path, static_cast<ChecksumType>(type), abort);
+        if (!digest.empty()) file.set_checksum(type, digest);
+      }
+    } catch (const std::bad_alloc &) {
+      throw;
+    } catch (...) {
+      // The part computes what is missing itself when it writes.
+    }
+  }
+
+  const std::vector<int> types_;
+  PelorinRunner &runner_;
+  const unsigned workers_;
+  std::optional<std::thread> pool_;
+  std::exception_ptr error_;
+  std::mutex lock_;
+  std::condition_variable work_ready_; // an entry to hash, or the end
+  std::condition_variable front_done_; // the front entry is hashed
+  std::deque<Entry> queue_;
+  std::size_t front_ = 0; // the number of the queue's first entry
+  std::size_t next_ = 0;  // the number of the first entry no worker took
+  std::size_t idle_ = 0;
+  std::size_t waiting_ = 0;
+  bool stopping_ = false;
+  bool pool_ended_ = false;
+};
 
 } // namespace
 
@@ -127,8 +317,15 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
 std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &runner,
                                              const TextSink &sink) {
   const bool read_only_items = parts_read_only_items();
-  if (add_files_from_folders_ && sort_order_ == AsSelected && read_only_items)
-    return generate_text_while_listing(items, runner, sink);
+  if (add_files_from_folders_ && sort_order_ == AsSelected) {
+    if (read_only_items) return generate_text_while_listing(items, runner, sink, nullptr);
+    // Checksums of a listing are computed ahead of the text as the walk goes.
+    CacheNeeds needs;
+    scan_parts(*file_parts_, needs);
+    if (!folders_same_as_files_) scan_parts(*folder_parts_, needs);
+    if (!needs.scan_folders && parts_read_only_items(true))
+      return generate_text_while_listing(items, runner, sink, &needs.checksum_types);
+  }
   ItemList listed;
   if (!items.selected().empty()) {
     if (add_files_from_folders_) {
@@ -161,7 +358,8 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
 }
 
 std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner,
-                                                           const TextSink &sink) {
+                                                           const TextSink &sink,
+                                                           const std::set<int> *checksum_types) {
   GenerateContext context(this, &runner);
   // Text goes to the sink in blocks once the frame is settled (the start text
   // may still have to go before the first item until a second one comes).
@@ -177,21 +375,37 @@ std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items, Pe
   std::size_t written = 0;
   bool stopped = false;
   ItemFilter *filter = folder_filter_active() ? &folder_filter_ : nullptr;
-  items.expand_folders(effective_folder_depth(), runner, filter,
-                       [&](const std::shared_ptr<NVItemBase> &item) {
-                         if (stopped || !passes_filters(*item)) return;
-                         if (written == 1 && !framed) {
-                           context.output.insert(0, start_text_);
-                           framed = true;
-                         }
-                         if (written != 0) context.append(separator_);
-                         generate_item(context, *item, 0);
-                         ++written;
-                         // As with a finished list: the item begun is the last.
-                         stopped = runner.aborted();
-                         if (sink && framed && context.output.size() >= sink_block_size)
-                           hand_over();
-                       });
+  const auto write = [&](NVItemBase &item) {
+    if (stopped) return;
+    if (written == 1 && !framed) {
+      context.output.insert(0, start_text_);
+      framed = true;
+    }
+    if (written != 0) context.append(separator_);
+    generate_item(context, item, 0);
+    ++written;
+    // As with a finished list: the item begun is the last.
+    stopped = runner.aborted();
+    if (sink && framed && context.output.size() >= sink_block_size) hand_over();
+  };
+  if (!checksum_types) {
+    items.expand_folders(effective_folder_depth(), runner, filter,
+                         [&](const std::shared_ptr<NVItemBase> &item) {
+                           if (!stopped && passes_filters(*item)) write(*item);
+                         });
+  } else {
+    HashingAhead ahead(*checksum_types, runner, hardware_threads());
+    items.expand_folders(
+        effective_folder_depth(), runner, filter,
+        [&](const std::shared_ptr<NVItemBase> &item) {
+          if (stopped || !passes_filters(*item)) return;
+          ahead.add(item);
+          ahead.write_ready(write, false);
+        },
+        [&](NVItemFolder::ChildMap children) { ahead.add_released(std::move(children)); });
+    ahead.write_ready(write, true);
+    ahead.finish();
+  }
   if (framed) context.append(end_text_);
   return std::move(context.output);
 }

@@ -296,9 +296,11 @@ void NVItemFolder::insert_unless_taken(const std::shared_ptr<NVItemBase> &item) 
   if (at != children_.end() && at->first == name) return;
   // Once listed, the children hold every spelling the folder has; a name the
   // listing did not show but the file system still found is the file system
-  // folding case, so it is the same entry as its case variant. The name's
-  // case variants sit side by side around where the name itself would go.
-  if (loaded_) {
+  // folding case, so it is the same entry as its case variant. Where names
+  // ignore case that holds before the listing too: a file selected in two
+  // spellings is one entry. The name's case variants sit side by side around
+  // where the name itself would go.
+  if (loaded_ || platform::names_ignore_case()) {
     const auto is_variant = [&](ChildMap::const_iterator it) {
       return compare_folded(it->first, name) == 0;
     };
@@ -399,6 +401,13 @@ bool NVItemFolder::place_children(std::optional<ChildMap> prepared) {
 void NVItemFolder::release_children() {
   children_.clear();
   loaded_ = false;
+}
+
+NVItemFolder::ChildMap NVItemFolder::take_children() {
+  ChildMap taken;
+  taken.swap(children_);
+  loaded_ = false;
+  return taken;
 }
 
 // --- File-system functions --------------------------------------------------

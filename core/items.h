@@ -245,10 +245,14 @@ public:
   // Drops the children and marks the folder not loaded, as before its first
   // listing: for a walk that is done with them and will not come back.
   void release_children();
+  // The same, handing the children over instead of freeing them, for a
+  // caller that still uses some of them (or frees them elsewhere).
+  ChildMap take_children();
 
 private:
-  // Inserts the item under its name's key unless that key is there, or,
-  // once the folder is listed, a case variant of the name.
+  // Inserts the item under its name's key unless that key is there, or a
+  // case variant of the name once the folder is listed (at any time where the
+  // file system's names ignore case).
   void insert_unless_taken(const std::shared_ptr<NVItemBase> &item);
 
   static std::uint64_t next_serial();

@@ -532,6 +532,7 @@ struct NVItemsSet::Walk {
   FolderListingPrefetch *prefetch = nullptr;
   std::vector<std::uint32_t> key;
   bool release_listings = false;
+  const NVItemsSet::FolderRelease *release = nullptr; // empties walked folders when given
 };
 
 NVItemsSet::ItemList NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
@@ -551,10 +552,16 @@ void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
 
 void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
                                 ItemFilter *folder_filter, const ItemVisitor &visit,
-                                bool release_listings) {
+                                const FolderRelease &release) {
+  expand_folders(max_depth, runner, folder_filter, visit, !keeps_listings_, &release);
+}
+
+void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
+                                ItemFilter *folder_filter, const ItemVisitor &visit,
+                                bool release_listings, const FolderRelease *release) {
   unlisted_folders_.clear();
   FolderListingPrefetch prefetch(max_depth, folder_filter);
-  Walk walk{&prefetch, {}, release_listings};
+  Walk walk{&prefetch, {}, release_listings, release};
   for (std::size_t index = 0; index < selected_.size(); ++index) {
     const auto &item = selected_[index];
     if (item->is_folder()) {
@@ -635,7 +642,12 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
   while (!levels.empty()) {
     Level &level = levels.back();
     if (level.next == level.folder->children().end()) {
-      if (level.release) level.folder->release_children();
+      if (level.release) {
+        if (walk.release)
+          (*walk.release)(level.folder->take_children());
+        else
+          level.folder->release_children();
+      }
       levels.pop_back();
       if (levels.empty()) break;
       walk.key.pop_back();

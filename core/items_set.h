@@ -78,6 +78,14 @@ public:
   using ItemVisitor = std::function<void(const std::shared_ptr<NVItemBase> &)>;
   void expand_folders(std::int32_t max_depth, PelorinRunner &runner, ItemFilter *folder_filter,
                       const ItemVisitor &visit);
+  // The same for a caller that keeps items a while after visit returns (it
+  // works on them ahead of the text): when the walk empties a folder it is
+  // done with, its children go to release, in the order the walk leaves the
+  // folders, so that the caller frees them once it is done with the items
+  // visited before (their parents must live as long as they are used).
+  using FolderRelease = std::function<void(NVItemFolder::ChildMap children)>;
+  void expand_folders(std::int32_t max_depth, PelorinRunner &runner, ItemFilter *folder_filter,
+                      const ItemVisitor &visit, const FolderRelease &release);
   void collect_folder_files(ItemList &result, NVItemFolder &folder, std::int32_t depth,
                             std::int32_t max_depth, PelorinRunner &runner,
                             ItemFilter *folder_filter);
@@ -105,7 +113,8 @@ private:
   // folders are emptied again once walked.
   struct Walk;
   void expand_folders(std::int32_t max_depth, PelorinRunner &runner, ItemFilter *folder_filter,
-                      const ItemVisitor &visit, bool release_listings);
+                      const ItemVisitor &visit, bool release_listings,
+                      const FolderRelease *release = nullptr);
   // collect_folder_files with the subfolders it will enter listed ahead on
   // worker threads when the walk has a listing ahead.
   void collect_folder_files(const ItemVisitor &visit, NVItemFolder &folder, std::int32_t depth,

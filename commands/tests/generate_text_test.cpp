@@ -9,6 +9,8 @@
 #include "core/item_part_path.h"
 #include "core/item_part_text.h"
 #include "core/items_set.h"
+#include "core/long_path.h"
+#include "core/platform/file_system.h"
 #include "core/platform/processors.h"
 #include "core/tests/test_support.h"
 #include "core/text_conversion.h"
@@ -369,6 +371,70 @@ TEST_F(GenerateTest, ManyFoldersAndFilesShareTheWorkers) {
         EXPECT_EQ(child->get_checksum(ChecksumType::XXHash64),
                   compute_file_checksum(child->full_path(), ChecksumType::XXHash64));
       }
+  }
+}
+
+// Checksums of expanded folders are computed on workers ahead of the text as
+// the walk goes; the console's way lets each folder's items go once they are
+// written. Either way the text is the walk's order with every digest, a folder
+// selected twice is written twice, and a listed file that cannot be hashed
+// gets its report and its empty place.
+TEST_F(GenerateTest, ChecksumsOfExpandedFoldersComeOutInTheWalksOrder) {
+  const auto number = [](int i) {
+    const std::string digits = std::to_string(i);
+    return utf8_decode(std::string(4 - digits.size(), '0') + digits);
+  };
+  std::vector<std::u16string> files;
+  for (int i = 0; i < 300; ++i)
+    files.push_back(file((u"top/a" + number(i)).c_str(), "a" + std::to_string(i)));
+  temp.make_folder(u"top/empty");
+  for (int i = 0; i < 2000; ++i)
+    files.push_back(file((u"top/sub/b" + number(i)).c_str(), "b" + std::to_string(i)));
+  for (int i = 0; i < 100; ++i)
+    files.push_back(file((u"top/sub/deeper/c" + number(i)).c_str(), "c" + std::to_string(i)));
+  const std::u16string gone = temp.windows_path(u"top/zz");
+  const std::u16string other = file(u"other");
+  // The top folder's listing shows a file that is not there.
+  const std::u16string top = temp.windows_path(u"top");
+  const FolderLister lister = [&](const std::u16string &path) {
+    auto entries = platform::list_directory(add_long_path_prefix(path));
+    std::vector<NVItemInfo> listing;
+    for (auto &entry : *entries)
+      listing.push_back(item_info_from_attributes(entry.data, std::move(entry.name)));
+    if (path == top) listing.emplace_back(u"zz", 0, 0, 0, 0, 0, false);
+    return std::optional(std::move(listing));
+  };
+  set_folder_lister(&lister);
+  struct Restore {
+    ~Restore() { set_folder_lister(nullptr); }
+  } restore;
+
+  PelorinCommand sums(u"Sums");
+  sums.set_add_files_from_folders(true);
+  sums.set_separator(u"\n");
+  sums.file_parts()->push_back(std::make_shared<ItemPartPath>());
+  sums.file_parts()->push_back(text_part(u" "));
+  sums.file_parts()->push_back(checksum_part(ChecksumType::SHA256));
+  std::u16string once;
+  for (const auto &path : files)
+    once += path + u" " + compute_file_checksum(path, ChecksumType::SHA256, {}) + u"\n";
+  once += gone + u" \n";
+  const std::u16string expected = once + other + u" " +
+                                  compute_file_checksum(other, ChecksumType::SHA256, {}) + u"\n" +
+                                  once.substr(0, once.size() - 1);
+  for (const bool keeps : {true, false}) {
+    SCOPED_TRACE(keeps ? "listings kept" : "listings let go");
+    NVItemsSet items(std::vector<std::u16string>{top, other, top});
+    items.set_keeps_listings(keeps);
+    runner.unread_items.clear();
+    std::u16string joined;
+    const std::u16string rest =
+        sums.generate_text(items, runner, [&](std::u16string_view piece) { joined += piece; });
+    EXPECT_TRUE(joined + rest == expected);
+    ASSERT_EQ(runner.unread_items.size(), 2u);
+    EXPECT_EQ(runner.unread_items[0].what, PelorinRunner::Unread::Checksum);
+    EXPECT_EQ(runner.unread_items[1].path, gone);
+    EXPECT_EQ(static_cast<NVItemFolder &>(*items.selected()[0]).is_loaded(), keeps);
   }
 }
 

@@ -48,6 +48,11 @@ std::optional<FileAttributeData> read_attributes(const std::u16string &long_path
 // times and size unknown; Windows lists them with every entry.
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path);
 
+// Whether the file system takes two names that differ only in letter case
+// for the same entry: true on Windows, false for the POSIX stand-in, whose
+// names are case-sensitive.
+bool names_ignore_case();
+
 // Whether an entry exists there, following links. A "not found" kind of
 // failure is false; any other failure is set in error.
 bool entry_exists(const std::u16string &long_path, std::error_code &error);

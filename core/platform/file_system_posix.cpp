@@ -410,6 +410,10 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
   return found;
 }
 
+bool names_ignore_case() {
+  return false;
+}
+
 bool entry_exists(const std::u16string &long_path, std::error_code &error) {
   error.clear();
   const auto path = posix_path(long_path);

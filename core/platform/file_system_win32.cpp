@@ -83,6 +83,10 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
   return entries;
 }
 
+bool names_ignore_case() {
+  return true;
+}
+
 bool entry_exists(const std::u16string &long_path, std::error_code &error) {
   error.clear();
   const DWORD attributes = GetFileAttributesW(as_wide(long_path));

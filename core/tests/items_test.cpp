@@ -415,6 +415,28 @@ TEST_F(ListedFolder, NamesDifferingOnlyInCaseStayTwoEntries) {
   EXPECT_EQ(folder->find_child(u"READ.ME")->size(), 1u); // first in key order
 }
 
+// A file selected in two spellings before its folder is listed: where names
+// ignore case both spellings are the one file and the listing shows it once;
+// where they do not, they are two files and stay two children.
+TEST_F(ListedFolder, FileSelectedInTwoSpellingsBeforeItsFolderIsListed) {
+  const bool fold = platform::names_ignore_case();
+  temp.write_file(u"x/A.txt", "1");
+  if (!fold) temp.write_file(u"x/a.txt", "22");
+  auto folder = place(temp.windows_path(u"x"));
+  const auto upper = folder->add_child(temp.windows_path(u"x/A.txt"), u"A.txt");
+  const auto lower = folder->add_child(temp.windows_path(u"x/a.txt"), u"a.txt");
+  ASSERT_TRUE(folder->load_children());
+  if (fold) {
+    EXPECT_EQ(child_names(*folder), std::vector<std::u16string>{u"A.txt"});
+    EXPECT_EQ(folder->find_child(u"a.txt"), upper);
+    EXPECT_EQ(upper->size(), 1u);
+  } else {
+    EXPECT_EQ(child_names(*folder), (std::vector<std::u16string>{u"A.txt", u"a.txt"}));
+    EXPECT_EQ(folder->find_child(u"a.txt"), lower);
+    EXPECT_EQ(lower->size(), 2u);
+  }
+}
+
 TEST_F(ListedFolder, ListedOnceOnly) {
   temp.write_file(u"a.txt");
   auto folder = place(temp.windows_path());
@@ -506,13 +528,17 @@ TEST(ChildOrder, AsTheNameLowerCasedThenTheNameItself) {
     EXPECT_EQ(less(row.a, row.b), row.a_first);
   }
   // A folder's children come in that order whatever order they were added in.
+  // Where names ignore case, a later case variant of a name is the child
+  // already there.
   NVItemFolder folder(u"f");
   for (const char16_t *name : {u"b", u"A", u"a", u"AB", u"ab", u"B"})
     folder.add_folder(name);
   std::vector<std::u16string> names;
   for (const auto &[key, child] : folder.children())
     names.push_back(child->name());
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"a", u"AB", u"ab", u"B", u"b"}));
+  EXPECT_EQ(names, platform::names_ignore_case()
+                       ? (std::vector<std::u16string>{u"A", u"AB", u"b"})
+                       : (std::vector<std::u16string>{u"A", u"a", u"AB", u"ab", u"B", u"b"}));
 }
 
 #if !defined(_WIN32)
