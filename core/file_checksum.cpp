@@ -1,4 +1,4 @@
-// File hashing: files are streamed through one buffer per thread; the abort
+// File hashing: files are streamed through one read block each; the abort
 // test runs once per block that delivered data, before the block is hashed.
 #include "core/file_checksum.h"
 
@@ -11,7 +11,10 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Carry-less multiplication for CRC-32 on x86-64, chosen at run time from the
 // processor's features; the tables serve every other processor.
@@ -37,6 +40,53 @@ void note(std::string *failure, std::string reason) {
 
 constexpr const char *hash_library_failed = "the hash library failed";
 
+// A read block taken for one file and handed back for the next: a block this
+// size is mapped fresh by the allocator each time, and for a small file
+// mapping and touching it costs more than hashing the file. The spare blocks
+// are shared, not thread_local: in the mingw-w64 build a thread_local object's
+// destructor runs after the thread's storage for it was freed, so a worker's
+// exit freed whatever that memory held by then (a heap corruption that showed
+// as wrong digests and crashes). At most one spare block per thread that
+// hashed at the same time is kept.
+class ReadBlock {
+public:
+  ReadBlock() : block_(take()) {}
+  ~ReadBlock() {
+    try {
+      const std::lock_guard<std::mutex> lock(spare_lock());
+      spare().push_back(std::move(block_));
+    } catch (...) {
+      // No room to keep it: the block is freed.
+    }
+  }
+  ReadBlock(const ReadBlock &) = delete;
+  ReadBlock &operator=(const ReadBlock &) = delete;
+  unsigned char *get() const { return block_.get(); }
+
+private:
+  using Block = std::unique_ptr<unsigned char[]>;
+  static std::mutex &spare_lock() {
+    static std::mutex lock;
+    return lock;
+  }
+  static std::vector<Block> &spare() {
+    static std::vector<Block> blocks;
+    return blocks;
+  }
+  static Block take() {
+    {
+      const std::lock_guard<std::mutex> lock(spare_lock());
+      if (!spare().empty()) {
+        Block block = std::move(spare().back());
+        spare().pop_back();
+        return block;
+      }
+    }
+    return std::make_unique_for_overwrite<unsigned char[]>(checksum_block_size);
+  }
+  Block block_;
+};
+
 // Feeds the file's bytes to feed(data, size) block by block. False when the
 // file does not open, a read fails part way (the digest of a prefix would be
 // a wrong result, not a partial one), the abort test says stop, or feed
@@ -50,12 +100,8 @@ bool read_file_blocks(const std::u16string &path, const ChecksumAbort &abort, st
     note(failure, reader.failure());
     return false;
   }
-  // One block per thread, kept for the thread's next file: a block this size
-  // is mapped fresh by the allocator each time, and for a small file mapping
-  // and touching it costs more than hashing the file. Every byte read is
-  // written before it is used: no need to clear it.
-  thread_local const auto buffer =
-      std::make_unique_for_overwrite<unsigned char[]>(checksum_block_size);
+  // Every byte read is written before it is used: no need to clear it.
+  const ReadBlock buffer;
   for (;;) {
     const auto block = reader.read(buffer.get(), checksum_block_size);
     if (block.failed) {

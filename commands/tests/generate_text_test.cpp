@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -447,13 +448,18 @@ protected:
   static constexpr int folders = 5;
   static constexpr int files_per_folder = 1000;
 
-  void SetUp() override {
+  // The tests only read the files, and under Wine making and removing 5,000
+  // files takes long: they are made once for the whole suite.
+  static void SetUpTestSuite() {
+    tree_ = std::make_unique<test_support::TempFolder>();
     for (int f = 0; f < folders; ++f) {
-      temp.make_folder(folder_name(f));
+      tree_->make_folder(folder_name(f));
       for (int i = 0; i < files_per_folder; ++i)
-        std::ofstream(temp.path() / folder_name(f) / file_name(i)).put('x');
+        std::ofstream(tree_->path() / folder_name(f) / file_name(i)).put('x');
     }
   }
+  static void TearDownTestSuite() { tree_.reset(); }
+  static const test_support::TempFolder &tree() { return *tree_; }
   static std::u16string folder_name(int f) { return u"d" + utf8_decode(std::to_string(f)); }
   static std::u16string file_name(int i) {
     std::string digits = std::to_string(i);
@@ -475,7 +481,7 @@ protected:
     std::vector<std::u16string> lines;
     for (int f = 0; f < folders; ++f)
       for (int i = 0; i < files_per_folder; ++i)
-        lines.push_back(temp.windows_path(folder_name(f)) + u"\\" + file_name(i) + u" = " +
+        lines.push_back(tree().windows_path(folder_name(f)) + u"\\" + file_name(i) + u" = " +
                         file_name(i));
     return lines;
   }
@@ -483,14 +489,17 @@ protected:
     std::vector<std::u16string> paths;
     for (int f = 0; f < folders; ++f) {
       if (GetParam()) {
-        paths.push_back(temp.windows_path(folder_name(f)));
+        paths.push_back(tree().windows_path(folder_name(f)));
         continue;
       }
       for (int i = 0; i < files_per_folder; ++i)
-        paths.push_back(temp.windows_path(folder_name(f)) + u"\\" + file_name(i));
+        paths.push_back(tree().windows_path(folder_name(f)) + u"\\" + file_name(i));
     }
     return NVItemsSet(paths);
   }
+
+private:
+  inline static std::unique_ptr<test_support::TempFolder> tree_;
 };
 
 TEST_P(LongListingTest, IsWrittenInOrderWithItsSeparatorsAndFrame) {
@@ -510,11 +519,11 @@ TEST_P(LongListingTest, HandedOutInPiecesWithListingsLetGo) {
   PelorinCommand command = listing_command();
   command.set_start_text(u"\U0001F600<");
   NVItemsSet kept = selection();
-  kept.add(temp.windows_path(folder_name(1)) + u"\\" + file_name(7));
+  kept.add(tree().windows_path(folder_name(1)) + u"\\" + file_name(7));
   const std::u16string expected = command.generate_text(kept, runner);
 
   NVItemsSet items = selection();
-  items.add(temp.windows_path(folder_name(1)) + u"\\" + file_name(7));
+  items.add(tree().windows_path(folder_name(1)) + u"\\" + file_name(7));
   items.set_keeps_listings(false);
   std::u16string joined;
   int pieces = 0;
