@@ -7,9 +7,9 @@
 // Prints one line "name ms [more]". Run by bench/configure-bench.
 #include "bench/qt_bench_env.h"
 #include "commands/nv_config.h"
-#include "configure/configure_app.h"
-#include "configure/norvales_app.h"
-#include "configure/norvales_named_pipe_server.h"
+#include "configure/app/configure_app.h"
+#include "configure/app/norvales_app.h"
+#include "configure/app/norvales_named_pipe_server.h"
 #include "core/items_set.h"
 #include "core/tests/test_support.h"
 

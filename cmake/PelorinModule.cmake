@@ -44,11 +44,16 @@ function(pelorin_add_tests module)
   endforeach()
 endfunction()
 
-# A module's static library from its folder's sources (see pelorin_module_sources).
-#   pelorin_add_module_library(<target> <alias> [EXCLUDE <regex>])
+# A module's static library from its folder's sources (see pelorin_module_sources),
+# and from those of each of its FOLDERS, for a module grouped by concern.
+#   pelorin_add_module_library(<target> <alias> [EXCLUDE <regex>] [FOLDERS <folder>...])
 function(pelorin_add_module_library target alias)
-  cmake_parse_arguments(arg "" "EXCLUDE" "" ${ARGN})
+  cmake_parse_arguments(arg "" "EXCLUDE" "FOLDERS" ${ARGN})
   pelorin_module_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(folder ${arg_FOLDERS})
+    pelorin_module_sources(folder_sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    list(APPEND sources ${folder_sources})
+  endforeach()
   if(arg_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${arg_EXCLUDE}")
   endif()

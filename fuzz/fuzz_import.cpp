@@ -1,7 +1,7 @@
 // The import reader: any text gives commands or none without failing, and
 // what it read exports to a text that imports back to the same commands.
-#include "configure/commands_exporter.h"
-#include "configure/commands_importer.h"
+#include "configure/transfer/commands_exporter.h"
+#include "configure/transfer/commands_importer.h"
 #include "fuzz_support.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // failing, and a command read from it is written and read back the same.
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
-#include "configure/pelorin_controller.h"
+#include "configure/editor/pelorin_controller.h"
 #include "fuzz_support.h"
 
 #include <cstdio>

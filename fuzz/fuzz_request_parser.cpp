@@ -2,8 +2,8 @@
 // parser takes any bytes, yields an index of -1 or more and non-empty paths,
 // and the request rebuilt from what it yielded parses the same again. The
 // paths are then placed as the window places them.
-#include "configure/norvales_named_pipe_server.h"
-#include "configure/request_items.h"
+#include "configure/app/norvales_named_pipe_server.h"
+#include "configure/app/request_items.h"
 #include "core/items_set.h"
 
 #include <QJsonArray>

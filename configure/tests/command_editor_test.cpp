@@ -2,20 +2,20 @@
 // merge, the View/Edit header, and the steps' binding to their own command.
 
 #include "commands/pelorin_command.h"
-#include "configure/builtin_commands_controller.h"
-#include "configure/clipboard_preview_container_widget.h"
-#include "configure/commands_list_controller.h"
-#include "configure/disclosure_header.h"
-#include "configure/item_parts_container_widget.h"
-#include "configure/main_app_ui.h"
-#include "configure/pelorin_controller.h"
-#include "configure/pelorin_main_widget.h"
-#include "configure/pl_editor_sections.h"
-#include "configure/pl_folder_filter_widget.h"
-#include "configure/pl_parts_sections.h"
-#include "configure/qt_text.h"
+#include "configure/app/main_app_ui.h"
+#include "configure/app/qt_text.h"
+#include "configure/editor/builtin_commands_controller.h"
+#include "configure/editor/clipboard_preview_container_widget.h"
+#include "configure/editor/pelorin_controller.h"
+#include "configure/editor/pelorin_main_widget.h"
+#include "configure/editor/pl_editor_sections.h"
+#include "configure/editor/pl_parts_sections.h"
+#include "configure/filters/pl_folder_filter_widget.h"
+#include "configure/lists/commands_list_controller.h"
+#include "configure/parts/item_parts_container_widget.h"
 #include "configure/tests/window_fixture.h"
-#include "configure/variable_size_text_edit.h"
+#include "configure/widgets/disclosure_header.h"
+#include "configure/widgets/variable_size_text_edit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

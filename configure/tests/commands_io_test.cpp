@@ -1,15 +1,15 @@
 // Export and import of commands: the text, the clipboard before the file,
 // the merge rules, the window's undo steps and every error box.
-#include "configure/commands_exporter.h"
-#include "configure/commands_importer.h"
-#include "configure/commands_list_controller.h"
-#include "configure/export_commands_dialog.h"
-#include "configure/import_commands_dialog.h"
-#include "configure/modal.h"
-#include "configure/norvales_app.h"
-#include "configure/settings_names.h"
+#include "configure/app/modal.h"
+#include "configure/app/norvales_app.h"
+#include "configure/app/settings_names.h"
+#include "configure/lists/commands_list_controller.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/tests/window_fixture.h"
+#include "configure/transfer/commands_exporter.h"
+#include "configure/transfer/commands_importer.h"
+#include "configure/transfer/export_commands_dialog.h"
+#include "configure/transfer/import_commands_dialog.h"
 
 #include "commands/pelorin_command.h"
 

@@ -1,12 +1,12 @@
 // The command list model: drag-and-drop order, renames, the temporary row and
 // its commit, status icons and colours, as the window uses it.
-#include "configure/commands_list_controller.h"
-#include "configure/commands_list_model.h"
-#include "configure/palette.h"
+#include "configure/lists/commands_list_controller.h"
+#include "configure/lists/commands_list_model.h"
 #include "configure/tests/window_fixture.h"
+#include "configure/widgets/palette.h"
 
 #include "commands/pelorin_command.h"
-#include "configure/qt_text.h"
+#include "configure/app/qt_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QBrush>

@@ -1,18 +1,18 @@
 // The list view and its controller: clicks and keys become undo steps, the
 // row menu offers what fits the selection, names and types as shown.
-#include "configure/change_command_name_dlg.h"
-#include "configure/commands_importer.h"
-#include "configure/commands_list_controller.h"
-#include "configure/commands_list_model.h"
-#include "configure/commands_list_widget.h"
-#include "configure/commands_table_view.h"
-#include "configure/export_commands_dialog.h"
-#include "configure/main_app_ui.h"
-#include "configure/modal.h"
+#include "configure/app/main_app_ui.h"
+#include "configure/app/modal.h"
+#include "configure/lists/change_command_name_dlg.h"
+#include "configure/lists/commands_list_controller.h"
+#include "configure/lists/commands_list_model.h"
+#include "configure/lists/commands_list_widget.h"
+#include "configure/lists/commands_table_view.h"
 #include "configure/tests/window_fixture.h"
+#include "configure/transfer/commands_importer.h"
+#include "configure/transfer/export_commands_dialog.h"
 
 #include "commands/pelorin_command.h"
-#include "configure/qt_text.h"
+#include "configure/app/qt_text.h"
 #include "core/items_set.h"
 #include "core/tests/test_support.h"
 

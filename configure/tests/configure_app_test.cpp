@@ -1,10 +1,10 @@
 // Start-up: style and dark-mode flag by colour scheme, the style sheet, the
 // desktop clipboard backend, and the core's texts under the Qt application's
 // (non-English) process locale.
-#include "configure/configure_app.h"
-#include "configure/palette.h"
-#include "configure/qt_clipboard_backend.h"
-#include "configure/settings_names.h"
+#include "configure/app/configure_app.h"
+#include "configure/app/qt_clipboard_backend.h"
+#include "configure/app/settings_names.h"
+#include "configure/widgets/palette.h"
 
 #include "core/case_conversion.h"
 #include "core/clipboard.h"

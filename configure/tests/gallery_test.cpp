@@ -2,13 +2,13 @@
 // and the one-time overlay that points at it.
 
 #include "commands/pelorin_command.h"
-#include "configure/commands_list_controller.h"
-#include "configure/gallery_overlay.h"
-#include "configure/gallery_widget.h"
-#include "configure/main_app_ui.h"
-#include "configure/preview_generator.h"
-#include "configure/qt_text.h"
-#include "configure/settings_names.h"
+#include "configure/app/main_app_ui.h"
+#include "configure/app/qt_text.h"
+#include "configure/app/settings_names.h"
+#include "configure/editor/preview_generator.h"
+#include "configure/gallery/gallery_overlay.h"
+#include "configure/gallery/gallery_widget.h"
+#include "configure/lists/commands_list_controller.h"
 #include "configure/tests/window_fixture.h"
 #include "core/tests/test_support.h"
 

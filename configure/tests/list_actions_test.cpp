@@ -1,11 +1,11 @@
 // The window's list actions: new, duplicate with its copy names, delete, move
 // between the lists, the gallery's add and select; each one undo step.
-#include "configure/commands_list_controller.h"
-#include "configure/main_app_ui.h"
+#include "configure/app/main_app_ui.h"
+#include "configure/lists/commands_list_controller.h"
 #include "configure/tests/window_fixture.h"
 
 #include "commands/pelorin_command.h"
-#include "configure/qt_text.h"
+#include "configure/app/qt_text.h"
 
 #include <QItemSelectionModel>
 #include <QTabWidget>

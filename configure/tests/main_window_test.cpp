@@ -1,17 +1,17 @@
 // The main window: start-up selection, the keys, saving and its questions,
 // resetting, and the window state kept between runs.
-#include "configure/commands_list_controller.h"
-#include "configure/commands_list_model.h"
-#include "configure/main_app_ui.h"
-#include "configure/no_commands_widget.h"
-#include "configure/settings_names.h"
+#include "configure/app/main_app_ui.h"
+#include "configure/app/settings_names.h"
+#include "configure/lists/commands_list_controller.h"
+#include "configure/lists/commands_list_model.h"
+#include "configure/lists/no_commands_widget.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/tests/window_fixture.h"
 #include "core/tests/test_support.h"
 
 #include "commands/extensions_preset.h"
 #include "commands/pelorin_command.h"
-#include "configure/qt_text.h"
+#include "configure/app/qt_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -393,10 +393,10 @@ TEST_F(MainWindowTest, UndoAndRedoActionsFollowTheStack) {
 
 } // namespace
 
-#include "configure/gallery_widget.h"
-#include "configure/pelorin_controller.h"
-#include "configure/preview_generator.h"
-#include "configure/qt_clipboard_backend.h"
+#include "configure/app/qt_clipboard_backend.h"
+#include "configure/editor/pelorin_controller.h"
+#include "configure/editor/preview_generator.h"
+#include "configure/gallery/gallery_widget.h"
 #include "core/tests/test_support.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "configure/tests/mouse_events.h"
 
-#include "configure/item_parts_widget.h"
+#include "configure/parts/item_parts_widget.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>

@@ -1,7 +1,7 @@
 // The command name dialog, the empty-list page and the built-in command page.
-#include "configure/builtin_command_info.h"
-#include "configure/builtin_commands_main_widget.h"
-#include "configure/change_command_name_dlg.h"
+#include "configure/editor/builtin_command_info.h"
+#include "configure/editor/builtin_commands_main_widget.h"
+#include "configure/lists/change_command_name_dlg.h"
 
 #include "commands/pelorin_command.h"
 #include "core/items_set.h"

@@ -1,6 +1,6 @@
 // The palette: every light/dark pair, the flag, and the dark-mode transform
 // of the part colours.
-#include "configure/palette.h"
+#include "configure/widgets/palette.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -3,14 +3,14 @@
 // user-interface thread, and the window ends on the newest items and the
 // newest text. Run under ThreadSanitizer too.
 #include "commands/pelorin_command.h"
-#include "configure/pelorin_controller.h"
-#include "configure/pelorin_main_widget.h"
-#include "configure/pl_editor_sections.h"
-#include "configure/preview_generator.h"
-#include "configure/qt_text.h"
+#include "configure/app/qt_text.h"
+#include "configure/editor/pelorin_controller.h"
+#include "configure/editor/pelorin_main_widget.h"
+#include "configure/editor/pl_editor_sections.h"
+#include "configure/editor/preview_generator.h"
 #include "configure/tests/request_client.h"
 #include "configure/tests/window_fixture.h"
-#include "configure/variable_size_text_edit.h"
+#include "configure/widgets/variable_size_text_edit.h"
 #include "core/items_set.h"
 #include "core/tests/test_support.h"
 

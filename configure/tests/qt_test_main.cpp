@@ -4,7 +4,7 @@
 #include "configure/tests/qt_test_env.h"
 
 #include "commands/nv_config.h"
-#include "configure/configure_app.h"
+#include "configure/app/configure_app.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,14 +2,14 @@
 // previous ones, with the preview running over each new set of items: the
 // window ends on the newest request's items; a newer request stops the work
 // of an older one. Run under ThreadSanitizer too.
-#include "configure/pelorin_controller.h"
-#include "configure/preview_generator.h"
+#include "configure/editor/pelorin_controller.h"
+#include "configure/editor/preview_generator.h"
 #include "configure/tests/request_client.h"
 #include "configure/tests/window_fixture.h"
 
-#include "configure/norvales_named_pipe_server.h"
-#include "configure/qt_text.h"
-#include "configure/request_items.h"
+#include "configure/app/norvales_named_pipe_server.h"
+#include "configure/app/qt_text.h"
+#include "configure/app/request_items.h"
 #include "core/items_set.h"
 #include "core/tests/test_support.h"
 

@@ -1,12 +1,12 @@
 // The undo steps of the command lists: each restores both the list and the
 // current row, and a step's redo is how its change is first made.
-#include "configure/commands_list_controller.h"
-#include "configure/pelorin_controller.h"
+#include "configure/editor/pelorin_controller.h"
+#include "configure/editor/undo_discard_changes.h"
+#include "configure/lists/commands_list_controller.h"
+#include "configure/lists/undo_change_stored_commands_list.h"
+#include "configure/lists/undo_move_command_between_lists.h"
+#include "configure/lists/undo_select_stored_command.h"
 #include "configure/tests/window_fixture.h"
-#include "configure/undo_change_stored_commands_list.h"
-#include "configure/undo_discard_changes.h"
-#include "configure/undo_move_command_between_lists.h"
-#include "configure/undo_select_stored_command.h"
 
 #include "commands/pelorin_command.h"
 

@@ -1,20 +1,20 @@
 // The self-painted widgets (headers, triangle, grip splitter), the
 // self-sizing widgets, the whitespace marks and the About dialog.
-#include "configure/about_dlg.h"
-#include "configure/disclosure_header.h"
-#include "configure/disclosure_triangle.h"
-#include "configure/expandable_container_widget.h"
-#include "configure/grip_splitter.h"
-#include "configure/grip_splitter_handle.h"
-#include "configure/header_label.h"
-#include "configure/modal.h"
-#include "configure/norvales_app.h"
-#include "configure/palette.h"
+#include "configure/app/modal.h"
+#include "configure/app/norvales_app.h"
 #include "configure/tests/mouse_events.h"
 #include "configure/tests/qt_test_env.h"
-#include "configure/variable_size_stacked_widget.h"
-#include "configure/variable_size_text_edit.h"
-#include "configure/whitespace_text.h"
+#include "configure/widgets/about_dlg.h"
+#include "configure/widgets/disclosure_header.h"
+#include "configure/widgets/disclosure_triangle.h"
+#include "configure/widgets/expandable_container_widget.h"
+#include "configure/widgets/grip_splitter.h"
+#include "configure/widgets/grip_splitter_handle.h"
+#include "configure/widgets/header_label.h"
+#include "configure/widgets/palette.h"
+#include "configure/widgets/variable_size_stacked_widget.h"
+#include "configure/widgets/variable_size_text_edit.h"
+#include "configure/widgets/whitespace_text.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 // test instead of a user.
 #pragma once
 
-#include "configure/norvales_app.h"
+#include "configure/app/norvales_app.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,181 @@
+#include "configure/editor/clipboard_preview_container_widget.h"
+
+#include "configure/widgets/header_label.h"
+#include "configure/widgets/palette.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedLayout>
+#include <QStringView>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qsizetype piece_length = ClipboardPreviewWidget::fill_piece_length;
+// Pieces go in until this much time has passed, then the event loop has its turn.
+constexpr qint64 fill_budget_ns = 10 * 1000 * 1000;
+
+// Where the piece that starts at `from` ends: after its last line end, or,
+// within a line longer than a piece, at the piece's length, but never inside
+// a surrogate pair or a CR LF (which would become two lines).
+qsizetype piece_end(const QString &text, qsizetype from) {
+  const qsizetype limit = from + piece_length;
+  if (limit >= text.size()) return text.size();
+  const qsizetype newline = QStringView(text).sliced(from, piece_length).lastIndexOf(u'\n');
+  if (newline >= 0) return from + newline + 1;
+  qsizetype end = limit;
+  if (text.at(end - 1).isHighSurrogate() || (text.at(end - 1) == u'\r' && text.at(end) == u'\n'))
+    --end;
+  return end;
+}
+
+} // namespace
+
+ClipboardPreviewWidget::ClipboardPreviewWidget(QWidget *parent)
+    : QWidget(parent), pages_(new QStackedLayout), fill_timer_(new QTimer(this)) {
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(new HeaderLabel(tr("Clipboard Preview"), this));
+  layout->addLayout(pages_);
+
+  text_edit_ = new QPlainTextEdit(this);
+  text_edit_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  text_edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  text_edit_->setReadOnly(true);
+  text_edit_->setTabStopDistance(30);
+  text_edit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  // Nothing is ever undone in a read-only view; the fill's insertions would
+  // only pile up steps.
+  text_edit_->document()->setUndoRedoEnabled(false);
+  apply_background_colour();
+  text_page_ = pages_->addWidget(text_edit_);
+
+  auto *updating = new QWidget(this);
+  auto *updating_layout = new QVBoxLayout(updating);
+  auto *label = new QLabel(tr("Updating..."), updating);
+  QFont italic = label->font();
+  italic.setItalic(true);
+  label->setFont(italic);
+  updating_layout->addWidget(label);
+  updating_layout->addStretch();
+  updating_page_ = pages_->addWidget(updating);
+
+  // A zero-time timer: one turn of pieces each time the event loop has
+  // nothing else to do.
+  fill_timer_->setInterval(0);
+  connect(fill_timer_, &QTimer::timeout, this, &ClipboardPreviewWidget::fill_pieces);
+}
+
+void ClipboardPreviewWidget::set_text(const QString &text) {
+  // One setPlainText of 100,000 lines holds the event loop for a third of a
+  // second and more; the same text in pieces never holds it long.
+  stop_fill();
+  text_edit_->clear();
+  text_edit_->document()->setUndoRedoEnabled(false);
+  fill_text_ = text;
+  pages_->setCurrentIndex(text_page_);
+  // The first turn runs now: a short text is shown whole at once.
+  fill_pieces();
+}
+
+void ClipboardPreviewWidget::show_updating() {
+  // The text being filled in is outdated: a newer one is on its way.
+  stop_fill();
+  pages_->setCurrentIndex(updating_page_);
+}
+
+bool ClipboardPreviewWidget::is_filling() const {
+  return fill_timer_->isActive();
+}
+
+void ClipboardPreviewWidget::stop_fill() {
+  fill_timer_->stop();
+  fill_text_ = QString();
+  filled_ = 0;
+}
+
+void ClipboardPreviewWidget::fill_pieces() {
+  QElapsedTimer clock;
+  clock.start();
+  QTextCursor cursor(text_edit_->document());
+  cursor.movePosition(QTextCursor::End);
+  while (filled_ < fill_text_.size()) {
+    const qsizetype end = piece_end(fill_text_, filled_);
+    cursor.insertText(fill_text_.sliced(filled_, end - filled_));
+    filled_ = end;
+    if (clock.nsecsElapsed() >= fill_budget_ns) break;
+  }
+  if (filled_ < fill_text_.size()) {
+    if (!fill_timer_->isActive()) fill_timer_->start();
+    return;
+  }
+  stop_fill();
+  Q_EMIT text_shown();
+}
+
+bool ClipboardPreviewWidget::is_updating_shown() const {
+  return pages_->currentIndex() == updating_page_;
+}
+
+void ClipboardPreviewWidget::apply_background_colour() {
+  text_edit_->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; }")
+                                .arg(preview_background_color().name()));
+}
+
+void ClipboardPreviewWidget::changeEvent(QEvent *event) {
+  if (is_palette_change(event) && text_edit_ != nullptr) apply_background_colour();
+  QWidget::changeEvent(event);
+}
+
+NoPathsInfoWidget::NoPathsInfoWidget(QWidget *parent) : QWidget(parent), label_(new QLabel(this)) {
+  label_->setTextFormat(Qt::RichText);
+  label_->setText(
+      QStringLiteral("<h2><b>%1</b></h2><p>%2</p><ul><li style='line-height: 150%;'>%3</li>"
+                     "<li style='line-height: 150%;'>%4</li><li style='line-height: 150%;'>%5</li>"
+                     "<li style='line-height: 150%;'>%6</li></ul>")
+          .arg(tr("No items selected"), tr("To select items:"),
+               tr("Open <i>Windows File Explorer</i> (you can use the shortcut <b>Win+E</b>)"),
+               tr("Select one or more files or folders"),
+               tr("Right click on any selected item to open the context menu"),
+               tr("In the <b>Pelorin</b> submenu, select the <b>More Commands</b> command")));
+  auto *row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(label_);
+  row->addStretch();
+  auto *column = new QVBoxLayout(this);
+  column->addLayout(row);
+  column->addStretch();
+}
+
+ClipboardPreviewContainerWidget::ClipboardPreviewContainerWidget(QWidget *parent)
+    : QStackedWidget(parent), preview_(new ClipboardPreviewWidget(this)),
+      no_paths_(new NoPathsInfoWidget(this)) {
+  addWidget(preview_);
+  addWidget(no_paths_);
+  setCurrentWidget(preview_);
+}
+
+void ClipboardPreviewContainerWidget::set_preview_text(const QString &text) {
+  preview_->set_text(text);
+}
+
+void ClipboardPreviewContainerWidget::show_updating() {
+  preview_->show_updating();
+}
+
+void ClipboardPreviewContainerWidget::show_preview_page(bool has_items) {
+  setCurrentWidget(has_items ? static_cast<QWidget *>(preview_) : no_paths_);
+}
+
+QString ClipboardPreviewContainerWidget::text() const {
+  return preview_->text_edit()->toPlainText();
+}
