@@ -158,9 +158,7 @@ Timing run_chain(const Selection &set) {
   }
   if (!variant.parts.empty())
     set_typed_text(variant.parts.front(), variant.parts.front().typed + u"<D> ");
-  for (const auto &entry : model.selected)
-    if (entry->included && !entry->pasted) compute_new_name(variant, *entry);
-  validate_all(model);
+  recompute_new_names(model, variant);
   validate_overall(model);
   const auto end = clock::now();
   const auto seconds = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };

@@ -29,15 +29,6 @@ bool is_temporary_name_of(std::u16string_view name, std::u16string_view base) {
   return true;
 }
 
-// FILETIME units (100 ns since 1601) of the system clock's present.
-std::uint64_t filetime_now() {
-  using namespace std::chrono;
-  constexpr std::uint64_t seconds_1601_to_1970 = 11644473600ull;
-  const auto since_1970 =
-      duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-  return (seconds_1601_to_1970 * 1000000ull + static_cast<std::uint64_t>(since_1970)) * 10ull;
-}
-
 } // namespace
 
 std::string file_too_large_text(std::uint64_t max_size) {
@@ -94,7 +85,7 @@ void remove_stale_temporaries(const std::u16string &target, std::chrono::seconds
   const auto entries = list_directory(add_long_path_prefix(folder));
   if (!entries) return;
   const std::uint64_t age = static_cast<std::uint64_t>(min_age.count()) * 10000000ull;
-  const std::uint64_t now = filetime_now();
+  const std::uint64_t now = file_time_now();
   for (const DirectoryEntry &entry : *entries) {
     if (!is_temporary_name_of(entry.name, base)) continue;
     const std::u16string path = folder + entry.name;

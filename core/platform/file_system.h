@@ -53,6 +53,9 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
 // names are case-sensitive.
 bool names_ignore_case();
 
+// The system clock's present in the units of the times above.
+std::uint64_t file_time_now();
+
 // Whether an entry exists there, following links. A "not found" kind of
 // failure is false; any other failure is set in error.
 bool entry_exists(const std::u16string &long_path, std::error_code &error);

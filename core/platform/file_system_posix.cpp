@@ -28,11 +28,8 @@ constexpr std::uint64_t unknown_size = ~std::uint64_t(0);
 // Files up to this size take no read-ahead advice.
 constexpr std::uint64_t small_file_size = 256 * 1024;
 
-// Seconds between 1601-01-01 and 1970-01-01.
-constexpr std::int64_t epoch_difference = 11644473600;
-
 std::uint64_t file_time(std::int64_t seconds, std::int64_t nanoseconds) {
-  const std::int64_t since_1601 = seconds + epoch_difference;
+  const std::int64_t since_1601 = seconds + seconds_1601_to_1970;
   if (since_1601 < 0) return 0;
   return static_cast<std::uint64_t>(since_1601) * 10000000u +
          static_cast<std::uint64_t>(nanoseconds / 100);
@@ -272,6 +269,12 @@ std::u16string windows_path_from_posix(const std::string &posix) {
   std::replace(path.begin(), path.end(), u'/', u'\\');
   if (path.empty() || path[0] != u'\\') path.insert(path.begin(), u'\\');
   return u"Z:" + path;
+}
+
+std::uint64_t file_time_now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return file_time(now.tv_sec, now.tv_nsec);
 }
 
 std::optional<FileAttributeData> read_attributes(const std::u16string &long_path) {

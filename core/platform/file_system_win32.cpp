@@ -87,6 +87,12 @@ bool names_ignore_case() {
   return true;
 }
 
+std::uint64_t file_time_now() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return file_time(now);
+}
+
 bool entry_exists(const std::u16string &long_path, std::error_code &error) {
   error.clear();
   const DWORD attributes = GetFileAttributesW(as_wide(long_path));

@@ -2,6 +2,8 @@
 // by our own engine, local time from the C library's time zone.
 #include "core/platform/locale_text.h"
 
+#include "core/platform/posix_path.h"
+
 #include <cstdint>
 #include <ctime>
 
@@ -32,9 +34,8 @@ std::u16string locale_time_picture(const SystemTime &local, const std::u16string
 bool file_time_to_local_system_time(std::uint64_t file_time, SystemTime &local) {
   // FileTimeToSystemTime refuses file times with the top bit set.
   if (file_time > static_cast<std::uint64_t>(INT64_MAX)) return false;
-  constexpr std::int64_t unix_epoch_seconds = 11644473600; // 1601-01-01 to 1970-01-01
   const auto seconds = static_cast<std::int64_t>(file_time / 10000000);
-  const std::time_t unix_time = static_cast<std::time_t>(seconds - unix_epoch_seconds);
+  const std::time_t unix_time = static_cast<std::time_t>(seconds - seconds_1601_to_1970);
   std::tm tm{};
   if (!localtime_r(&unix_time, &tm)) return false;
   const long long year = tm.tm_year + 1900LL;

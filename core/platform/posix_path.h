@@ -1,4 +1,4 @@
-// How the POSIX stand-in maps Windows paths and names onto Linux ones.
+// How the POSIX stand-in maps Windows paths, names and times onto Linux ones.
 #pragma once
 
 #if defined(_WIN32)
@@ -10,6 +10,9 @@
 #include <string_view>
 
 namespace platform {
+
+// Windows counts file times from 1601-01-01, Linux from 1970-01-01.
+inline constexpr long long seconds_1601_to_1970 = 11644473600;
 
 // The stand-in's drive: "Z:\a\b" (or "\\?\Z:\a\b") is "/a/b". Nothing for any
 // other drive, a network path or a relative path.
