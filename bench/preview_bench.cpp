@@ -26,7 +26,9 @@
 #include "core/tests/test_support.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -75,6 +77,21 @@ private:
   qint64 last_ = 0;
   qint64 longest_ = 0;
 };
+
+// Runs the event loop until the condition holds, as the window's own loop
+// would: events are handled as they come, and nothing sleeps in between.
+// (QTest::qWaitFor sleeps 10 ms after each round of events, which would add
+// to every latency and count as a block of the loop.) False after `timeout_ms`.
+template <typename Condition> bool wait_until(Condition condition, int timeout_ms) {
+  QDeadlineTimer deadline(timeout_ms);
+  QTimer wake;
+  wake.start(100); // so that the deadline is seen even when nothing happens
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
 
 } // namespace
 
@@ -131,8 +148,8 @@ int main(int argc, char **argv) {
     }
     const int requests = replaced.count();
     window.on_context_menu_selected(static_cast<int>(found - stored.menu_commands.begin()), paths);
-    if (!QTest::qWaitFor([&] { return replaced.count() > requests; }, 600000)) return 1;
-    if (!QTest::qWaitFor([&] { return !controller->preview()->is_generating(); }, 600000)) return 1;
+    if (!wait_until([&] { return replaced.count() > requests; }, 600000)) return 1;
+    if (!wait_until([&] { return !controller->preview()->is_generating(); }, 600000)) return 1;
     if (to_qstring(controller->current_command()->name()).toStdString() != name) {
       std::fprintf(stderr, "\"%s\" was not selected\n", name.c_str());
       return 1;
@@ -151,10 +168,9 @@ int main(int argc, char **argv) {
       QTextCursor cursor = edit->textCursor();
       cursor.movePosition(QTextCursor::End);
       cursor.insertText(QStringLiteral(";"));
-      if (!QTest::qWaitFor([&] { return !controller->preview()->is_generating(); }, 600000))
-        return 1;
+      if (!wait_until([&] { return !controller->preview()->is_generating(); }, 600000)) return 1;
       first_pages.push_back(latency.nsecsElapsed() / 1e6);
-      if (!QTest::qWaitFor([&] { return !area->is_filling(); }, 600000)) return 1;
+      if (!wait_until([&] { return !area->is_filling(); }, 600000)) return 1;
       latencies.push_back(latency.nsecsElapsed() / 1e6);
     }
     // The bench is only worth its figures when the preview holds the whole text.

@@ -3,12 +3,14 @@
 #include "configure/widgets/header_label.h"
 #include "configure/widgets/palette.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStringView>
 #include <QTextCursor>
@@ -19,8 +21,14 @@
 namespace {
 
 constexpr qsizetype piece_length = ClipboardPreviewWidget::fill_piece_length;
-// Pieces go in until this much time has passed, then the event loop has its turn.
-constexpr qint64 fill_budget_ns = 10 * 1000 * 1000;
+// Pieces go in until this much time has passed, then the event loop has its
+// turn. Short turns keep the window answering; they cost little, as a turn
+// repaints nothing (below).
+constexpr qint64 fill_budget_ns = 4 * 1000 * 1000;
+// How often a fill shows its progress (the scroll bars, the visible lines).
+// A repaint of the window's part under the text costs as much as a turn or
+// two; once a turn it would double the fill's time.
+constexpr qint64 fill_show_interval_ns = 100 * 1000 * 1000;
 
 // Where the piece that starts at `from` ends: after its last line end, or,
 // within a line longer than a piece, at the piece's length, but never inside
@@ -98,6 +106,7 @@ bool ClipboardPreviewWidget::is_filling() const {
 
 void ClipboardPreviewWidget::stop_fill() {
   fill_timer_->stop();
+  fill_shown_.invalidate();
   fill_text_ = QString();
   filled_ = 0;
 }
@@ -105,20 +114,43 @@ void ClipboardPreviewWidget::stop_fill() {
 void ClipboardPreviewWidget::fill_pieces() {
   QElapsedTimer clock;
   clock.start();
-  QTextCursor cursor(text_edit_->document());
+  QTextDocument *document = text_edit_->document();
+  QAbstractTextDocumentLayout *layout = document->documentLayout();
+  QTextCursor cursor(document);
   cursor.movePosition(QTextCursor::End);
-  while (filled_ < fill_text_.size()) {
-    const qsizetype end = piece_end(fill_text_, filled_);
-    cursor.insertText(fill_text_.sliced(filled_, end - filled_));
-    filled_ = end;
-    if (clock.nsecsElapsed() >= fill_budget_ns) break;
+  {
+    // The layout's signals would have the edit recount its scroll bars, lay
+    // out the line under its cursor and repaint itself after every piece;
+    // show_fill_progress does all that once in a while instead.
+    const QSignalBlocker quiet(layout);
+    while (filled_ < fill_text_.size()) {
+      const qsizetype end = piece_end(fill_text_, filled_);
+      cursor.insertText(fill_text_.sliced(filled_, end - filled_));
+      filled_ = end;
+      if (clock.nsecsElapsed() >= fill_budget_ns) break;
+    }
   }
   if (filled_ < fill_text_.size()) {
+    // The first turn shows the first page at once, later ones now and then.
+    if (!fill_timer_->isActive() || !fill_shown_.isValid() ||
+        fill_shown_.nsecsElapsed() >= fill_show_interval_ns)
+      show_fill_progress();
     if (!fill_timer_->isActive()) fill_timer_->start();
     return;
   }
+  show_fill_progress();
   stop_fill();
   Q_EMIT text_shown();
+}
+
+void ClipboardPreviewWidget::show_fill_progress() {
+  QAbstractTextDocumentLayout *layout = text_edit_->document()->documentLayout();
+  // What the layout would have said after each piece: the edit sets its
+  // scroll bars from it.
+  Q_EMIT layout->documentSizeChanged(layout->documentSize());
+  // New lines may be in view (the user scrolled down, or the text was short).
+  text_edit_->viewport()->update();
+  fill_shown_.start();
 }
 
 bool ClipboardPreviewWidget::is_updating_shown() const {

@@ -3,6 +3,7 @@
 // items have arrived, how to send some.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -15,10 +16,10 @@ class ClipboardPreviewWidget : public QWidget {
   Q_OBJECT
 
 public:
-  // The most a piece of the fill holds, in UTF-16 code units. A piece goes
-  // in within a few milliseconds (some hundred lines of paths); smaller
-  // pieces cost more in all, each insertion having a price of its own.
-  static constexpr qsizetype fill_piece_length = 32 * 1024;
+  // The most a piece of the fill holds, in UTF-16 code units: some hundred
+  // lines of paths, which go in within a millisecond, so that a turn of the
+  // fill ends close to its time budget.
+  static constexpr qsizetype fill_piece_length = 8 * 1024;
 
   explicit ClipboardPreviewWidget(QWidget *parent);
 
@@ -44,6 +45,7 @@ protected:
 private:
   void stop_fill();
   void fill_pieces();
+  void show_fill_progress();
 
   QStackedLayout *pages_;
   QPlainTextEdit *text_edit_ = nullptr;
@@ -53,6 +55,8 @@ private:
   // The text being filled in and how much of it the edit holds.
   QString fill_text_;
   qsizetype filled_ = 0;
+  // Since the fill last showed its progress; invalid before the first time.
+  QElapsedTimer fill_shown_;
 };
 
 class NoPathsInfoWidget : public QWidget {

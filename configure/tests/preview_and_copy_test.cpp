@@ -22,8 +22,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 #include <boost/json.hpp>
 
@@ -166,7 +168,64 @@ TEST(PreviewFill, ALongTextArrivesWholeAndInOrder) {
     ASSERT_TRUE(shown.count() == 1 || shown.wait(20000)) << row.name;
     EXPECT_FALSE(preview.is_filling()) << row.name;
     EXPECT_EQ(contents(*preview.text_edit()), as_set_plain_text(row.text)) << row.name;
+    // The scroll bars reach the whole text, as after one setPlainText.
+    QPlainTextEdit reference;
+    reference.setPlainText(row.text);
+    EXPECT_EQ(preview.text_edit()->verticalScrollBar()->maximum(),
+              reference.verticalScrollBar()->maximum())
+        << row.name;
   }
+}
+
+// The text of a start text of `count` numbered lines, as the stored command's
+// JSON writes it.
+std::string numbered_start_text(const std::string &prefix, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += prefix + std::to_string(i) + "\\r\\n";
+  return text;
+}
+
+// A newer request while an older text is still going into the preview:
+// nothing of the older text goes in once the newer request is made, and the
+// newer text goes in piece by piece until the preview holds all of it.
+TEST_F(Preview, ASupersededTextsPiecesNeverReachThePreviewAndTheNewerArrivesWhole) {
+  PreviewGenerator preview(items, nullptr);
+  ClipboardPreviewContainerWidget area(nullptr);
+  // Wired as the editor page wires them.
+  QObject::connect(&preview, &PreviewGenerator::text_updating, &area,
+                   &ClipboardPreviewContainerWidget::show_updating);
+  QObject::connect(&preview, &PreviewGenerator::text_ready, &area,
+                   &ClipboardPreviewContainerWidget::set_preview_text);
+  QTextDocument *document = area.preview()->text_edit()->document();
+  // What the edit holds after each change.
+  QStringList states;
+  QObject::connect(document, &QTextDocument::contentsChanged,
+                   [&] { states << document->toPlainText(); });
+  QSignalSpy shown(area.preview(), &ClipboardPreviewWidget::text_shown);
+
+  preview.set_command(command_with_start(numbered_start_text("old line ", 60000)));
+  ASSERT_TRUE(wait_until_done(preview));
+  ASSERT_TRUE(area.is_filling());
+  const qsizetype superseded_at = states.size();
+  ASSERT_GT(superseded_at, 1) << "some of the older text went in first";
+  preview.set_command(command_with_start(numbered_start_text("new line ", 60000)));
+  ASSERT_TRUE(wait_until_done(preview));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shown.count() > 0; }, 20000));
+  QTest::qWait(20); // whatever an older fill had left would come in now
+
+  EXPECT_EQ(shown.count(), 1);
+  const QString whole = as_set_plain_text(preview.text()).first;
+  ASSERT_TRUE(whole.startsWith(QStringLiteral("new line 0\n")));
+  int pieces = 0;
+  for (qsizetype i = superseded_at; i < states.size(); ++i) {
+    EXPECT_TRUE(whole.startsWith(states[i]))
+        << "change " << i << ": " << states[i].left(40).toStdString();
+    if (!states[i].isEmpty()) ++pieces;
+  }
+  EXPECT_GT(pieces, 1) << "the newer text went in in pieces";
+  EXPECT_EQ(states.back(), whole);
+  EXPECT_EQ(area.text(), whole);
 }
 
 TEST(PreviewFill, AShortTextIsShownAtOnce) {

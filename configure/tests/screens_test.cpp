@@ -42,6 +42,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -416,6 +418,28 @@ TEST_F(Screens, PreviewArea) {
     EXPECT_EQ(QColor(image.pixel(inside)), preview_background_color());
     area.show_preview_page(false);
     shoot(area, QStringLiteral("preview-no-items"), mode);
+  });
+}
+
+// A long text as it goes into the preview in pieces: the first lines and the
+// scroll bars while it fills, then the whole text.
+TEST_F(Screens, PreviewAreaWithALongText) {
+  QString text;
+  for (int i = 0; i < 100000; ++i)
+    text += QStringLiteral("Z:\\projects\\photos\\2024\\holiday\\IMG_%1.jpg\r\n")
+                .arg(i, 6, 10, QLatin1Char('0'));
+  in_each_mode([&](const Mode &mode) {
+    ClipboardPreviewContainerWidget area(nullptr);
+    area.resize(400, 160);
+    QSignalSpy shown(area.preview(), &ClipboardPreviewWidget::text_shown);
+    area.set_preview_text(text);
+    ASSERT_TRUE(area.is_filling());
+    shoot(area, QStringLiteral("preview-area-filling"), mode);
+    EXPECT_TRUE(area.preview()->text_edit()->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(shown.count() == 1 || shown.wait(60000));
+    shoot(area, QStringLiteral("preview-area-long"), mode);
+    // The scroll bar reaches the last lines, not only those of the first pieces.
+    EXPECT_GT(area.preview()->text_edit()->verticalScrollBar()->maximum(), 99000);
   });
 }
 
