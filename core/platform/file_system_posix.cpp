@@ -274,7 +274,32 @@ std::u16string windows_path_from_posix(const std::string &posix) {
   return u"Z:" + path;
 }
 
+namespace {
+
+// posix_path for a path of plain ASCII on drive Z:, made in bytes, whose
+// storage the caller keeps: a long list of paths then costs no allocation per
+// path. False for any other path.
+bool ascii_posix_path(std::u16string_view path, std::string &bytes) {
+  if (path.starts_with(u"\\\\?\\")) path.remove_prefix(4);
+  if (path.size() < 3 || (path[0] != u'Z' && path[0] != u'z') || path[1] != u':' ||
+      path[2] != u'\\')
+    return false;
+  path.remove_prefix(2);
+  bytes.resize(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char16_t unit = path[i];
+    if (unit >= 0x80) return false;
+    bytes[i] = unit == u'\\' ? '/' : static_cast<char>(unit);
+  }
+  return true;
+}
+
+} // namespace
+
 std::optional<FileAttributeData> read_attributes(const std::u16string &long_path) {
+  thread_local std::string bytes;
+  if (ascii_posix_path(long_path, bytes))
+    return attributes_at(AT_FDCWD, bytes.c_str(), last_component(bytes));
   const auto path = posix_path(long_path);
   if (!path) return std::nullopt;
   return attributes_at(AT_FDCWD, path->c_str(), last_component(*path));
