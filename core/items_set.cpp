@@ -512,7 +512,10 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
   std::vector<ReadAhead> ring(std::min(paths.size(), batch * window));
   const auto entry = [&](std::size_t i) -> ReadAhead & { return ring[i % ring.size()]; };
   BatchesAhead ahead(paths.size(), batch, window, [&](std::size_t first, std::size_t last) {
-    std::u16string long_path; // one buffer for the batch
+    // One buffer and one reader for the batch: the paths of one folder that
+    // come one after another are looked up from that folder.
+    std::u16string long_path;
+    platform::AttributeReader reader;
     for (std::size_t i = first; i < last; ++i) {
       ReadAhead &read = entry(i);
       read = ReadAhead();
@@ -521,7 +524,7 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
         const std::u16string &plain = selection.plain(paths[i]);
         read.plain_as_given = !selection.differs;
         add_long_path_prefix(plain, long_path);
-        read.data = platform::read_attributes(long_path);
+        read.data = reader.read(long_path);
         const std::size_t separator = plain.rfind(u'\\');
         if (read.data && separator + 1 < plain.size())
           read.item = NVItemBase::create_shared(
