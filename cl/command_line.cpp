@@ -39,6 +39,8 @@ const EncodingOption *find_encoding_option(std::u16string_view argument) {
 // The longest path the system takes is 32,767 UTF-16 code units; in UTF-8 a
 // unit needs up to three bytes.
 constexpr std::size_t max_path_line_bytes = 32767 * 3;
+// The bytes of standard input's lines turned into paths at a time.
+constexpr std::size_t convert_block_bytes = 1 << 20;
 
 bool is_help_option(std::u16string_view argument) {
   return argument == u"-h" || argument == u"--help" || argument == u"-?";
@@ -115,7 +117,7 @@ int run_steps(const std::vector<std::u16string> &args) {
     print_usage();
     return 1;
   }
-  std::vector<std::u16string> paths = expand_paths(options.paths);
+  std::vector<std::u16string> paths = expand_paths(std::move(options.paths));
   // Given on standard input they can be many: their memory goes to the items.
   options.paths = {};
   if (paths.empty()) {
@@ -211,10 +213,25 @@ void print_usage() {
 void read_paths_from_stdin(std::vector<std::u16string> &paths) {
   platform::set_console_input_utf8();
   // The lines' bytes are gathered end to end in one buffer and turned into
-  // text on every processor after: a long list of paths would otherwise wait
-  // on one thread, and on an allocation per line.
+  // text on every processor, a block of lines at a time: a long list of paths
+  // would otherwise wait on one thread, and on an allocation per line. The
+  // buffer is used again for the next block, so that a long input is held
+  // once, as its paths.
   std::string bytes;
   std::vector<std::size_t> ends; // the end of each line's bytes in bytes
+  const auto convert = [&] {
+    const std::size_t before = paths.size();
+    paths.resize(before + ends.size());
+    for_each_block(ends.size(), 256, 4096, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        paths[before + i] =
+            platform::path_text_from_bytes(std::string_view(bytes).substr(begin, ends[i] - begin));
+      }
+    });
+    bytes.clear();
+    ends.clear();
+  };
   // A line is a path: one longer than the longest path the system takes is
   // refused as it arrives, without being held whole.
   std::size_t line_start = 0;
@@ -232,6 +249,10 @@ void read_paths_from_stdin(std::vector<std::u16string> &paths) {
     bytes.resize(line_start = ends.empty() ? 0 : ends.back());
     too_long = cut = false;
     ++line_number;
+    if (bytes.size() >= convert_block_bytes) {
+      convert();
+      line_start = 0;
+    }
   };
   auto add_to_line = [&](std::string_view part) {
     if (too_long || cut) return;
@@ -259,40 +280,33 @@ void read_paths_from_stdin(std::vector<std::u16string> &paths) {
     add_to_line(chunk.substr(start));
   }
   take_line();
-  const std::size_t before = paths.size();
-  paths.resize(before + ends.size());
-  for_each_block(ends.size(), 256, 4096, [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) {
-      const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-      paths[before + i] =
-          platform::path_text_from_bytes(std::string_view(bytes).substr(begin, ends[i] - begin));
-    }
-  });
+  convert();
 }
 
 std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &arguments) {
-  // Making each path absolute is the long part of a long list, and each
-  // path's is its own: done on every processor, in order.
-  std::vector<std::u16string> full(arguments.size());
-  for_each_block(arguments.size(), 256, 4096, [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i)
-      if (!arguments[i].empty()) full[i] = platform::full_path(arguments[i]).value_or(arguments[i]);
-  });
+  return expand_paths(std::vector<std::u16string>(arguments));
+}
+
+std::vector<std::u16string> expand_paths(std::vector<std::u16string> &&arguments) {
   std::vector<std::u16string> output;
   output.reserve(arguments.size());
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
+  for (std::u16string &argument : arguments) {
     // An empty argument names nothing (the system would make it the working
     // folder).
-    if (arguments[i].empty()) {
+    if (argument.empty()) {
       write_error("Warning: Skipping an empty path.\n");
       continue;
     }
-    if (!has_wildcard(full[i])) {
-      output.push_back(std::move(full[i]));
+    std::u16string full = platform::full_path(argument).value_or(argument);
+    // Each argument is let go once it is made absolute: a long list is held
+    // once, and the next path takes the memory this one leaves.
+    const std::u16string given = std::move(argument);
+    if (!has_wildcard(full)) {
+      output.push_back(std::move(full));
       continue;
     }
-    if (!expand_full_path(full[i], output))
-      write_error("Warning: No files matched '" + utf8_encode(arguments[i]) + "'.\n");
+    if (!expand_full_path(full, output))
+      write_error("Warning: No files matched '" + utf8_encode(given) + "'.\n");
   }
   return output;
 }

@@ -35,6 +35,9 @@ void print_usage();
 void read_paths_from_stdin(std::vector<std::u16string> &paths);
 
 std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &arguments);
+// The same letting go of each argument once it is made absolute, for a long
+// list of paths that should not be held twice.
+std::vector<std::u16string> expand_paths(std::vector<std::u16string> &&arguments);
 
 // Makes the argument absolute and expands a wildcard in its last component.
 // True when it yielded at least one path.

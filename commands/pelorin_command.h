@@ -141,9 +141,11 @@ public:
   // they then only read, under the item's own lock.
   bool parts_read_only_items(bool checksums_cached = false) const;
   // The items' texts with the separator between them, appended to the output:
-  // blocks of items written on worker threads, then joined in order.
+  // blocks of items written on worker threads, then joined in order. With a
+  // sink, the output so far and each block go to it instead, so that a long
+  // text is not held twice.
   void generate_items_parallel(GenerateContext &context, const ItemList &items,
-                               PelorinRunner &runner);
+                               PelorinRunner &runner, const TextSink &sink);
   // The text of a run that expands folders and keeps the walk's order, each
   // item written as soon as the walk reaches it: the text is made while later
   // folders are still being listed. With checksum types, the items' digests of

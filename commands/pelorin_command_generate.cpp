@@ -343,7 +343,7 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
   if (frame) context.append(start_text_);
   if (listed.size() >= 2 * items_per_block &&
       (read_only_items || (checksums_cached && parts_read_only_items(true)))) {
-    generate_items_parallel(context, listed, runner);
+    generate_items_parallel(context, listed, runner, sink);
   } else {
     bool first = true;
     for (const auto &item : listed) {
@@ -431,7 +431,7 @@ bool PelorinCommand::parts_read_only_items(bool checksums_cached) const {
 }
 
 void PelorinCommand::generate_items_parallel(GenerateContext &context, const ItemList &items,
-                                             PelorinRunner &runner) {
+                                             PelorinRunner &runner, const TextSink &sink) {
   const std::size_t blocks = (items.size() + items_per_block - 1) / items_per_block;
   struct Block {
     std::u16string text;
@@ -465,9 +465,23 @@ void PelorinCommand::generate_items_parallel(GenerateContext &context, const Ite
     length += written[used].text.size();
     if (!written[used++].complete) break;
   }
-  context.output.reserve(length);
-  for (std::size_t block = 0; block < used; ++block)
+  if (!sink) {
+    context.output.reserve(length);
+    for (std::size_t block = 0; block < used; ++block)
+      context.append(written[block].text);
+    return;
+  }
+  for (std::size_t block = 0; block < used; ++block) {
     context.append(written[block].text);
+    std::u16string().swap(written[block].text);
+    // Never a piece that ends inside a surrogate pair: a high surrogate at the
+    // end waits for the next block.
+    std::size_t end = context.output.size();
+    if (end != 0 && is_high_surrogate(context.output[end - 1])) --end;
+    if (end == 0) continue;
+    sink(std::u16string_view(context.output).substr(0, end));
+    context.output.erase(0, end);
+  }
 }
 
 bool PelorinCommand::passes_filters(const NVItemBase &item) const {

@@ -14,13 +14,17 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,20 +46,27 @@ bool components_well_formed(const std::u16string &path, std::size_t index) {
 
 // The plain absolute form of a selected path, with a trailing backslash after a
 // folder removed (a drive or server root keeps its own). Long forms become
-// plain; anything that is not a drive or server path is refused.
+// plain; anything that is not a drive or server path is refused. Most paths
+// are plain already: they are then taken as they are, without a copy.
 struct Selection {
-  std::u16string plain;
+  std::u16string changed; // the plain form when it differs from the path
+  bool differs = false;
   bool names_folder = false; // a trailing backslash after a folder was removed
+
+  const std::u16string &plain(const std::u16string &path) const { return differs ? changed : path; }
 };
 
 Selection normalised_selection(const std::u16string &path) {
-  std::u16string plain = path;
-  if (starts_with(path, u"\\\\?\\UNC\\"))
-    plain = u"\\\\" + path.substr(8);
-  else if (starts_with(path, u"\\\\?\\")) {
-    plain = path.substr(4);
-    if (plain.size() < 2 || plain[1] != u':') not_absolute(path);
+  Selection selection;
+  if (starts_with(path, u"\\\\?\\UNC\\")) {
+    selection.changed = u"\\\\" + path.substr(8);
+    selection.differs = true;
+  } else if (starts_with(path, u"\\\\?\\")) {
+    selection.changed = path.substr(4);
+    selection.differs = true;
+    if (selection.changed.size() < 2 || selection.changed[1] != u':') not_absolute(path);
   }
+  const std::u16string &plain = selection.plain(path);
   if (plain.size() < 3) not_absolute(path);
 
   std::size_t rest = 0; // index of the first component after the top-level name
@@ -64,20 +75,25 @@ Selection normalised_selection(const std::u16string &path) {
     rest = 3;
   } else if (plain[0] == u'\\' && plain[1] == u'\\' && plain[2] != u'\\') {
     const std::size_t end = plain.find(u'\\', 2);
-    const std::u16string server = plain.substr(2, end == std::u16string::npos ? end : end - 2);
+    const std::u16string_view server =
+        std::u16string_view(plain).substr(2, end == std::u16string::npos ? end : end - 2);
     // "\\.\..." and "\\?\..." are device paths, not servers.
     if (server == u"." || server == u"?") not_absolute(path);
-    if (end == std::u16string::npos) return {plain};
+    if (end == std::u16string::npos) return selection;
     rest = end + 1;
   } else {
     not_absolute(path);
   }
   if (!components_well_formed(plain, rest)) not_absolute(path);
   if (plain.size() > rest && plain.back() == u'\\') {
-    plain.pop_back();
-    return {plain, true};
+    if (selection.differs)
+      selection.changed.pop_back();
+    else
+      selection.changed.assign(path, 0, path.size() - 1);
+    selection.differs = true;
+    selection.names_folder = true;
   }
-  return {plain};
+  return selection;
 }
 
 // Whether the walk of expand_folders enters a child of a folder at the depth:
@@ -363,51 +379,178 @@ NVItemsSet::NVItemsSet(const std::vector<std::u16string> &paths) : NVItemsSet() 
 }
 
 void NVItemsSet::add(const std::u16string &path) {
-  has_files_ = has_folders_ = has_links_ = -1;
   const Selection selection = normalised_selection(path);
+  add_plain(path, selection.plain(path), selection.names_folder);
+}
+
+void NVItemsSet::add_plain(const std::u16string &path, const std::u16string &plain,
+                           bool names_folder) {
+  has_files_ = has_folders_ = has_links_ = -1;
   const std::size_t selected_before = selected_.size();
-  if (!add_below_placed_parent(selection.plain)) {
-    if (selection.plain[1] == u':')
-      add_drive_path(selection.plain);
+  if (!add_below_placed_parent(plain)) {
+    if (plain[1] == u':')
+      add_drive_path(plain);
     else
-      add_unc_path(selection.plain);
+      add_unc_path(plain);
   }
   // "C:\a.txt\" names a folder that is not there.
-  if (selection.names_folder && selected_.size() > selected_before &&
-      !selected_.back()->is_folder()) {
+  if (names_folder && selected_.size() > selected_before && !selected_.back()->is_folder()) {
     selected_.pop_back();
     throw NVItemException(path, NVItemException::SubfolderNotFolder);
   }
 }
 
+namespace {
+
+// Work over [0, count) done in batches on worker threads, started on a thread
+// of its own, while the caller takes the batches in order as they are done:
+// the caller's share of a long run overlaps the workers' instead of following
+// it. The workers stay at most `window` batches ahead of the caller, so that
+// what a batch leaves for the caller can live in a ring of that many batches.
+class BatchesAhead {
+public:
+  using Work = std::function<void(std::size_t first, std::size_t last)>;
+
+  BatchesAhead(std::size_t count, std::size_t batch, std::size_t window, Work work)
+      : count_(count), batch_(batch), window_(window), work_(std::move(work)),
+        done_((count + batch - 1) / batch, false) {
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error &) {
+      // No thread to be had: the caller does each batch as it comes to it.
+      inline_ = true;
+    }
+  }
+  BatchesAhead(const BatchesAhead &) = delete;
+  BatchesAhead &operator=(const BatchesAhead &) = delete;
+
+  // A caller that leaves early lets the workers finish what they hold.
+  ~BatchesAhead() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      taken_ = no_batch;
+    }
+    room_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Waits until the work on the index is done, indexes taken in order: the
+  // batches before its own are then the caller's no more. Raises what failed
+  // on the workers.
+  void wait(std::size_t index) {
+    const std::size_t batch = index / batch_;
+    if (batch == known_done_) return;
+    known_done_ = batch;
+    if (inline_) {
+      const std::size_t first = batch * batch_;
+      work_(first, std::min(count_, first + batch_));
+      return;
+    }
+    std::unique_lock<std::mutex> guard(lock_);
+    taken_ = batch;
+    room_.notify_all();
+    awaited_ = batch;
+    batch_done_.wait(guard, [&] { return done_[batch] || finished_; });
+    awaited_ = no_batch;
+    if (!done_[batch]) std::rethrow_exception(error_);
+  }
+
+private:
+  static constexpr std::size_t no_batch = ~std::size_t(0);
+
+  void run() noexcept {
+    std::exception_ptr error;
+    try {
+      for_each_block(count_, batch_, 4 * batch_, [this](std::size_t first, std::size_t last) {
+        const std::size_t batch = first / batch_;
+        {
+          std::unique_lock<std::mutex> guard(lock_);
+          room_.wait(guard, [&] { return taken_ == no_batch || batch < taken_ + window_; });
+        }
+        work_(first, last);
+        std::lock_guard<std::mutex> guard(lock_);
+        done_[batch] = true;
+        if (awaited_ == batch) batch_done_.notify_one();
+      });
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    error_ = error;
+    finished_ = true;
+    batch_done_.notify_one();
+  }
+
+  const std::size_t count_;
+  const std::size_t batch_;
+  const std::size_t window_;
+  const Work work_;
+  std::mutex lock_;
+  std::condition_variable batch_done_; // the batch the caller waits for is done
+  std::condition_variable room_;       // the caller took a later batch
+  std::vector<bool> done_;
+  std::size_t taken_ = 0; // the batch the caller works on; no_batch once it left
+  std::size_t awaited_ = no_batch;
+  bool finished_ = false;
+  std::exception_ptr error_;
+  bool inline_ = false;
+  std::size_t known_done_ = no_batch; // the caller's thread only: the batch last waited for
+  std::thread thread_;
+};
+
+} // namespace
+
 void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const RefusedPath &refused) {
-  // What add reads of each path: the last component of its plain form, when
-  // the path goes below a drive or server folder (never a root itself).
-  // The item for it is made there too, so that this thread only places it.
-  std::vector<ReadAhead> read(paths.size());
-  for_each_block(paths.size(), 64, 1024, [&](std::size_t first, std::size_t last) {
+  // What add reads of each path, read ahead on worker threads while this
+  // thread places the paths before it: the attributes of the last component
+  // of its plain form, when the path goes below a drive or server folder
+  // (never a root itself). The item for it is made there too, so that this
+  // thread only places it. The read-ahead lives in a ring of a few batches,
+  // whatever the number of paths.
+  constexpr std::size_t batch = 256;
+  constexpr std::size_t window = 32;
+  std::vector<ReadAhead> ring(std::min(paths.size(), batch * window));
+  const auto entry = [&](std::size_t i) -> ReadAhead & { return ring[i % ring.size()]; };
+  BatchesAhead ahead(paths.size(), batch, window, [&](std::size_t first, std::size_t last) {
+    // One buffer and one reader for the batch: the paths of one folder that
+    // come one after another are looked up from that folder.
+    std::u16string long_path;
+    platform::AttributeReader reader;
     for (std::size_t i = first; i < last; ++i) {
+      ReadAhead &read = entry(i);
+      read = ReadAhead();
       try {
         const Selection selection = normalised_selection(paths[i]);
-        read[i].data = platform::read_attributes(add_long_path_prefix(selection.plain));
-        const std::size_t separator = selection.plain.rfind(u'\\');
-        if (read[i].data && separator + 1 < selection.plain.size())
-          read[i].item = NVItemBase::create_shared(
-              item_info_from_attributes(*read[i].data, selection.plain.substr(separator + 1)));
+        const std::u16string &plain = selection.plain(paths[i]);
+        read.plain_as_given = !selection.differs;
+        add_long_path_prefix(plain, long_path);
+        read.data = reader.read(long_path);
+        const std::size_t separator = plain.rfind(u'\\');
+        if (read.data && separator + 1 < plain.size())
+          read.item = NVItemBase::create_shared(
+              item_info_from_attributes(*read.data, plain.substr(separator + 1)));
       } catch (const std::exception &) {
         // add refuses it again, with its own error.
+        read.plain_as_given = false;
       }
     }
   });
 
   // Paths of one folder mostly come one after another: the folder found for
   // one is taken again for the next without looking up each of its names.
+  selected_.reserve(selected_.size() + paths.size());
   PlacedParent placed;
   placed_parent_ = &placed;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    read_ahead_ = &read[i];
+    ahead.wait(i);
+    ReadAhead &read = entry(i);
+    read_ahead_ = &read;
     try {
-      add(paths[i]);
+      // A path the workers found plain needs no second look.
+      if (read.plain_as_given)
+        add_plain(paths[i], paths[i], false);
+      else
+        add(paths[i]);
     } catch (const std::exception &error) {
       read_ahead_ = nullptr;
       placed.folder = nullptr;

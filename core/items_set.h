@@ -103,6 +103,9 @@ public:
 
 private:
   void compute_flags();
+  // add with the path's plain form (the path itself, or its normalised form
+  // and whether a trailing backslash was removed from it) known.
+  void add_plain(const std::u16string &path, const std::u16string &plain, bool names_folder);
   // Places the path's last component, from start on, in the parent folder.
   void place_last_component(const std::u16string &path, std::size_t start, NVItemFolder &parent);
   // During add_all: places a plain path whose folders are those of the path
@@ -133,6 +136,7 @@ private:
   struct ReadAhead {
     std::optional<platform::FileAttributeData> data;
     std::shared_ptr<NVItemBase> item;
+    bool plain_as_given = false; // the path is its own plain form
   };
   ReadAhead *read_ahead_ = nullptr;
   // During add_all: the text of the folders of the path placed last, up to

@@ -15,9 +15,23 @@ constexpr std::u16string_view long_unc_prefix = u"\\\\?\\UNC\\";
 } // namespace
 
 std::u16string add_long_path_prefix(const std::u16string &path) {
-  if (starts_with(path, long_prefix.data())) return path;
-  if (starts_with(path, u"\\\\")) return std::u16string(long_unc_prefix) + path.substr(2);
-  return std::u16string(long_prefix) + path;
+  std::u16string result;
+  add_long_path_prefix(path, result);
+  return result;
+}
+
+void add_long_path_prefix(const std::u16string &path, std::u16string &result) {
+  if (starts_with(path, long_prefix.data())) {
+    result = path;
+  } else if (starts_with(path, u"\\\\")) {
+    result.reserve(long_unc_prefix.size() + path.size() - 2);
+    result.assign(long_unc_prefix);
+    result.append(path, 2);
+  } else {
+    result.reserve(long_prefix.size() + path.size());
+    result.assign(long_prefix);
+    result.append(path);
+  }
 }
 
 std::u16string remove_long_path_prefix(const std::u16string &path) {

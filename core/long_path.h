@@ -10,6 +10,8 @@
 // "\\?\" paths unchanged; "\\srv\..." becomes "\\?\UNC\srv\..."; anything
 // else gets "\\?\" in front.
 std::u16string add_long_path_prefix(const std::u16string &path);
+// The same made in `result`, whose storage a caller that makes many can keep.
+void add_long_path_prefix(const std::u16string &path, std::u16string &result);
 // The inverse: "\\?\UNC\x" becomes "\\x", "\\?\x" becomes "x".
 std::u16string remove_long_path_prefix(const std::u16string &path);
 

@@ -172,12 +172,14 @@ TEST_F(CommandLineTest, ReadsPathsFromStandardInput) {
 }
 
 TEST_F(CommandLineTest, ManyPathsFromStandardInputKeepTheirOrder) {
-  // Enough lines to be turned into paths on several threads; a blank line, a
-  // CR LF and a line longer than any path among them.
+  // Enough lines to be turned into paths on several threads, over 2 MB of
+  // them (read, and turned into paths, a block at a time, so lines are cut
+  // across blocks); a blank line, a CR LF and a line longer than any path
+  // among them.
   std::string input;
   std::string expected;
   for (int i = 0; i < 20000; ++i) {
-    const std::string name = "n" + std::to_string(i) + ".txt";
+    const std::string name = "n" + std::to_string(i) + std::string(100, 'p') + ".txt";
     input += i % 3 ? name + "\n" : name + "\r\n";
     expected += name + "\n";
     if (i == 9000) input += "\n" + std::string(100000, 'x') + "\n";

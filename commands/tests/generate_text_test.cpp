@@ -535,9 +535,7 @@ TEST_P(LongListingTest, HandedOutInPiecesWithListingsLetGo) {
     ++pieces;
   });
   EXPECT_EQ(joined + rest, expected);
-  if (GetParam()) {
-    EXPECT_GT(pieces, 1);
-  }
+  EXPECT_GT(pieces, 1);
   // A second run over the same set lists the folders again.
   EXPECT_EQ(command.generate_text(items, runner), expected);
 }
@@ -639,6 +637,37 @@ TEST_F(GenerateTest, AnAbortedRunOnWorkersKeepsTheBeginningOfItsText) {
   const std::u16string text = command.generate_text(items, runner);
   EXPECT_TRUE(text == u"<a.txt>") << "a text of " << text.size() << " characters";
   EXPECT_GT(others, 0);
+}
+
+// Selected files written in blocks on workers go to the sink block by block;
+// a surrogate pair that spans two blocks (an item's text ending in its high
+// half, the separator after it holding the low half) stays in one piece.
+TEST_F(GenerateTest, BlocksHandedOutNeverSplitAPair) {
+  const std::vector<std::u16string> files{file(u"a.txt"), file(u"b.txt"), file(u"c.txt")};
+  std::vector<std::u16string> paths;
+  for (int i = 0; i < 9000; ++i)
+    paths.push_back(files[i % 3]);
+  PelorinCommand command(u"Pairs");
+  command.set_start_text(u"<");
+  command.set_end_text(u">");
+  command.set_separator(u"\xDE00");
+  command.file_parts()->push_back(name_part());
+  command.file_parts()->push_back(text_part(u"\xD83D"));
+  NVItemsSet whole(paths);
+  const std::u16string expected = command.generate_text(whole, runner);
+  ASSERT_EQ(expected.size(), 2 + 9000 * 7 - 1);
+
+  NVItemsSet items(paths);
+  std::u16string joined;
+  int pieces = 0;
+  const std::u16string rest = command.generate_text(items, runner, [&](std::u16string_view piece) {
+    ASSERT_FALSE(piece.empty());
+    EXPECT_FALSE(is_high_surrogate(piece.back()));
+    joined += piece;
+    ++pieces;
+  });
+  EXPECT_GT(pieces, 1);
+  EXPECT_TRUE(joined + rest == expected);
 }
 
 TEST_F(GenerateTest, APartThatThrowsEndsTheRun) {

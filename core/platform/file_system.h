@@ -40,6 +40,24 @@ struct DirectoryEntry {
 // The entry's own attributes (a link is not followed); nothing on failure.
 std::optional<FileAttributeData> read_attributes(const std::u16string &long_path);
 
+// read_attributes for many entries in turn, on one thread: the POSIX stand-in
+// keeps the folder of the last entry open, so that the next entry of that
+// folder is looked up from there rather than from the root.
+class AttributeReader {
+public:
+  AttributeReader() = default;
+  ~AttributeReader();
+  AttributeReader(const AttributeReader &) = delete;
+  AttributeReader &operator=(const AttributeReader &) = delete;
+
+  std::optional<FileAttributeData> read(const std::u16string &long_path);
+
+private:
+  [[maybe_unused]] int folder_fd_ = -1;
+  [[maybe_unused]] std::string folder_; // the open folder's system path
+  [[maybe_unused]] std::string bytes_;  // the entry's system path
+};
+
 // The folder's entries without "." and ".."; the stand-in sorts them by name
 // so that its order does not depend on the file system. Nothing when the
 // folder cannot be listed (an empty folder gives an empty list). The stand-in

@@ -277,10 +277,68 @@ std::uint64_t file_time_now() {
   return file_time(now.tv_sec, now.tv_nsec);
 }
 
+namespace {
+
+// A folder opened only to look up entries below it.
+#if defined(O_PATH)
+constexpr int folder_open_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int folder_open_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// posix_path for a path of plain ASCII on drive Z:, made in bytes, whose
+// storage the caller keeps: a long list of paths then costs no allocation per
+// path. False for any other path.
+bool ascii_posix_path(std::u16string_view path, std::string &bytes) {
+  if (path.starts_with(u"\\\\?\\")) path.remove_prefix(4);
+  if (path.size() < 3 || (path[0] != u'Z' && path[0] != u'z') || path[1] != u':' ||
+      path[2] != u'\\')
+    return false;
+  path.remove_prefix(2);
+  bytes.resize(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const char16_t unit = path[i];
+    if (unit >= 0x80) return false;
+    bytes[i] = unit == u'\\' ? '/' : static_cast<char>(unit);
+  }
+  return true;
+}
+
+} // namespace
+
 std::optional<FileAttributeData> read_attributes(const std::u16string &long_path) {
   const auto path = posix_path(long_path);
   if (!path) return std::nullopt;
   return attributes_at(AT_FDCWD, path->c_str(), last_component(*path));
+}
+
+AttributeReader::~AttributeReader() {
+  if (folder_fd_ >= 0) ::close(folder_fd_);
+}
+
+std::optional<FileAttributeData> AttributeReader::read(const std::u16string &long_path) {
+  if (!ascii_posix_path(long_path, bytes_)) {
+    const auto path = posix_path(long_path);
+    if (!path) return std::nullopt;
+    bytes_ = *path;
+  }
+  const std::string_view path = bytes_;
+  const std::string_view name = last_component(path);
+  // The root, a path that ends with its separator or one that holds a NUL: by
+  // full path, as read_attributes reads it.
+  const std::size_t folder_length = path.size() - name.size();
+  if (folder_length <= 1 || name.empty() || path.find('\0') != std::string_view::npos)
+    return attributes_at(AT_FDCWD, bytes_.c_str(), name);
+  const std::string_view folder = path.substr(0, folder_length - 1);
+  if (folder_fd_ < 0 || folder != folder_) {
+    if (folder_fd_ >= 0) ::close(folder_fd_);
+    folder_.assign(folder);
+    folder_fd_ = ::open(folder_.c_str(), folder_open_flags);
+    // A folder that cannot be opened is left to the full path, which fails
+    // or succeeds as it would have.
+    if (folder_fd_ < 0) return attributes_at(AT_FDCWD, bytes_.c_str(), name);
+  }
+  return attributes_at(folder_fd_, bytes_.c_str() + folder_length, name);
 }
 
 namespace {

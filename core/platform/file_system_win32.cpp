@@ -59,6 +59,12 @@ std::optional<FileAttributeData> read_attributes(const std::u16string &long_path
   return attribute_data(data);
 }
 
+AttributeReader::~AttributeReader() = default;
+
+std::optional<FileAttributeData> AttributeReader::read(const std::u16string &long_path) {
+  return read_attributes(long_path);
+}
+
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path) {
   // "\\?\C:\" + "\*" would hold an empty component, which long paths do not
   // forgive; a path that already ends with a backslash gets only the "*".

@@ -35,7 +35,9 @@ std::optional<std::u16string> working_directory() {
 // `root` ends with a backslash; `rest` is resolved below it component by
 // component, as Windows resolves "." and ".." and runs of separators.
 std::u16string resolve_below(std::u16string root, std::u16string_view rest) {
+  // Room made once: a long list of paths is made absolute one after another.
   std::vector<std::u16string_view> parts;
+  parts.reserve(1 + std::count_if(rest.begin(), rest.end(), is_separator));
   size_t start = 0;
   while (start <= rest.size()) {
     size_t end = start;
@@ -64,6 +66,11 @@ std::u16string resolve_below(std::u16string root, std::u16string_view rest) {
       trailing = true;
     }
   }
+  // Exactly the room the path takes.
+  size_t length = root.size() + (trailing && !parts.empty() ? 1 : 0);
+  for (size_t i = 0; i < parts.size(); ++i)
+    length += parts[i].size() + (i > 0 ? 1 : 0);
+  root.reserve(length);
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) root.push_back(u'\\');
     root.append(parts[i]);

@@ -485,9 +485,13 @@ TEST_F(AddAll, SameSelectionAndRefusalsAsAddingOneByOne) {
       u"Z:\\",
       temp.windows_path(u"a.txt") + u"\\",
   };
-  // Enough to be read on several threads.
-  for (int i = 0; i < 3000; ++i)
-    paths.push_back(temp.windows_path(i % 2 ? u"sub\\b.txt" : u"gone.txt"));
+  // Enough to be read on several threads, and many times what is read ahead
+  // at once; plain paths mixed with ones that have a plain form of their own.
+  const std::u16string cycle[] = {temp.windows_path(u"gone.txt"), temp.windows_path(u"sub\\b.txt"),
+                                  u"\\\\?\\" + temp.windows_path(u"a.txt"),
+                                  temp.windows_path(u"sub") + u"\\"};
+  for (int i = 0; i < 20000; ++i)
+    paths.push_back(cycle[i % 4]);
 
   const auto describe = [](const NVItemsSet &set) {
     std::vector<std::u16string> lines;
@@ -499,7 +503,7 @@ TEST_F(AddAll, SameSelectionAndRefusalsAsAddingOneByOne) {
   place_both_ways(paths);
   EXPECT_EQ(refusals, expected_refusals);
   EXPECT_EQ(describe(all), describe(one_by_one));
-  EXPECT_EQ(all.selected().size(), 1505u);
+  EXPECT_EQ(all.selected().size(), 15005u);
 }
 
 // The tree below the root, one line per item: its path, its kind and which

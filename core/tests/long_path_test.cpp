@@ -1,11 +1,13 @@
 // Long-path forms, the existence test and link targets.
 #include "core/long_path.h"
 
+#include "core/platform/file_system.h"
 #include "core/tests/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -30,8 +32,11 @@ TEST(LongPath, PrefixForms) {
       {u"", u"\\\\?\\", u""},
       {u"\\\\?\\unc\\srv\\x", u"\\\\?\\unc\\srv\\x", u"unc\\srv\\x"},
   };
+  std::u16string kept = u"what the buffer held before";
   for (const auto &c : cases) {
     EXPECT_EQ(narrow(add_long_path_prefix(c.plain)), narrow(c.long_form)) << narrow(c.plain);
+    add_long_path_prefix(c.plain, kept);
+    EXPECT_EQ(narrow(kept), narrow(c.long_form)) << narrow(c.plain);
     EXPECT_EQ(narrow(remove_long_path_prefix(c.long_form)), narrow(c.back)) << narrow(c.plain);
   }
   EXPECT_EQ(remove_long_path_prefix(u"C:\\x"), u"C:\\x");
@@ -88,6 +93,52 @@ TEST(LongPath, LinkTargets) {
   EXPECT_TRUE(path_exists(temp.windows_path(u"dir-link")));
   fs::remove(temp.path() / "dir");
   EXPECT_FALSE(path_exists(temp.windows_path(u"dir-link"))) << "a dangling link";
+}
+
+std::string describe(const std::optional<platform::FileAttributeData> &data) {
+  if (!data) return "none";
+  return std::to_string(data->attributes) + " " + std::to_string(data->size_low) + " " +
+         std::to_string(data->last_write_time) + " " + std::to_string(data->creation_time);
+}
+
+// A reader that keeps the last entry's folder open answers for every path, in
+// any order, what read_attributes answers.
+TEST(LongPath, AttributeReaderReadsWhatReadAttributesReads) {
+  test_support::TempFolder temp;
+  temp.write_file(u"a.txt", "a");
+  temp.write_file(u"dir/b.txt", "bb");
+  temp.write_file(u"dir/sub/c.txt", "ccc");
+  temp.write_file(u"caf\u00E9/d.txt", "dddd");
+  std::error_code error;
+  fs::create_directory_symlink(temp.path() / "dir", temp.path() / "dir-link", error);
+  const std::u16string paths[] = {
+      temp.windows_path(u"a.txt"),
+      temp.windows_path(u"dir\\b.txt"),
+      temp.windows_path(u"dir\\b.txt"),
+      temp.windows_path(u"dir\\sub"),
+      temp.windows_path(u"dir\\sub\\c.txt"),
+      temp.windows_path(u"dir\\missing.txt"),
+      temp.windows_path(u"gone\\b.txt"),
+      temp.windows_path(u"a.txt\\inside"),
+      temp.windows_path(u"dir-link"),
+      temp.windows_path(u"dir-link\\b.txt"),
+      temp.windows_path(u"caf\u00E9\\d.txt"),
+      temp.windows_path(u"dir\\b.txt"),
+      temp.windows_path(u"dir") + u"\\",
+      temp.windows_path(u"a.txt") + std::u16string(1, u'\0') + u"x",
+      temp.windows_path(),
+  };
+  platform::AttributeReader reader;
+  for (const auto &path : paths) {
+    const std::u16string long_path = add_long_path_prefix(path);
+    EXPECT_EQ(describe(reader.read(long_path)), describe(platform::read_attributes(long_path)))
+        << narrow(path);
+  }
+  // The folder the reader holds, gone since its last read.
+  const std::u16string file = add_long_path_prefix(temp.windows_path(u"dir\\b.txt"));
+  EXPECT_NE(describe(reader.read(file)), "none");
+  fs::remove_all(temp.path() / "dir");
+  EXPECT_EQ(describe(reader.read(file)), "none");
 }
 
 } // namespace
