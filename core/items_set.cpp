@@ -334,7 +334,7 @@ private:
   }
 
   static constexpr std::size_t max_waiting_listings = 4096;
-  static constexpr std::size_t max_waiting_entries = 65536;
+  static constexpr std::size_t max_waiting_entries = 16384;
 
   const unsigned max_threads_;
   const std::int32_t max_depth_;
