@@ -611,6 +611,30 @@ TEST(ChildOrder, AsTheNameLowerCasedThenTheNameItself) {
 }
 
 #if !defined(_WIN32)
+// Many entries in the file system's own order: each sorted entry keeps its
+// own kind, and none is lost or repeated.
+TEST(ListFolder, StandInSortsManyEntriesWithTheirKinds) {
+  TempFolder temp;
+  std::vector<std::u16string> expected;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "e" + std::to_string((i * 7919) % 1000);
+    if (i % 3 == 0) {
+      name += "d";
+      temp.make_folder(std::u16string(name.begin(), name.end()));
+    } else {
+      temp.write_file(std::u16string(name.begin(), name.end()), "x");
+    }
+    expected.emplace_back(name.begin(), name.end());
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::u16string> listed;
+  for (const auto &entry : list_folder(temp.windows_path())) {
+    listed.push_back(entry.name);
+    EXPECT_EQ(entry.folder, entry.name.back() == u'd' ? 1 : 0) << narrow(entry.name);
+  }
+  EXPECT_EQ(listed, expected);
+}
+
 // The stand-in lists a folder in the order of its names' UTF-16 code units
 // (as std::u16string compares), whatever order the file system keeps: names
 // that share a long start, names that begin others, and names past the
