@@ -224,6 +224,142 @@ NVItemFile::NVItemFile(const NVItemInfo &info) : NVItemBase(info) {}
 
 NVItemFile::NVItemFile(NVItemInfo &&info) : NVItemBase(std::move(info)) {}
 
+// --- NVItemStorage ----------------------------------------------------------
+
+struct NVItemStorage::Block {
+  Block *previous;
+  std::size_t size;
+};
+
+namespace {
+
+// Later blocks of a storage: a listing's own size sets the first.
+constexpr std::size_t min_block_bytes = 4096;
+
+std::size_t aligned(std::size_t value, std::size_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
+}
+
+// Blocks of storages freed lately, for the next listings to take. A walk
+// lists and frees folders at the same pace, so a few blocks serve all of it:
+// their pages stay mapped, where freeing and allocating each listing anew
+// makes the allocator hand pages back to the system and fault them in again,
+// on several threads at once.
+class SpareBlocks {
+public:
+  // A block of at least that many bytes (and not many more), and its size;
+  // null when none is spare.
+  void *take(std::size_t bytes, std::size_t &size) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+      // A far larger block would sit mostly unused while its storage lives.
+      if (it->size < bytes || it->size / 2 > bytes) continue;
+      void *block = it->block;
+      size = it->size;
+      kept_bytes_ -= size;
+      *it = blocks_.back();
+      blocks_.pop_back();
+      return block;
+    }
+    return nullptr;
+  }
+
+  // Keeps the block unless enough are kept already; false when the caller
+  // frees it.
+  bool keep(void *block, std::size_t size) {
+    if (size < min_spare_bytes) return false;
+    std::lock_guard<std::mutex> guard(lock_);
+    if (kept_bytes_ + size > max_kept_bytes || blocks_.size() == max_kept_blocks) return false;
+    blocks_.push_back({block, size});
+    kept_bytes_ += size;
+    return true;
+  }
+
+private:
+  // Smaller blocks are cheap to allocate; the kept ones are the size of
+  // whole listings.
+  static constexpr std::size_t min_spare_bytes = 16 * 1024;
+  static constexpr std::size_t max_kept_bytes = 16 * 1024 * 1024;
+  static constexpr std::size_t max_kept_blocks = 64;
+
+  struct Spare {
+    void *block;
+    std::size_t size;
+  };
+  std::mutex lock_;
+  std::vector<Spare> blocks_;
+  std::size_t kept_bytes_ = 0;
+};
+
+SpareBlocks &spare_blocks() {
+  // Never destroyed: storages may be freed while the process ends.
+  static SpareBlocks *const blocks = new SpareBlocks;
+  return *blocks;
+}
+
+} // namespace
+
+NVItemStorage::NVItemStorage(std::size_t expected_bytes, std::size_t expected_items) {
+  items_.reserve(expected_items);
+  if (expected_bytes != 0) add_block(expected_bytes, alignof(std::max_align_t));
+}
+
+NVItemStorage::~NVItemStorage() {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+    (*it)->~NVItemBase();
+  while (blocks_) {
+    Block *previous = blocks_->previous;
+    if (!spare_blocks().keep(blocks_, blocks_->size)) ::operator delete(blocks_);
+    blocks_ = previous;
+  }
+}
+
+void NVItemStorage::add_block(std::size_t bytes, std::size_t alignment) {
+  const std::size_t header = aligned(sizeof(Block), std::max(alignment, alignof(std::max_align_t)));
+  std::size_t size = std::max(min_block_bytes, header + bytes);
+  void *memory = spare_blocks().take(size, size);
+  if (!memory) memory = ::operator new(size);
+  auto *block = static_cast<Block *>(memory);
+  block->previous = blocks_;
+  block->size = size;
+  blocks_ = block;
+  next_ = reinterpret_cast<char *>(block) + header;
+  end_ = reinterpret_cast<char *>(block) + size;
+}
+
+void *NVItemStorage::allocate(std::size_t bytes, std::size_t alignment) {
+  for (;;) {
+    if (next_) {
+      const auto at = reinterpret_cast<std::uintptr_t>(next_);
+      const std::size_t padding = aligned(at, alignment) - at;
+      if (padding + bytes <= static_cast<std::size_t>(end_ - next_)) {
+        char *result = next_ + padding;
+        next_ = result + bytes;
+        return result;
+      }
+    }
+    // A new block always has room for the request, aligned.
+    add_block(bytes, alignment);
+  }
+}
+
+NVItemBase *NVItemStorage::make_item(NVItemInfo &&info) {
+  NVItemBase *item;
+  if (info.folder == 1)
+    item =
+        new (allocate(sizeof(NVItemFolder), alignof(NVItemFolder))) NVItemFolder(std::move(info));
+  else
+    item = new (allocate(sizeof(NVItemFile), alignof(NVItemFile))) NVItemFile(std::move(info));
+  // Noted for the destructor; should the note fail, the item goes at once.
+  try {
+    items_.push_back(item);
+  } catch (...) {
+    item->~NVItemBase();
+    throw;
+  }
+  return item;
+}
+
 // --- NVItemFolder -----------------------------------------------------------
 
 std::uint64_t NVItemFolder::next_serial() {
@@ -345,14 +481,20 @@ bool NVItemFolder::load_children() {
 }
 
 NVItemFolder::ChildMap NVItemFolder::prepare_children(std::vector<NVItemInfo> listing) const {
-  ChildMap prepared;
+  if (listing.empty()) return {};
+  // Room for every item and node: the listing then takes one block.
+  std::size_t bytes = 0;
+  for (const NVItemInfo &entry : listing)
+    bytes += entry.folder == 1 ? sizeof(NVItemFolder) : sizeof(NVItemFile);
+  bytes += listing.size() * (sizeof(ChildMap::value_type) + 4 * sizeof(void *) + 16);
+  auto storage = std::make_shared<NVItemStorage>(bytes, listing.size());
+  ChildMap prepared{ChildMap::allocator_type(storage)};
   for (NVItemInfo &entry : listing) {
-    std::shared_ptr<NVItemBase> item = NVItemBase::create_shared(std::move(entry));
+    NVItemBase *item = storage->make_item(std::move(entry));
     item->set_parent(const_cast<NVItemFolder *>(this));
-    const std::u16string_view key = item->name();
     // The listing comes mostly in key order already: then each insertion
     // at the end costs no search.
-    prepared.emplace_hint(prepared.end(), key, std::move(item));
+    prepared.emplace_hint(prepared.end(), item->name(), std::shared_ptr<NVItemBase>(storage, item));
   }
   return prepared;
 }
@@ -393,13 +535,19 @@ bool NVItemFolder::place_children(std::optional<ChildMap> prepared) {
     }
     if (refreshed) continue;
     met.insert(entry.mapped().get());
-    children_.insert(std::move(entry));
+    // A node moves only between maps of one storage; the item itself keeps
+    // its listing's storage alive wherever its pointer goes.
+    if (entry.get_allocator() == children_.get_allocator())
+      children_.insert(std::move(entry));
+    else
+      children_.emplace(entry.key(), std::move(entry.mapped()));
   }
   return true;
 }
 
 void NVItemFolder::release_children() {
-  children_.clear();
+  // The map's allocator holds the listing's storage too: it goes with it.
+  children_ = ChildMap();
   loaded_ = false;
 }
 

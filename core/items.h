@@ -8,6 +8,7 @@
 #include "core/platform/file_system.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class NVItemFolder;
@@ -176,6 +179,73 @@ public:
   bool is_folder() const override { return false; }
 };
 
+// The memory of one folder's listing: its items and the nodes of its children
+// map, carved out of a few large blocks and freed together once nothing refers
+// to any of them. A listing of a thousand entries then costs a few allocations
+// instead of two per entry, and freeing it, on whichever thread lets go of it
+// last, a few calls. Only one thread at a time makes items or nodes here (the
+// one that lists the folder, then the one that owns its children).
+class NVItemStorage {
+public:
+  // Room for that many bytes and items in the first block; more blocks are
+  // added as needed.
+  NVItemStorage(std::size_t expected_bytes, std::size_t expected_items);
+  ~NVItemStorage();
+  NVItemStorage(const NVItemStorage &) = delete;
+  NVItemStorage &operator=(const NVItemStorage &) = delete;
+
+  void *allocate(std::size_t bytes, std::size_t alignment);
+  // An NVItemFolder or NVItemFile as NVItemBase::create makes it, destroyed
+  // with the storage.
+  NVItemBase *make_item(NVItemInfo &&info);
+
+private:
+  struct Block;
+  void add_block(std::size_t bytes, std::size_t alignment);
+
+  Block *blocks_ = nullptr;
+  char *next_ = nullptr;
+  char *end_ = nullptr;
+  std::vector<NVItemBase *> items_;
+};
+
+// Allocates a children map's nodes from a listing's storage, and keeps the
+// storage alive while the map (or a node taken out of it) lives. Without a
+// storage it allocates as std::allocator does. Maps that are copied or
+// assigned by copy allocate on their own.
+template <class T> class NVItemStorageAllocator {
+public:
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  using propagate_on_container_copy_assignment = std::false_type;
+
+  NVItemStorageAllocator() noexcept = default;
+  explicit NVItemStorageAllocator(std::shared_ptr<NVItemStorage> storage) noexcept
+      : storage_(std::move(storage)) {}
+  template <class U>
+  NVItemStorageAllocator(const NVItemStorageAllocator<U> &other) noexcept
+      : storage_(other.storage()) {}
+
+  T *allocate(std::size_t count) {
+    if (!storage_) return std::allocator<T>().allocate(count);
+    return static_cast<T *>(storage_->allocate(count * sizeof(T), alignof(T)));
+  }
+  // Storage memory comes back only with the whole storage.
+  void deallocate(T *pointer, std::size_t count) noexcept {
+    if (!storage_) std::allocator<T>().deallocate(pointer, count);
+  }
+  NVItemStorageAllocator select_on_container_copy_construction() const { return {}; }
+
+  const std::shared_ptr<NVItemStorage> &storage() const noexcept { return storage_; }
+  template <class U> bool operator==(const NVItemStorageAllocator<U> &other) const noexcept {
+    return storage_ == other.storage();
+  }
+
+private:
+  std::shared_ptr<NVItemStorage> storage_;
+};
+
 class NVItemFolder final : public NVItemBase {
 public:
   // The order of the children: by name lower-cased, then by the name itself,
@@ -193,8 +263,13 @@ public:
     bool operator()(Folded a, std::u16string_view b) const;
   };
   // Keyed by a view of the child's own name, which the child keeps unchanged
-  // while the map holds it: a listing makes no key text per entry.
-  using ChildMap = std::map<std::u16string_view, std::shared_ptr<NVItemBase>, ChildOrder>;
+  // while the map holds it: a listing makes no key text per entry. The items
+  // of a listing and the map's nodes live in the listing's storage; each
+  // child's pointer shares the ownership of that storage, so a child kept
+  // after its folder let go of its children stays whole.
+  using ChildMap = std::map<
+      std::u16string_view, std::shared_ptr<NVItemBase>, ChildOrder,
+      NVItemStorageAllocator<std::pair<const std::u16string_view, std::shared_ptr<NVItemBase>>>>;
 
   explicit NVItemFolder(const std::u16string &name);
   explicit NVItemFolder(const NVItemInfo &info);

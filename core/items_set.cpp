@@ -173,8 +173,11 @@ public:
   // it, or made here when no worker has started it (or it was not requested).
   // queued_ahead tells whether the worker has queued the subfolders the walk
   // enters, so that the walk need not request them.
-  Listing take(const NVItemFolder &folder, const std::u16string &path, bool &queued_ahead) {
+  // made_by is the worker that made the listing, or -1 when it was made here.
+  Listing take(const NVItemFolder &folder, const std::u16string &path, bool &queued_ahead,
+               int &made_by) {
     queued_ahead = false;
+    made_by = -1;
     std::unique_lock<std::mutex> guard(lock_);
     const auto found = jobs_.find(&folder);
     if (found == jobs_.end() || found->second.state == Job::Queued) {
@@ -194,6 +197,7 @@ public:
     Listing listing = std::move(found->second.listing);
     const std::exception_ptr error = found->second.error;
     queued_ahead = found->second.fresh && listing && !error;
+    made_by = static_cast<int>(found->second.worker);
     const bool was_full = !has_room();
     waiting_entries_ -= found->second.entries;
     const Jobs::node_type done = jobs_.extract(found);
@@ -206,6 +210,18 @@ public:
     if (was_full) work_ready_.notify_one();
     if (error) std::rethrow_exception(error);
     return listing;
+  }
+
+  // The children of a walked folder, freed by the worker that listed it: its
+  // items' memory came from that worker's heap, and goes back there without
+  // the heap's lock being fought over. A worker that has many waiting (it
+  // sleeps while the look-ahead is full) leaves them to this thread.
+  void discard(int made_by, NVItemFolder::ChildMap children) {
+    if (made_by < 0 || children.empty()) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    auto &waiting = discarded_[static_cast<unsigned>(made_by)];
+    if (waiting.size() < max_discarded) waiting.push_back(std::move(children));
+    // Otherwise freed here, once the lock is let go.
   }
 
 private:
@@ -222,6 +238,7 @@ private:
     std::int32_t depth = 0;
     bool fresh = false; // its listing's items are the ones the tree keeps
     State state = Queued;
+    unsigned worker = 0; // the one that ran it
     Listing listing;
     std::exception_ptr error;
     std::size_t entries = 0;
@@ -248,8 +265,10 @@ private:
   // lock_ held. As many workers as usable processors, never more than the
   // work queued.
   void start_workers() {
-    while (threads_.size() < max_threads_ && threads_.size() < queue_.size())
-      threads_.emplace_back([this] { work(); });
+    while (threads_.size() < max_threads_ && threads_.size() < queue_.size()) {
+      const unsigned index = static_cast<unsigned>(threads_.size());
+      threads_.emplace_back([this, index] { work(index); });
+    }
   }
 
   // One worker woken per job: waking them all makes them fight over one lock
@@ -268,7 +287,7 @@ private:
 
   // Nothing leaves a worker: a failure is handed to the walk with the job in
   // hand, as the walk would have met it listing the folder itself.
-  void work() noexcept {
+  void work(unsigned index) noexcept {
     // Like every thread of a run, in a COM apartment of its own, so that no
     // call made here depends on the host having one.
     const platform::ComApartment com;
@@ -282,6 +301,13 @@ private:
       const ItemFilter *filter_used = filter ? &*filter : nullptr;
       guard.lock();
       for (;;) {
+        if (!discarded_[index].empty()) {
+          std::vector<NVItemFolder::ChildMap> freed;
+          freed.swap(discarded_[index]);
+          guard.unlock();
+          freed.clear();
+          guard.lock();
+        }
         work_ready_.wait(guard, [&] { return stopping_ || (!queue_.empty() && has_room()); });
         if (stopping_) return;
         Queue::node_type taken = queue_.extract(queue_.begin());
@@ -290,6 +316,7 @@ private:
         if (found == jobs_.end() || found->second.state != Job::Queued) continue;
         job = &found->second; // stays in place: the walk erases only queued or done jobs
         job->state = Job::Running;
+        job->worker = index;
         guard.unlock();
         // Everything below until the lock is taken again touches only this job,
         // which nobody else changes while it runs; the workers and the walk
@@ -350,7 +377,8 @@ private:
   }
 
   static constexpr std::size_t max_waiting_listings = 4096;
-  static constexpr std::size_t max_waiting_entries = 65536;
+  static constexpr std::size_t max_discarded = 16;
+  static constexpr std::size_t max_waiting_entries = 16384;
 
   const unsigned max_threads_;
   const std::int32_t max_depth_;
@@ -361,6 +389,9 @@ private:
   Queue queue_;
   Jobs jobs_;
   std::vector<std::thread> threads_;
+  // Per worker, by index: walked listings it made, for it to free.
+  std::vector<std::vector<NVItemFolder::ChildMap>> discarded_ =
+      std::vector<std::vector<NVItemFolder::ChildMap>>(max_threads_);
   std::size_t waiting_ = 0;         // done jobs not yet taken
   std::size_t waiting_entries_ = 0; // the entries of their listings
   const NVItemFolder *awaited_ = nullptr;
@@ -742,6 +773,7 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     std::vector<NVItemFolder *> entered;         // its subfolders to enter, in order
     std::size_t next_entered = 0;
     bool release = false; // emptied again once walked
+    int listed_by = -1;   // the look-ahead's worker that listed it, or -1
     // Whether entered was made. A folder whose subfolders the look-ahead
     // need not be asked for has each tested as the walk reaches it, which
     // spares a pass over a large listing.
@@ -757,18 +789,20 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     // the selection still points into it.
     const bool release = walk.release_listings && !folder.is_loaded() && folder.children().empty();
     bool queued_ahead = false;
+    int listed_by = -1;
     if (!folder.is_loaded()) {
       const std::u16string path = folder.full_path();
       runner.scanning_folder(path);
       const bool listed =
-          walk.prefetch ? folder.place_children(walk.prefetch->take(folder, path, queued_ahead))
-                        : folder.load_children();
+          walk.prefetch
+              ? folder.place_children(walk.prefetch->take(folder, path, queued_ahead, listed_by))
+              : folder.load_children();
       if (!listed) {
         unlisted_folders_.push_back(path);
         runner.unread(PelorinRunner::Unread::Folder, path, {});
       }
     }
-    Level level{&folder, depth, folder.children().begin(), {}, 0, release};
+    Level level{&folder, depth, folder.children().begin(), {}, 0, release, listed_by};
     if (walk.prefetch && !queued_ahead) {
       level.listed_entered = true;
       for (const auto &[name_key, child] : folder.children())
@@ -788,6 +822,8 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
       if (level.release) {
         if (walk.release)
           (*walk.release)(level.folder->take_children());
+        else if (walk.prefetch)
+          walk.prefetch->discard(level.listed_by, level.folder->take_children());
         else
           level.folder->release_children();
       }

@@ -439,11 +439,21 @@ void sort_by_name(std::vector<DirectoryEntry> &entries) {
     if (a.units != b.units) return a.units < b.units;
     return entries[a.index].name < entries[b.index].name;
   });
-  std::vector<DirectoryEntry> sorted;
-  sorted.reserve(entries.size());
-  for (const Place &place : places)
-    sorted.push_back(std::move(entries[place.index]));
-  entries = std::move(sorted);
+  // Moved into place along the permutation's cycles: no second list of the
+  // entries. Each place taken is marked done by pointing at itself.
+  for (std::uint32_t start = 0; start < places.size(); ++start) {
+    if (places[start].index == start) continue;
+    DirectoryEntry held = std::move(entries[start]);
+    std::uint32_t at = start;
+    while (places[at].index != start) {
+      const std::uint32_t from = places[at].index;
+      entries[at] = std::move(entries[from]);
+      places[at].index = at;
+      at = from;
+    }
+    entries[at] = std::move(held);
+    places[at].index = at;
+  }
 }
 
 } // namespace

@@ -102,6 +102,35 @@ TEST_F(ManyFolders, SameFilesOrderAndProgressAsListingInPlace) {
   }
 }
 
+// A walk that lets each listing go once it leaves the folder (freed by the
+// worker that made it) hands out the same files, and lists everything again
+// the next time; files kept past their visit keep their names.
+TEST_F(ManyFolders, ListingsLetGoGiveTheSameFilesEveryTime) {
+  NVItemsSet reference_set(temp.windows_path(u"tree"));
+  RecordingRunner reference_runner;
+  const auto expected = paths_of(walk_in_place(reference_set, 0, reference_runner, nullptr));
+
+  NVItemsSet set(temp.windows_path(u"tree"));
+  set.set_keeps_listings(false);
+  NVItemsSet::ItemList kept;
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    RecordingRunner runner;
+    std::vector<std::u16string> visited;
+    set.expand_folders(0, runner, nullptr, [&](const std::shared_ptr<NVItemBase> &item) {
+      visited.push_back(item->full_path());
+      if (visited.size() % 3 == 0) kept.push_back(item);
+    });
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(runner.scanned, reference_runner.scanned);
+    EXPECT_FALSE(static_cast<NVItemFolder &>(*set.selected().front()).is_loaded());
+  }
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const std::u16string &path = expected[(i % (expected.size() / 3)) * 3 + 2];
+    EXPECT_EQ(kept[i]->name(), path.substr(path.rfind(u'\\') + 1));
+  }
+}
+
 TEST_F(ManyFolders, AbortStopsAtTheSameEntry) {
   for (const int stop_at : {1, 7, 30, 60}) {
     NVItemsSet reference_set(temp.windows_path(u"tree"));

@@ -446,6 +446,75 @@ TEST_F(ListedFolder, ListedOnceOnly) {
   EXPECT_EQ(child_names(*folder), std::vector<std::u16string>{u"a.txt"});
 }
 
+// A listing's items share one block of memory: an item still held after its
+// folder let go of its children, or after the map that held them is gone,
+// stays whole, and so do its listed siblings' names in a copied map.
+TEST_F(ListedFolder, ChildrenHeldAfterTheirFolderLetsGoStayWhole) {
+  temp.write_file(u"a.txt", "a");
+  temp.write_file(u"b.txt", "bb");
+  temp.make_folder(u"sub");
+  temp.write_file(u"sub/x.txt", "xxx");
+  auto folder = place(temp.windows_path());
+  ASSERT_TRUE(folder->load_children());
+  const auto kept = folder->find_child(u"b.txt");
+  auto sub = std::static_pointer_cast<NVItemFolder>(folder->find_child(u"sub"));
+  ASSERT_TRUE(kept && sub && sub->load_children());
+  const auto grandchild = sub->find_child(u"x.txt");
+  const NVItemFolder::ChildMap copied = folder->children();
+
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "taken" : "released");
+    if (taken) {
+      ASSERT_TRUE(folder->load_children());
+      NVItemFolder::ChildMap children = folder->take_children();
+      EXPECT_EQ(children.size(), 3u);
+      EXPECT_EQ(children.count(u"a.txt"), 1u);
+    } else {
+      folder->release_children();
+    }
+    EXPECT_FALSE(folder->is_loaded());
+    EXPECT_TRUE(folder->children().empty());
+    EXPECT_EQ(kept->name(), u"b.txt");
+    EXPECT_EQ(kept->size(), 2u);
+    EXPECT_EQ(kept->full_path(), temp.windows_path(u"b.txt"));
+    EXPECT_EQ(grandchild->full_path(), temp.windows_path(u"sub/x.txt"));
+    EXPECT_EQ(grandchild->size(), 3u);
+  }
+  ASSERT_EQ(copied.size(), 3u);
+  std::vector<std::u16string> names;
+  for (const auto &[key, child] : copied) {
+    EXPECT_EQ(key, child->name());
+    names.push_back(std::u16string(key));
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"a.txt", u"b.txt", u"sub"}));
+}
+
+// Children placed before the listing keep their own map: the listed entries
+// join it one by one and stay found by name for as long as they live, also
+// those added after the listing and once the children are taken away.
+TEST_F(ListedFolder, ListingMergedIntoPlacedChildrenKeepsEveryName) {
+  for (const char16_t *name : {u"a.txt", u"b.txt", u"c.txt", u"d"})
+    temp.write_file(name, "1");
+  auto folder = place(temp.windows_path());
+  const auto placed = folder->add_child(temp.windows_path(u"c.txt"), u"c.txt");
+  ASSERT_TRUE(folder->load_children());
+  const auto added = folder->add_folder(u"e");
+  EXPECT_EQ(child_names(*folder),
+            (std::vector<std::u16string>{u"a.txt", u"b.txt", u"c.txt", u"d", u"e"}));
+  EXPECT_EQ(folder->find_child(u"c.txt"), placed);
+  EXPECT_EQ(folder->find_child(u"e"), added);
+  const auto listed = folder->find_child(u"a.txt");
+  NVItemFolder::ChildMap taken = folder->take_children();
+  for (const char16_t *name : {u"a.txt", u"b.txt", u"c.txt", u"d", u"e"}) {
+    const auto found = taken.find(name);
+    ASSERT_NE(found, taken.end()) << narrow(name);
+    EXPECT_EQ(found->second->name(), name);
+  }
+  taken = {};
+  EXPECT_EQ(listed->name(), u"a.txt");
+  EXPECT_EQ(listed->full_path(), temp.windows_path(u"a.txt"));
+}
+
 TEST_F(ListedFolder, FailedListingIsReportedAndTriedAgain) {
   auto folder = place(temp.windows_path());
   auto later = folder->add_folder(u"later");
@@ -542,6 +611,30 @@ TEST(ChildOrder, AsTheNameLowerCasedThenTheNameItself) {
 }
 
 #if !defined(_WIN32)
+// Many entries in the file system's own order: each sorted entry keeps its
+// own kind, and none is lost or repeated.
+TEST(ListFolder, StandInSortsManyEntriesWithTheirKinds) {
+  TempFolder temp;
+  std::vector<std::u16string> expected;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "e" + std::to_string((i * 7919) % 1000);
+    if (i % 3 == 0) {
+      name += "d";
+      temp.make_folder(std::u16string(name.begin(), name.end()));
+    } else {
+      temp.write_file(std::u16string(name.begin(), name.end()), "x");
+    }
+    expected.emplace_back(name.begin(), name.end());
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::u16string> listed;
+  for (const auto &entry : list_folder(temp.windows_path())) {
+    listed.push_back(entry.name);
+    EXPECT_EQ(entry.folder, entry.name.back() == u'd' ? 1 : 0) << narrow(entry.name);
+  }
+  EXPECT_EQ(listed, expected);
+}
+
 // The stand-in lists a folder in the order of its names' UTF-16 code units
 // (as std::u16string compares), whatever order the file system keeps: names
 // that share a long start, names that begin others, and names past the
