@@ -144,11 +144,14 @@ TEST_F(PelorinThreadTest, OneRequestDeliversItsText) {
 
 TEST_F(PelorinThreadTest, ThreeQuickRequestsDeliverOnlyTheThird) {
   Gate gate;
+  // The second run holds too: on a busy machine it could otherwise end, and
+  // rightly deliver, before the third request comes.
+  Gate second_gate;
   PelorinThread thread(&watcher, items);
   thread.start(blocking_command(gate, u"first"), 1);
   ASSERT_TRUE(gate.wait_until_entered());
   EXPECT_TRUE(thread.is_running());
-  thread.start(text_command(u"second"), 2);
+  thread.start(blocking_command(second_gate, u"second"), 2);
   EXPECT_TRUE(thread.aborted()) << "a newer request stops the run under way";
   thread.start(text_command(u"third"), 3);
   const auto results = watcher.wait_for(1);
