@@ -572,12 +572,15 @@ TEST_P(LongListingTest, AnAbortStopsTheRun) {
   std::atomic<int> written{0};
   command.file_parts()->push_back(
       std::make_shared<CallbackPart>([&](GenerateContext &, NVItemBase &) {
-        if (++written == 100) runner.abort = true;
+        // Every item from the 100th on raises the abort itself: the worker
+        // that counts the 100th may be held before it can, while others go on.
+        if (++written >= 100) runner.abort = true;
       }));
   NVItemsSet items = selection();
   const std::u16string text = command.generate_text(items, runner);
-  // Each worker stops after the item it is writing; the pool is as large as
-  // the processors the test may run on.
+  // Each worker stops after the item it is writing, so each writes at most
+  // one from the 100th on; the pool is as large as the processors the test
+  // may run on.
   const unsigned workers = platform::usable_processor_count();
   EXPECT_LE(written.load(), 100 + static_cast<int>(workers));
   // The text is what one thread would have written up to some item: a
