@@ -42,7 +42,10 @@ constexpr const char *hash_library_failed = "the hash library failed";
 // A read block taken for one file and handed back for the next: a block this
 // size is mapped fresh by the allocator each time, and for a small file
 // mapping and touching it costs more than hashing the file. At most one spare
-// block per thread that hashed at the same time is kept.
+// block per thread that hashed at the same time is kept. The pool is shared,
+// not thread_local: in the mingw-w64 build a thread_local pool was freed
+// before its destructor ran at a worker's exit, a heap corruption that showed
+// as wrong digests and crashes.
 class ReadBlock {
 public:
   ReadBlock() {
