@@ -5,16 +5,15 @@
 #include "core/long_path.h"
 #include "core/platform/file_system.h"
 #include "core/platform/hashing.h"
+#include "core/spare_blocks.h"
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include <array>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
-#include <vector>
 
 // Carry-less multiplication for CRC-32 on x86-64, chosen at run time from the
 // processor's features; the tables serve every other processor.
@@ -42,49 +41,31 @@ constexpr const char *hash_library_failed = "the hash library failed";
 
 // A read block taken for one file and handed back for the next: a block this
 // size is mapped fresh by the allocator each time, and for a small file
-// mapping and touching it costs more than hashing the file. The spare blocks
-// are shared, not thread_local: in the mingw-w64 build a thread_local object's
-// destructor runs after the thread's storage for it was freed, so a worker's
-// exit freed whatever that memory held by then (a heap corruption that showed
-// as wrong digests and crashes). At most one spare block per thread that
-// hashed at the same time is kept.
+// mapping and touching it costs more than hashing the file. At most one spare
+// block per thread that hashed at the same time is kept. The pool is shared,
+// not thread_local: in the mingw-w64 build a thread_local pool was freed
+// before its destructor ran at a worker's exit, a heap corruption that showed
+// as wrong digests and crashes.
 class ReadBlock {
 public:
-  ReadBlock() : block_(take()) {}
+  ReadBlock() {
+    std::size_t size = 0;
+    block_ = static_cast<unsigned char *>(spare().take(checksum_block_size, size));
+    if (!block_) block_ = static_cast<unsigned char *>(::operator new(checksum_block_size));
+  }
   ~ReadBlock() {
-    try {
-      const std::lock_guard<std::mutex> lock(spare_lock());
-      spare().push_back(std::move(block_));
-    } catch (...) {
-      // No room to keep it: the block is freed.
-    }
+    if (!spare().keep(block_, checksum_block_size)) ::operator delete(block_);
   }
   ReadBlock(const ReadBlock &) = delete;
   ReadBlock &operator=(const ReadBlock &) = delete;
-  unsigned char *get() const { return block_.get(); }
+  unsigned char *get() const { return block_; }
 
 private:
-  using Block = std::unique_ptr<unsigned char[]>;
-  static std::mutex &spare_lock() {
-    static std::mutex lock;
-    return lock;
-  }
-  static std::vector<Block> &spare() {
-    static std::vector<Block> blocks;
+  static SpareBlocks &spare() {
+    static SpareBlocks blocks;
     return blocks;
   }
-  static Block take() {
-    {
-      const std::lock_guard<std::mutex> lock(spare_lock());
-      if (!spare().empty()) {
-        Block block = std::move(spare().back());
-        spare().pop_back();
-        return block;
-      }
-    }
-    return std::make_unique_for_overwrite<unsigned char[]>(checksum_block_size);
-  }
-  Block block_;
+  unsigned char *block_;
 };
 
 // Feeds the file's bytes to feed(data, size) block by block. False when the

@@ -4,6 +4,7 @@
 #include "core/long_path.h"
 #include "core/platform/network_shares.h"
 #include "core/shell_property.h"
+#include "core/spare_blocks.h"
 #include "core/unicode_tables.h"
 
 #include <algorithm>
@@ -244,56 +245,11 @@ std::size_t aligned(std::size_t value, std::size_t alignment) {
 // lists and frees folders at the same pace, so a few blocks serve all of it:
 // their pages stay mapped, where freeing and allocating each listing anew
 // makes the allocator hand pages back to the system and fault them in again,
-// on several threads at once.
-class SpareBlocks {
-public:
-  // A block of at least that many bytes (and not many more), and its size;
-  // null when none is spare.
-  void *take(std::size_t bytes, std::size_t &size) {
-    std::lock_guard<std::mutex> guard(lock_);
-    for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
-      // A far larger block would sit mostly unused while its storage lives.
-      if (it->size < bytes || it->size / 2 > bytes) continue;
-      void *block = it->block;
-      size = it->size;
-      kept_bytes_ -= size;
-      *it = blocks_.back();
-      blocks_.pop_back();
-      return block;
-    }
-    return nullptr;
-  }
-
-  // Keeps the block unless enough are kept already; false when the caller
-  // frees it.
-  bool keep(void *block, std::size_t size) {
-    if (size < min_spare_bytes) return false;
-    std::lock_guard<std::mutex> guard(lock_);
-    if (kept_bytes_ + size > max_kept_bytes || blocks_.size() == max_kept_blocks) return false;
-    blocks_.push_back({block, size});
-    kept_bytes_ += size;
-    return true;
-  }
-
-private:
-  // Smaller blocks are cheap to allocate; the kept ones are the size of
-  // whole listings.
-  static constexpr std::size_t min_spare_bytes = 16 * 1024;
-  static constexpr std::size_t max_kept_bytes = 16 * 1024 * 1024;
-  static constexpr std::size_t max_kept_blocks = 64;
-
-  struct Spare {
-    void *block;
-    std::size_t size;
-  };
-  std::mutex lock_;
-  std::vector<Spare> blocks_;
-  std::size_t kept_bytes_ = 0;
-};
-
+// on several threads at once. Smaller blocks are cheap to allocate; the kept
+// ones are the size of whole listings.
 SpareBlocks &spare_blocks() {
   // Never destroyed: storages may be freed while the process ends.
-  static SpareBlocks *const blocks = new SpareBlocks;
+  static SpareBlocks *const blocks = new SpareBlocks(16 * 1024, 16 * 1024 * 1024, 64);
   return *blocks;
 }
 

@@ -11,6 +11,7 @@
 #include "core/text_conversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -107,6 +108,15 @@ bool enters_subfolder(const NVItemBase &child, std::int32_t depth, std::int32_t 
   return folder_filter->matches(child.name()) != excluding;
 }
 
+std::atomic<unsigned> replaced_walk_processors{0};
+
+// The processors a walk may count on: those the process may run on, unless a
+// test says otherwise.
+unsigned walk_processors() {
+  const unsigned replaced = replaced_walk_processors.load(std::memory_order_relaxed);
+  return replaced != 0 ? replaced : platform::usable_processor_count();
+}
+
 } // namespace
 
 // Lists folders ahead of the depth-first walk of expand_folders on worker
@@ -127,7 +137,7 @@ public:
   using Key = std::vector<std::uint32_t>;
 
   FolderListingPrefetch(std::int32_t max_depth, const ItemFilter *folder_filter)
-      : max_threads_(platform::usable_processor_count()), max_depth_(max_depth),
+      : max_threads_(walk_processors()), max_depth_(max_depth),
         folder_filter_(folder_filter && !folder_filter->pattern().empty()
                            ? std::optional<ItemFilter>(*folder_filter)
                            : std::nullopt) {}
@@ -397,6 +407,10 @@ private:
   const NVItemFolder *awaited_ = nullptr;
   bool stopping_ = false;
 };
+
+void NVItemsSet::set_walk_processors(unsigned count) {
+  replaced_walk_processors.store(count, std::memory_order_relaxed);
+}
 
 NVItemsSet::NVItemsSet() : root_(std::make_shared<NVItemFolder>(std::u16string())) {}
 
@@ -734,8 +748,13 @@ void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
                                 ItemFilter *folder_filter, const ItemVisitor &visit,
                                 bool release_listings, const FolderRelease *release) {
   unlisted_folders_.clear();
-  FolderListingPrefetch prefetch(max_depth, folder_filter);
-  Walk walk{&prefetch, {}, release_listings, release};
+  // On one processor a worker could only take turns with the walk: handing
+  // each listing over (a wake-up, a switch, the items freed on another
+  // thread than the one that made them) costs more than it overlaps, so the
+  // walk lists each folder itself as it reaches it.
+  std::optional<FolderListingPrefetch> prefetch;
+  if (walk_processors() > 1) prefetch.emplace(max_depth, folder_filter);
+  Walk walk{prefetch ? &*prefetch : nullptr, {}, release_listings, release};
   for (std::size_t index = 0; index < selected_.size(); ++index) {
     const auto &item = selected_[index];
     if (item->is_folder()) {

@@ -97,6 +97,11 @@ public:
   // width, not its count of files.
   void set_keeps_listings(bool keeps) { keeps_listings_ = keeps; }
 
+  // The processors that walks count on in place of those the process may run
+  // on (one: every folder listed on the walking thread), for tests; 0 goes
+  // back to the process's own.
+  static void set_walk_processors(unsigned count);
+
   // Folders whose listing failed during the last expand_folders, by full path,
   // for callers that report them.
   const std::vector<std::u16string> &unlisted_folders() const { return unlisted_folders_; }

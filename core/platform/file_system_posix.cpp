@@ -7,6 +7,7 @@
 #include "core/text_conversion.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -141,6 +142,14 @@ struct DirCloser {
 namespace {
 
 constexpr std::string_view reserved_characters = "\"*:<>?\\|";
+// Whether each ASCII byte is one of them: every byte of every listed name is
+// tested.
+constexpr std::array<bool, 0x80> reserved_ascii = [] {
+  std::array<bool, 0x80> table{};
+  for (const char character : reserved_characters)
+    table[static_cast<unsigned char>(character)] = true;
+  return table;
+}();
 constexpr char16_t reserved_base = 0xF000;
 constexpr char16_t escaped_byte_base = 0xDC00; // U+DC80 to U+DCFF: bytes 0x80 to 0xFF
 
@@ -196,8 +205,8 @@ std::u16string text_from_posix_bytes(std::string_view bytes, bool map_reserved) 
   // Most names are plain ASCII with no character Windows forbids: each byte
   // is then its own unit.
   const auto plain = [map_reserved](char byte) {
-    return static_cast<unsigned char>(byte) < 0x80 &&
-           (!map_reserved || reserved_characters.find(byte) == std::string_view::npos);
+    const auto unit = static_cast<unsigned char>(byte);
+    return unit < 0x80 && !(map_reserved && reserved_ascii[unit]);
   };
   if (std::all_of(bytes.begin(), bytes.end(), plain))
     return std::u16string(bytes.begin(), bytes.end());

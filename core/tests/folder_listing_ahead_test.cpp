@@ -51,10 +51,14 @@ NVItemsSet::ItemList walk_in_place(NVItemsSet &set, std::int32_t max_depth, Pelo
 }
 
 // Many more folders than hardware threads, nested, with files between them,
-// names whose case and digits test the name order, and empty folders.
-class ManyFolders : public ::testing::Test {
+// names whose case and digits test the name order, and empty folders. Each
+// test runs with the processors the walk counts on as the parameter: the
+// process's own (0), one (the walk lists every folder itself) and several
+// (workers list ahead, however many processors the machine has).
+class ManyFolders : public ::testing::TestWithParam<unsigned> {
 protected:
   void SetUp() override {
+    NVItemsSet::set_walk_processors(GetParam());
     for (int i = 0; i < 40; ++i) {
       const std::u16string top = u"tree/" + std::u16string(i % 3 ? u"d" : u"D") + number(i);
       temp.make_folder(top);
@@ -65,6 +69,7 @@ protected:
     }
     temp.write_file(u"tree/top.txt");
   }
+  void TearDown() override { NVItemsSet::set_walk_processors(0); }
 
   static std::u16string number(int value) {
     const std::string digits = std::to_string(value);
@@ -74,7 +79,7 @@ protected:
   TempFolder temp;
 };
 
-TEST_F(ManyFolders, SameFilesOrderAndProgressAsListingInPlace) {
+TEST_P(ManyFolders, SameFilesOrderAndProgressAsListingInPlace) {
   struct Case {
     const char *label;
     std::int32_t depth;
@@ -105,7 +110,7 @@ TEST_F(ManyFolders, SameFilesOrderAndProgressAsListingInPlace) {
 // A walk that lets each listing go once it leaves the folder (freed by the
 // worker that made it) hands out the same files, and lists everything again
 // the next time; files kept past their visit keep their names.
-TEST_F(ManyFolders, ListingsLetGoGiveTheSameFilesEveryTime) {
+TEST_P(ManyFolders, ListingsLetGoGiveTheSameFilesEveryTime) {
   NVItemsSet reference_set(temp.windows_path(u"tree"));
   RecordingRunner reference_runner;
   const auto expected = paths_of(walk_in_place(reference_set, 0, reference_runner, nullptr));
@@ -131,7 +136,7 @@ TEST_F(ManyFolders, ListingsLetGoGiveTheSameFilesEveryTime) {
   }
 }
 
-TEST_F(ManyFolders, AbortStopsAtTheSameEntry) {
+TEST_P(ManyFolders, AbortStopsAtTheSameEntry) {
   for (const int stop_at : {1, 7, 30, 60}) {
     NVItemsSet reference_set(temp.windows_path(u"tree"));
     RecordingRunner reference_runner;
@@ -150,7 +155,7 @@ TEST_F(ManyFolders, AbortStopsAtTheSameEntry) {
   }
 }
 
-TEST_F(ManyFolders, FolderRemovedAfterSelectionIsReportedInOrder) {
+TEST_P(ManyFolders, FolderRemovedAfterSelectionIsReportedInOrder) {
   NVItemsSet set(temp.windows_path(u"tree"));
   RecordingRunner runner;
   // Load the top folder first so that its subfolders are known, then take
@@ -170,6 +175,8 @@ TEST_F(ManyFolders, FolderRemovedAfterSelectionIsReportedInOrder) {
                                                         temp.windows_path(u"tree\\d4")}));
 }
 
+INSTANTIATE_TEST_SUITE_P(WalkProcessors, ManyFolders, ::testing::Values(0u, 1u, 4u));
+
 TEST(FolderListingAhead, AFailureOnAWorkerReachesTheCaller) {
   TempFolder temp;
   temp.make_folder(u"tree");
@@ -185,9 +192,14 @@ TEST(FolderListingAhead, AFailureOnAWorkerReachesTheCaller) {
     return std::optional(std::move(entries));
   };
   set_folder_lister(&lister);
-  NVItemsSet set(top);
-  RecordingRunner runner;
-  EXPECT_THROW(set.expand_folders(0, runner), std::bad_alloc);
+  // On one processor the walk meets the failure itself.
+  for (const unsigned processors : {1u, 4u}) {
+    NVItemsSet::set_walk_processors(processors);
+    NVItemsSet set(top);
+    RecordingRunner runner;
+    EXPECT_THROW(set.expand_folders(0, runner), std::bad_alloc) << processors;
+  }
+  NVItemsSet::set_walk_processors(0);
   set_folder_lister(nullptr);
 }
 
