@@ -447,6 +447,8 @@ void NVItemsSet::add_plain(const std::u16string &path, const std::u16string &pla
 
 namespace {
 
+std::atomic<const GivenPathReader *> replaced_reader{nullptr};
+
 // Work over [0, count) done in batches on worker threads, started on a thread
 // of its own, while the caller takes the batches in order as they are done:
 // the caller's share of a long run overlaps the workers' instead of following
@@ -469,11 +471,12 @@ public:
   BatchesAhead(const BatchesAhead &) = delete;
   BatchesAhead &operator=(const BatchesAhead &) = delete;
 
-  // A caller that leaves early lets the workers finish what they hold.
+  // A caller that leaves early (an error, an abort) stops the workers: each
+  // finishes the batch it holds and takes no more, since nobody will use them.
   ~BatchesAhead() {
     {
       std::lock_guard<std::mutex> guard(lock_);
-      taken_ = no_batch;
+      stopping_ = true;
     }
     room_.notify_all();
     if (thread_.joinable()) thread_.join();
@@ -510,7 +513,8 @@ private:
         const std::size_t batch = first / batch_;
         {
           std::unique_lock<std::mutex> guard(lock_);
-          room_.wait(guard, [&] { return taken_ == no_batch || batch < taken_ + window_; });
+          room_.wait(guard, [&] { return stopping_ || batch < taken_ + window_; });
+          if (stopping_) return;
         }
         work_(first, last);
         std::lock_guard<std::mutex> guard(lock_);
@@ -534,8 +538,9 @@ private:
   std::condition_variable batch_done_; // the batch the caller waits for is done
   std::condition_variable room_;       // the caller took a later batch
   std::vector<bool> done_;
-  std::size_t taken_ = 0; // the batch the caller works on; no_batch once it left
+  std::size_t taken_ = 0; // the batch the caller works on
   std::size_t awaited_ = no_batch;
+  bool stopping_ = false; // the caller left: no batch is begun any more
   bool finished_ = false;
   std::exception_ptr error_;
   bool inline_ = false;
@@ -544,6 +549,10 @@ private:
 };
 
 } // namespace
+
+void set_given_path_reader(const GivenPathReader *reader) {
+  replaced_reader.store(reader);
+}
 
 void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const RefusedPath &refused) {
   // What add reads of each path, read ahead on worker threads while this
@@ -569,7 +578,8 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
         const std::u16string &plain = selection.plain(paths[i]);
         read.plain_as_given = !selection.differs;
         add_long_path_prefix(plain, long_path);
-        read.data = reader.read(long_path);
+        const GivenPathReader *replaced = replaced_reader.load(std::memory_order_relaxed);
+        read.data = replaced ? (*replaced)(long_path) : reader.read(long_path);
         const std::size_t separator = plain.rfind(u'\\');
         if (read.data && separator + 1 < plain.size())
           read.item = NVItemBase::create_shared(
@@ -586,6 +596,15 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
   selected_.reserve(selected_.size() + paths.size());
   PlacedParent placed;
   placed_parent_ = &placed;
+  // However the loop ends (refused may raise), nothing is left pointing into
+  // this call.
+  struct Placing {
+    NVItemsSet &set;
+    ~Placing() {
+      set.placed_parent_ = nullptr;
+      set.read_ahead_ = nullptr;
+    }
+  } placing{*this};
   for (std::size_t i = 0; i < paths.size(); ++i) {
     ahead.wait(i);
     ReadAhead &read = entry(i);
@@ -603,7 +622,6 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
     }
     read_ahead_ = nullptr;
   }
-  placed_parent_ = nullptr;
 }
 
 bool NVItemsSet::add_below_placed_parent(const std::u16string &path) {

@@ -17,6 +17,13 @@ class FolderListingPrefetch;
 class ItemFilter;
 class PelorinRunner;
 
+// Reads the attributes of the paths NVItemsSet::add_all is given in place of
+// the file system, for tests that count the reads; null restores the file
+// system. Not to be changed while add_all runs.
+using GivenPathReader =
+    std::function<std::optional<platform::FileAttributeData>(const std::u16string &long_path)>;
+void set_given_path_reader(const GivenPathReader *reader);
+
 // Not thread-safe: one thread fills and queries a set (its flags are cached
 // without locking).
 class NVItemsSet {

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -560,6 +562,32 @@ TEST_F(AddAll, FolderSpellingsAndRefusalsPlaceAsAddingOneByOne) {
     EXPECT_EQ(ours.size(), theirs.size()) << i;
     EXPECT_EQ(ours.parent()->full_path(), theirs.parent()->full_path()) << i;
   }
+}
+
+// A caller that leaves add_all early (here its refusal handler raises) stops
+// the reading ahead: the workers finish the batches they hold and read no
+// more, instead of every path left. The set stays usable.
+TEST_F(AddAll, LeavingEarlyStopsTheReadingAhead) {
+  std::atomic<std::size_t> reads{0};
+  const GivenPathReader counting = [&](const std::u16string &) {
+    ++reads;
+    return std::optional<platform::FileAttributeData>();
+  };
+  set_given_path_reader(&counting);
+  struct Restore {
+    ~Restore() { set_given_path_reader(nullptr); }
+  } restore;
+  const std::vector<std::u16string> paths(100000, temp.windows_path(u"missing.txt"));
+  EXPECT_THROW(all.add_all(paths, [](const std::u16string &,
+                                     const std::exception &) { throw std::runtime_error("stop"); }),
+               std::runtime_error);
+  EXPECT_LT(reads.load(), paths.size() / 4);
+
+  set_given_path_reader(nullptr);
+  temp.write_file(u"a.txt", "a");
+  all.add(temp.windows_path(u"a.txt"));
+  ASSERT_EQ(all.selected().size(), 1u);
+  EXPECT_EQ(all.selected().front()->full_path(), temp.windows_path(u"a.txt"));
 }
 
 } // namespace
