@@ -438,7 +438,9 @@ bool NVItemFolder::load_children() {
 
 NVItemFolder::ChildMap NVItemFolder::prepare_children(std::vector<NVItemInfo> listing) const {
   if (listing.empty()) return {};
-  // Room for every item and node: the listing then takes one block.
+  // Room for every item and node: the listing then takes one block. A map
+  // node is its value after a colour and three links (four words); 16 bytes
+  // more per entry cover the padding of its item and node.
   std::size_t bytes = 0;
   for (const NVItemInfo &entry : listing)
     bytes += entry.folder == 1 ? sizeof(NVItemFolder) : sizeof(NVItemFile);
