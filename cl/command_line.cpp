@@ -9,7 +9,10 @@
 #include "core/platform/path_expansion.h"
 #include "core/text_conversion.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -216,17 +219,23 @@ void read_paths_from_stdin(std::vector<std::u16string> &paths) {
   // text on every processor, a block of lines at a time: a long list of paths
   // would otherwise wait on one thread, and on an allocation per line. The
   // buffer is used again for the next block, so that a long input is held
-  // once, as its paths.
+  // once, as its paths. Each run of lines becomes a list of its own, made by
+  // the thread that converts it, and the lists are joined once at the end: a
+  // list that grows as the input comes would be copied each time it grows.
+  constexpr std::size_t run = 256;
+  std::vector<std::vector<std::u16string>> runs;
   std::string bytes;
   std::vector<std::size_t> ends; // the end of each line's bytes in bytes
   const auto convert = [&] {
-    const std::size_t before = paths.size();
-    paths.resize(before + ends.size());
-    for_each_block(ends.size(), 256, 4096, [&](std::size_t first, std::size_t last) {
+    const std::size_t before = runs.size();
+    runs.resize(before + (ends.size() + run - 1) / run);
+    for_each_block(ends.size(), run, 4096, [&](std::size_t first, std::size_t last) {
+      std::vector<std::u16string> &converted = runs[before + first / run];
+      converted.reserve(last - first);
       for (std::size_t i = first; i < last; ++i) {
         const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-        paths[before + i] =
-            platform::path_text_from_bytes(std::string_view(bytes).substr(begin, ends[i] - begin));
+        converted.push_back(
+            platform::path_text_from_bytes(std::string_view(bytes).substr(begin, ends[i] - begin)));
       }
     });
     bytes.clear();
@@ -281,6 +290,14 @@ void read_paths_from_stdin(std::vector<std::u16string> &paths) {
   }
   take_line();
   convert();
+  std::size_t total = paths.size();
+  for (const auto &converted : runs)
+    total += converted.size();
+  paths.reserve(total);
+  for (auto &converted : runs) {
+    std::move(converted.begin(), converted.end(), std::back_inserter(paths));
+    converted = {};
+  }
 }
 
 std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &arguments) {
@@ -288,25 +305,49 @@ std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &argu
 }
 
 std::vector<std::u16string> expand_paths(std::vector<std::u16string> &&arguments) {
+  // Each argument is made absolute in place, on every processor: a long list
+  // given on standard input is then held once, and most lists (no empty path,
+  // no wildcard) are the result as they stand. An argument with a wildcard
+  // stays as given, for its warning, and is expanded below in its turn.
+  enum Kind : char { Plain, Empty, Wildcard };
+  std::vector<Kind> kinds(arguments.size());
+  for_each_block(arguments.size(), 256, 4096, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      std::u16string &argument = arguments[i];
+      // An empty argument names nothing (the system would make it the
+      // working folder).
+      if (argument.empty()) {
+        kinds[i] = Empty;
+        continue;
+      }
+      std::optional<std::u16string> full = platform::full_path(argument);
+      if (has_wildcard(full ? *full : argument))
+        kinds[i] = Wildcard;
+      else if (full)
+        argument = std::move(*full);
+    }
+  });
+  if (std::find_if(kinds.begin(), kinds.end(), [](Kind kind) { return kind != Plain; }) ==
+      kinds.end())
+    return std::move(arguments);
+
   std::vector<std::u16string> output;
   output.reserve(arguments.size());
-  for (std::u16string &argument : arguments) {
-    // An empty argument names nothing (the system would make it the working
-    // folder).
-    if (argument.empty()) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    switch (kinds[i]) {
+    case Empty:
       write_error("Warning: Skipping an empty path.\n");
-      continue;
+      break;
+    case Plain:
+      output.push_back(std::move(arguments[i]));
+      break;
+    case Wildcard:
+      if (!expand_path_argument(arguments[i], output))
+        write_error("Warning: No files matched '" + utf8_encode(arguments[i]) + "'.\n");
+      break;
     }
-    std::u16string full = platform::full_path(argument).value_or(argument);
-    // Each argument is let go once it is made absolute: a long list is held
-    // once, and the next path takes the memory this one leaves.
-    const std::u16string given = std::move(argument);
-    if (!has_wildcard(full)) {
-      output.push_back(std::move(full));
-      continue;
-    }
-    if (!expand_full_path(full, output))
-      write_error("Warning: No files matched '" + utf8_encode(given) + "'.\n");
+    // Let go at once: the next path takes the memory this one leaves.
+    arguments[i] = {};
   }
   return output;
 }

@@ -326,6 +326,9 @@ std::uint64_t NVItemFolder::next_serial() {
 
 NVItemFolder::NVItemFolder(const std::u16string &name) : NVItemBase(NVItemInfo(name)) {}
 
+NVItemFolder::NVItemFolder(const std::u16string &name, const ChildMap::allocator_type &nodes)
+    : NVItemBase(NVItemInfo(name)), children_(nodes) {}
+
 NVItemFolder::NVItemFolder(const NVItemInfo &info) : NVItemBase(info) {}
 
 NVItemFolder::NVItemFolder(NVItemInfo &&info) : NVItemBase(std::move(info)) {}
@@ -384,7 +387,11 @@ std::shared_ptr<NVItemBase> NVItemFolder::find_child(const std::u16string &name)
 
 void NVItemFolder::insert_unless_taken(const std::shared_ptr<NVItemBase> &item) {
   const std::u16string_view name = item->name();
-  const auto at = children_.lower_bound(name);
+  // Selected paths and listings mostly come in name order: a name after the
+  // last key goes at the end without a search.
+  const auto at = !children_.empty() && children_.key_comp()(children_.rbegin()->first, name)
+                      ? children_.end()
+                      : children_.lower_bound(name);
   if (at != children_.end() && at->first == name) return;
   // Once listed, the children hold every spelling the folder has; a name the
   // listing did not show but the file system still found is the file system
@@ -403,8 +410,9 @@ void NVItemFolder::insert_unless_taken(const std::shared_ptr<NVItemBase> &item) 
   children_.emplace_hint(at, name, item);
 }
 
-std::shared_ptr<NVItemFolder> NVItemFolder::add_folder(const std::u16string &name) {
-  auto folder = std::make_shared<NVItemFolder>(name);
+std::shared_ptr<NVItemFolder> NVItemFolder::add_folder(const std::u16string &name,
+                                                       const ChildMap::allocator_type &nodes) {
+  auto folder = std::make_shared<NVItemFolder>(name, nodes);
   folder->set_parent(this);
   insert_unless_taken(folder);
   return folder;

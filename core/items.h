@@ -272,6 +272,8 @@ public:
       NVItemStorageAllocator<std::pair<const std::u16string_view, std::shared_ptr<NVItemBase>>>>;
 
   explicit NVItemFolder(const std::u16string &name);
+  // The same with its children map's nodes taken from a storage.
+  NVItemFolder(const std::u16string &name, const ChildMap::allocator_type &nodes);
   explicit NVItemFolder(const NVItemInfo &info);
   explicit NVItemFolder(NVItemInfo &&info);
   bool is_folder() const override { return true; }
@@ -290,7 +292,8 @@ public:
   // A new folder made by name (no file-system access), with this folder as
   // parent. It is inserted unless a child of that name is already there; the
   // new folder is returned either way.
-  std::shared_ptr<NVItemFolder> add_folder(const std::u16string &name);
+  std::shared_ptr<NVItemFolder> add_folder(const std::u16string &name,
+                                          const ChildMap::allocator_type &nodes = {});
   // A new item read from the file system (read_item_info), with this folder as
   // parent, inserted as add_folder does. Raises "GetFileAttributesEx failed".
   std::shared_ptr<NVItemBase> add_child(const std::u16string &full_path,

@@ -496,7 +496,13 @@ public:
     }
     std::unique_lock<std::mutex> guard(lock_);
     taken_ = batch;
-    room_.notify_all();
+    // Workers held back wait for room a few batches at a time: waking them
+    // all for every batch taken costs the caller more than the wait. A caller
+    // about to wait wakes them regardless, since its batch may be among them.
+    if (!done_[batch] || batch - woken_at_ >= wake_step()) {
+      woken_at_ = batch;
+      room_.notify_all();
+    }
     awaited_ = batch;
     batch_done_.wait(guard, [&] { return done_[batch] || finished_; });
     awaited_ = no_batch;
@@ -539,6 +545,8 @@ private:
   std::condition_variable room_;       // the caller took a later batch
   std::vector<bool> done_;
   std::size_t taken_ = 0; // the batch the caller works on
+  std::size_t woken_at_ = 0; // the batch taken when the workers were last woken
+  std::size_t wake_step() const { return std::max<std::size_t>(1, window_ / 4); }
   std::size_t awaited_ = no_batch;
   bool stopping_ = false; // the caller left: no batch is begun any more
   bool finished_ = false;
@@ -570,6 +578,9 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
     // come one after another are looked up from that folder.
     std::u16string long_path;
     platform::AttributeReader reader;
+    // The batch's items share one storage: a few allocations instead of one
+    // an item, and its items lie together in the order they are placed.
+    std::shared_ptr<NVItemStorage> storage;
     for (std::size_t i = first; i < last; ++i) {
       ReadAhead &read = entry(i);
       read = ReadAhead();
@@ -581,9 +592,14 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
         const GivenPathReader *replaced = replaced_reader.load(std::memory_order_relaxed);
         read.data = replaced ? (*replaced)(long_path) : reader.read(long_path);
         const std::size_t separator = plain.rfind(u'\\');
-        if (read.data && separator + 1 < plain.size())
-          read.item = NVItemBase::create_shared(
-              item_info_from_attributes(*read.data, plain.substr(separator + 1)));
+        if (read.data && separator + 1 < plain.size()) {
+          if (!storage)
+            storage = std::make_shared<NVItemStorage>(
+                (last - i) * (sizeof(NVItemFile) + alignof(std::max_align_t)), last - i);
+          read.item = std::shared_ptr<NVItemBase>(
+              storage, storage->make_item(
+                           item_info_from_attributes(*read.data, plain.substr(separator + 1))));
+        }
       } catch (const std::exception &) {
         // add refuses it again, with its own error.
         read.plain_as_given = false;
@@ -594,6 +610,10 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
   // Paths of one folder mostly come one after another: the folder found for
   // one is taken again for the next without looking up each of its names.
   selected_.reserve(selected_.size() + paths.size());
+  // The folders made here take their children's nodes from one storage with
+  // room for a node a path, the most that most selections need.
+  placing_nodes_ = NVItemFolder::ChildMap::allocator_type(std::make_shared<NVItemStorage>(
+      paths.size() * (sizeof(NVItemFolder::ChildMap::value_type) + 4 * sizeof(void *)), 0));
   PlacedParent placed;
   placed_parent_ = &placed;
   // However the loop ends (refused may raise), nothing is left pointing into
@@ -603,6 +623,7 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
     ~Placing() {
       set.placed_parent_ = nullptr;
       set.read_ahead_ = nullptr;
+      set.placing_nodes_ = {};
     }
   } placing{*this};
   for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -668,7 +689,7 @@ std::shared_ptr<NVItemFolder> NVItemsSet::top_folder(const std::u16string &name)
     if (!found->is_folder()) throw NVItemException(name, NVItemException::RootFolderError);
     return std::static_pointer_cast<NVItemFolder>(found);
   }
-  return root_->add_folder(name);
+  return root_->add_folder(name, placing_nodes_);
 }
 
 void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
@@ -695,7 +716,7 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
       if (!child->is_folder()) throw NVItemException(path, NVItemException::SubfolderNotFolder);
       current = std::static_pointer_cast<NVItemFolder>(child);
     } else {
-      current = current->add_folder(name);
+      current = current->add_folder(name, placing_nodes_);
     }
     start = next + 1;
   }

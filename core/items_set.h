@@ -158,4 +158,7 @@ private:
     NVItemFolder *folder = nullptr;
   };
   PlacedParent *placed_parent_ = nullptr;
+  // During add_all: where the children maps of the folders it makes take their
+  // nodes from.
+  NVItemFolder::ChildMap::allocator_type placing_nodes_;
 };

@@ -225,6 +225,10 @@ TEST_F(CommandLineTest, ExpandsWildcardsInTheLastComponent) {
       {{u"*"}, "a.txt\nab.log\nb.TXT\nc.log\nempty\nsub\n", ""},
       // An empty folder's star draws the warning, also after earlier paths.
       {{u"a.txt", u"empty\\*"}, "a.txt\n", "Warning: No files matched 'empty\\*'.\n"},
+      // Each takes its place among the others, and so do their warnings.
+      {{u"a.txt", u"", u"*.log", u"sub\\none*", u"c.log"},
+       "a.txt\nab.log\nc.log\nc.log\n",
+       "Warning: Skipping an empty path.\nWarning: No files matched 'sub\\none*'.\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(hex(utf8_encode(c.args.back())));
@@ -233,6 +237,28 @@ TEST_F(CommandLineTest, ExpandsWildcardsInTheLastComponent) {
     EXPECT_EQ(result.out, text_lines(c.out));
     EXPECT_EQ(result.err, text_lines(c.err));
   }
+}
+
+TEST_F(CommandLineTest, WildcardsAmongManyPathsFromStandardInputKeepTheirPlaces) {
+  // Enough paths to be made absolute on several threads.
+  make_file(u"a.txt");
+  make_file(u"c.log");
+  make_file(u"ab.log");
+  std::string input;
+  std::string expected;
+  for (int i = 0; i < 6000; ++i) {
+    if (i == 2500) {
+      input += "*.log\n";
+      expected += "ab.log\nc.log\n";
+    }
+    if (i == 4000) input += "none*\n";
+    input += "a.txt\n";
+    expected += "a.txt\n";
+  }
+  const ChildResult result = run({u"-utf8"}, input);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines(expected));
+  EXPECT_EQ(result.err, text_lines("Warning: No files matched 'none*'.\n"));
 }
 
 TEST_F(CommandLineTest, FailedWriteToStandardOutputIsAnError) {

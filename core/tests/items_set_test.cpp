@@ -564,6 +564,36 @@ TEST_F(AddAll, FolderSpellingsAndRefusalsPlaceAsAddingOneByOne) {
   }
 }
 
+// The folders add_all makes hold their children apart from those a later
+// listing brings; the listing still merges into them as into folders that add
+// made: each entry once, the selected items kept as they are.
+TEST_F(AddAll, FoldersItMadeTakeTheirListingLikeOthers) {
+  temp.write_file(u"sub/a.txt", "a");
+  temp.write_file(u"sub/b.txt", "bb");
+  temp.write_file(u"sub/deep/c.txt", "ccc");
+  temp.write_file(u"sub/deep/d.txt", "dddd");
+  // "deep" is made by name, below the selected "sub".
+  place_both_ways({temp.windows_path(u"sub"), temp.windows_path(u"sub\\deep\\c.txt"),
+                   temp.windows_path(u"sub\\b.txt")});
+  ASSERT_EQ(refusals, expected_refusals);
+  TestRunner runner;
+  const auto paths = [](const NVItemsSet::ItemList &items) {
+    std::vector<std::u16string> lines;
+    for (const auto &item : items)
+      lines.push_back(item->full_path() + u" " + std::u16string(1, char16_t(u'0' + item->size())));
+    return lines;
+  };
+  EXPECT_EQ(paths(all.expand_folders(0, runner)), paths(one_by_one.expand_folders(0, runner)));
+  EXPECT_EQ(tree_lines(all), tree_lines(one_by_one));
+  const auto &sub = static_cast<const NVItemFolder &>(*all.selected()[0]);
+  const auto deep = std::static_pointer_cast<NVItemFolder>(sub.find_child(u"deep"));
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(sub.children().size(), 3u);
+  EXPECT_EQ(deep->children().size(), 2u);
+  EXPECT_EQ(deep->find_child(u"c.txt"), all.selected()[1]);
+  EXPECT_EQ(sub.find_child(u"b.txt"), all.selected()[2]);
+}
+
 // A caller that leaves add_all early (here its refusal handler raises) stops
 // the reading ahead: the workers finish the batches they hold and read no
 // more, instead of every path left. The set stays usable.
