@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <iterator>
 #include <optional>
-#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>

@@ -293,7 +293,7 @@ public:
   // parent. It is inserted unless a child of that name is already there; the
   // new folder is returned either way.
   std::shared_ptr<NVItemFolder> add_folder(const std::u16string &name,
-                                          const ChildMap::allocator_type &nodes = {});
+                                           const ChildMap::allocator_type &nodes = {});
   // A new item read from the file system (read_item_info), with this folder as
   // parent, inserted as add_folder does. Raises "GetFileAttributesEx failed".
   std::shared_ptr<NVItemBase> add_child(const std::u16string &full_path,

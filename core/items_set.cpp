@@ -544,7 +544,7 @@ private:
   std::condition_variable batch_done_; // the batch the caller waits for is done
   std::condition_variable room_;       // the caller took a later batch
   std::vector<bool> done_;
-  std::size_t taken_ = 0; // the batch the caller works on
+  std::size_t taken_ = 0;    // the batch the caller works on
   std::size_t woken_at_ = 0; // the batch taken when the workers were last woken
   std::size_t wake_step() const { return std::max<std::size_t>(1, window_ / 4); }
   std::size_t awaited_ = no_batch;
@@ -596,9 +596,9 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
           if (!storage)
             storage = std::make_shared<NVItemStorage>(
                 (last - i) * (sizeof(NVItemFile) + alignof(std::max_align_t)), last - i);
-          read.item = std::shared_ptr<NVItemBase>(
-              storage, storage->make_item(
-                           item_info_from_attributes(*read.data, plain.substr(separator + 1))));
+          read.item =
+              std::shared_ptr<NVItemBase>(storage, storage->make_item(item_info_from_attributes(
+                                                       *read.data, plain.substr(separator + 1))));
         }
       } catch (const std::exception &) {
         // add refuses it again, with its own error.
