@@ -299,6 +299,13 @@ void *NVItemStorage::allocate(std::size_t bytes, std::size_t alignment) {
   }
 }
 
+void NVItemStorage::take_room(void *memory, std::size_t bytes,
+                              std::shared_ptr<NVItemStorage> owner) {
+  lenders_.push_back(std::move(owner));
+  next_ = static_cast<char *>(memory);
+  end_ = next_ + bytes;
+}
+
 NVItemBase *NVItemStorage::make_item(NVItemInfo &&info) {
   NVItemBase *item;
   if (info.folder == 1)
@@ -446,13 +453,12 @@ bool NVItemFolder::load_children() {
 
 NVItemFolder::ChildMap NVItemFolder::prepare_children(std::vector<NVItemInfo> listing) const {
   if (listing.empty()) return {};
-  // Room for every item and node: the listing then takes one block. A map
-  // node is its value after a colour and three links (four words); 16 bytes
+  // Room for every item and node: the listing then takes one block; 16 bytes
   // more per entry cover the padding of its item and node.
   std::size_t bytes = 0;
   for (const NVItemInfo &entry : listing)
     bytes += entry.folder == 1 ? sizeof(NVItemFolder) : sizeof(NVItemFile);
-  bytes += listing.size() * (sizeof(ChildMap::value_type) + 4 * sizeof(void *) + 16);
+  bytes += listing.size() * (node_bytes + 16);
   auto storage = std::make_shared<NVItemStorage>(bytes, listing.size());
   ChildMap prepared{ChildMap::allocator_type(storage)};
   for (NVItemInfo &entry : listing) {

@@ -195,6 +195,11 @@ public:
   NVItemStorage &operator=(const NVItemStorage &) = delete;
 
   void *allocate(std::size_t bytes, std::size_t alignment);
+  // Allocates from that memory of another storage next (what is left of the
+  // current block goes unused), and keeps the other storage alive as long as
+  // this one: a thread that fills a storage can make room in it for another
+  // thread's allocations, its pages touched already.
+  void take_room(void *memory, std::size_t bytes, std::shared_ptr<NVItemStorage> owner);
   // An NVItemFolder or NVItemFile as NVItemBase::create makes it, destroyed
   // with the storage.
   NVItemBase *make_item(NVItemInfo &&info);
@@ -207,6 +212,7 @@ private:
   char *next_ = nullptr;
   char *end_ = nullptr;
   std::vector<NVItemBase *> items_;
+  std::vector<std::shared_ptr<NVItemStorage>> lenders_;
 };
 
 // Allocates a children map's nodes from a listing's storage, and keeps the
@@ -270,6 +276,9 @@ public:
   using ChildMap = std::map<
       std::u16string_view, std::shared_ptr<NVItemBase>, ChildOrder,
       NVItemStorageAllocator<std::pair<const std::u16string_view, std::shared_ptr<NVItemBase>>>>;
+  // The memory a node of the map takes: its value after a colour and three
+  // links (four words).
+  static constexpr std::size_t node_bytes = sizeof(ChildMap::value_type) + 4 * sizeof(void *);
 
   explicit NVItemFolder(const std::u16string &name);
   // The same with its children map's nodes taken from a storage.

@@ -14,11 +14,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -573,7 +575,18 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
   constexpr std::size_t window = 32;
   std::vector<ReadAhead> ring(std::min(paths.size(), batch * window));
   const auto entry = [&](std::size_t i) -> ReadAhead & { return ring[i % ring.size()]; };
+  // Room for the map nodes that place a batch's items, made in the batch's
+  // storage by the worker that filled it, its pages touched there: the
+  // placing thread then never waits on fresh memory for them.
+  struct NodeRoom {
+    void *memory = nullptr;
+    std::size_t bytes = 0;
+    std::shared_ptr<NVItemStorage> owner;
+  };
+  std::vector<NodeRoom> node_rooms(window);
   BatchesAhead ahead(paths.size(), batch, window, [&](std::size_t first, std::size_t last) {
+    NodeRoom &room = node_rooms[first / batch % window];
+    room = NodeRoom();
     // One buffer and one reader for the batch: the paths of one folder that
     // come one after another are looked up from that folder.
     std::u16string long_path;
@@ -595,7 +608,9 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
         if (read.data && separator + 1 < plain.size()) {
           if (!storage)
             storage = std::make_shared<NVItemStorage>(
-                (last - i) * (sizeof(NVItemFile) + alignof(std::max_align_t)), last - i);
+                (last - i) *
+                    (sizeof(NVItemFile) + alignof(std::max_align_t) + NVItemFolder::node_bytes),
+                last - i);
           read.item =
               std::shared_ptr<NVItemBase>(storage, storage->make_item(item_info_from_attributes(
                                                        *read.data, plain.substr(separator + 1))));
@@ -605,15 +620,22 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
         read.plain_as_given = false;
       }
     }
+    if (storage) {
+      const std::size_t bytes = (last - first) * NVItemFolder::node_bytes;
+      room.memory = storage->allocate(bytes, alignof(std::max_align_t));
+      std::memset(room.memory, 0, bytes);
+      room.bytes = bytes;
+      room.owner = std::move(storage);
+    }
   });
 
   // Paths of one folder mostly come one after another: the folder found for
   // one is taken again for the next without looking up each of its names.
   selected_.reserve(selected_.size() + paths.size());
-  // The folders made here take their children's nodes from one storage with
-  // room for a node a path, the most that most selections need.
-  placing_nodes_ = NVItemFolder::ChildMap::allocator_type(std::make_shared<NVItemStorage>(
-      paths.size() * (sizeof(NVItemFolder::ChildMap::value_type) + 4 * sizeof(void *)), 0));
+  // The folders made here take their children's nodes from one storage, which
+  // takes the room the workers made.
+  const auto nodes = std::make_shared<NVItemStorage>(0, 0);
+  placing_nodes_ = NVItemFolder::ChildMap::allocator_type(nodes);
   PlacedParent placed;
   placed_parent_ = &placed;
   // However the loop ends (refused may raise), nothing is left pointing into
@@ -628,6 +650,13 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
   } placing{*this};
   for (std::size_t i = 0; i < paths.size(); ++i) {
     ahead.wait(i);
+    if (NodeRoom &room = node_rooms[i / batch % window]; i % batch == 0 && room.owner) {
+      try {
+        nodes->take_room(room.memory, room.bytes, std::move(room.owner));
+      } catch (const std::bad_alloc &) {
+        // The nodes then take memory of their own.
+      }
+    }
     ReadAhead &read = entry(i);
     read_ahead_ = &read;
     try {

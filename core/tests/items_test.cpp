@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -240,6 +241,24 @@ TEST(ItemInfo, FromAttributes) {
   EXPECT_EQ(share.modified + share.created + share.accessed + share.size, 0u);
   EXPECT_TRUE(NVItemBase::create(share)->is_folder());
   EXPECT_FALSE(NVItemBase::create(NVItemInfo(u"f", 0, 0, 0, 0, 0, false))->is_folder());
+}
+
+// A storage allocates from room another storage made for it, and keeps that
+// storage alive while its own allocations may live there.
+TEST(ItemStorage, RoomTakenFromAnotherStorageKeepsItAlive) {
+  auto lender = std::make_shared<NVItemStorage>(4096, 0);
+  const std::weak_ptr<NVItemStorage> watched = lender;
+  char *room = static_cast<char *>(lender->allocate(256, alignof(std::max_align_t)));
+  NVItemStorage borrower(0, 0);
+  borrower.take_room(room, 256, std::move(lender));
+  const char *first = static_cast<char *>(borrower.allocate(100, 8));
+  const char *second = static_cast<char *>(borrower.allocate(100, 8));
+  EXPECT_EQ(first, room);
+  EXPECT_EQ(second, room + 104);
+  // Past the room the storage takes blocks of its own.
+  const char *third = static_cast<char *>(borrower.allocate(100, 8));
+  EXPECT_TRUE(third < room || third >= room + 256);
+  EXPECT_FALSE(watched.expired());
 }
 
 TEST(ServerRootName, Forms) {
