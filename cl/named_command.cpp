@@ -100,6 +100,7 @@ int list_commands(OutputEncoding encoding) {
   return 0;
 }
 
+void phase_mark(const char *what);
 int run_named_command(const std::u16string &name, std::vector<std::u16string> paths,
                       OutputEncoding encoding) {
   const StoredCommands stored = load_stored_commands();
@@ -116,8 +117,9 @@ int run_named_command(const std::u16string &name, std::vector<std::u16string> pa
   items.add_all(paths, [](const std::u16string &path, const std::exception &error) {
     write_error("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
   });
-  // The items hold what the run needs of the paths now.
+  phase_mark("add_all");
   paths = {};
+  phase_mark("free");
   if (items.selected().empty()) {
     write_error("Error: No valid items to process.\n");
     return 1;
@@ -130,6 +132,6 @@ int run_named_command(const std::u16string &name, std::vector<std::u16string> pa
       command->generate_text(
           items, runner, [encoding](std::u16string_view text) { write_output(text, encoding); }),
       encoding);
-  // The text keeps its empty places; the items behind them are named here.
+  phase_mark("generate");
   return runner.write_reports() ? 1 : 0;
 }
