@@ -10,16 +10,7 @@
 #include "core/text_conversion.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-void phase_mark(const char *what) {
-  static auto t0 = std::chrono::steady_clock::now();
-  if (std::getenv("PELORIN_PHASES"))
-    std::fprintf(
-        stderr, "%-10s %.1f ms\n", what,
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-}
 #include <exception>
 #include <iterator>
 #include <optional>
@@ -123,9 +114,7 @@ int run_steps(const std::vector<std::u16string> &args) {
     print_usage();
     return 0;
   }
-  phase_mark("start");
   if (options.paths.empty()) read_paths_from_stdin(options.paths);
-  phase_mark("read");
   if (options.paths.empty()) {
     write_error("Error: No paths specified.\n");
     print_usage();
@@ -134,7 +123,6 @@ int run_steps(const std::vector<std::u16string> &args) {
   std::vector<std::u16string> paths = expand_paths(std::move(options.paths));
   // Given on standard input they can be many: their memory goes to the items.
   options.paths = {};
-  phase_mark("expand");
   if (paths.empty()) {
     write_error("Error: No files found.\n");
     return 1;

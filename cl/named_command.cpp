@@ -100,7 +100,6 @@ int list_commands(OutputEncoding encoding) {
   return 0;
 }
 
-void phase_mark(const char *what);
 int run_named_command(const std::u16string &name, std::vector<std::u16string> paths,
                       OutputEncoding encoding) {
   const StoredCommands stored = load_stored_commands();
@@ -117,9 +116,8 @@ int run_named_command(const std::u16string &name, std::vector<std::u16string> pa
   items.add_all(paths, [](const std::u16string &path, const std::exception &error) {
     write_error("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
   });
-  phase_mark("add_all");
+  // The items hold what the run needs of the paths now.
   paths = {};
-  phase_mark("free");
   if (items.selected().empty()) {
     write_error("Error: No valid items to process.\n");
     return 1;
@@ -132,6 +130,6 @@ int run_named_command(const std::u16string &name, std::vector<std::u16string> pa
       command->generate_text(
           items, runner, [encoding](std::u16string_view text) { write_output(text, encoding); }),
       encoding);
-  phase_mark("generate");
+  // The text keeps its empty places; the items behind them are named here.
   return runner.write_reports() ? 1 : 0;
 }
