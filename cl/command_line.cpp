@@ -327,8 +327,7 @@ std::vector<std::u16string> expand_paths(std::vector<std::u16string> &&arguments
         argument = std::move(*full);
     }
   });
-  if (std::find_if(kinds.begin(), kinds.end(), [](Kind kind) { return kind != Plain; }) ==
-      kinds.end())
+  if (std::all_of(kinds.begin(), kinds.end(), [](Kind kind) { return kind == Plain; }))
     return std::move(arguments);
 
   std::vector<std::u16string> output;

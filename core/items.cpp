@@ -331,8 +331,6 @@ std::uint64_t NVItemFolder::next_serial() {
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-NVItemFolder::NVItemFolder(const std::u16string &name) : NVItemBase(NVItemInfo(name)) {}
-
 NVItemFolder::NVItemFolder(const std::u16string &name, const ChildMap::allocator_type &nodes)
     : NVItemBase(NVItemInfo(name)), children_(nodes) {}
 

@@ -280,9 +280,9 @@ public:
   // links (four words).
   static constexpr std::size_t node_bytes = sizeof(ChildMap::value_type) + 4 * sizeof(void *);
 
-  explicit NVItemFolder(const std::u16string &name);
-  // The same with its children map's nodes taken from a storage.
-  NVItemFolder(const std::u16string &name, const ChildMap::allocator_type &nodes);
+  // A folder made by name; its children map's nodes come from the storage
+  // of nodes, when it has one.
+  explicit NVItemFolder(const std::u16string &name, const ChildMap::allocator_type &nodes = {});
   explicit NVItemFolder(const NVItemInfo &info);
   explicit NVItemFolder(NVItemInfo &&info);
   bool is_folder() const override { return true; }
