@@ -4,17 +4,21 @@
 #include "configure/widgets/palette.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStringView>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -63,6 +67,9 @@ ClipboardPreviewWidget::ClipboardPreviewWidget(QWidget *parent)
   // Nothing is ever undone in a read-only view; the fill's insertions would
   // only pile up steps.
   text_edit_->document()->setUndoRedoEnabled(false);
+  connect(text_edit_->document()->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+          &ClipboardPreviewWidget::restore_line_counts);
+  text_edit_->viewport()->installEventFilter(this);
   apply_background_colour();
   text_page_ = pages_->addWidget(text_edit_);
 
@@ -82,12 +89,76 @@ ClipboardPreviewWidget::ClipboardPreviewWidget(QWidget *parent)
   connect(fill_timer_, &QTimer::timeout, this, &ClipboardPreviewWidget::fill_pieces);
 }
 
+// A piece goes in as a few paragraphs rather than one a line: its line ends,
+// but for the one that ends the piece, go in as line separators. The
+// document takes a paragraph in about the time it takes a line of text, so
+// this is most of the fill's time saved; a paragraph of a piece is small
+// enough to be laid out whenever it comes into view, and it reads back, and
+// is copied, with its line separators as line ends.
+//
+// The plain-text layout counts one line for a paragraph it has not laid out
+// yet, and the edit's vertical scroll bar and scrolling go by those counts,
+// so each paragraph the piece makes or lengthens is given its number of lines.
+void ClipboardPreviewWidget::insert_piece(QTextCursor &cursor, QStringView piece) {
+  QString text(piece.size(), Qt::Uninitialized);
+  QChar *out = text.data();
+  // The paragraph at the cursor, the last one, is the first the piece touches.
+  const int first = int(paragraph_lines_.size()) - 1;
+  const qsizetype size = piece.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    const QChar c = piece[i];
+    const bool cr_lf = c == u'\r' && i + 1 < size && piece[i + 1] == u'\n';
+    const qsizetype end = cr_lf ? i + 2 : i + 1;
+    if (c == u'\n' || c == u'\r') {
+      if (end < size) {
+        *out++ = QChar::LineSeparator;
+        ++paragraph_lines_.back();
+      } else {
+        // The piece's own line end keeps its paragraph end.
+        *out++ = c;
+        if (cr_lf) *out++ = u'\n';
+        paragraph_lines_.push_back(1);
+      }
+      i = end - 1;
+      continue;
+    }
+    *out++ = c;
+    if (c == QChar::LineSeparator)
+      ++paragraph_lines_.back();
+    else if (c == QChar::ParagraphSeparator || c == u'\xfdd0' || c == u'\xfdd1')
+      paragraph_lines_.push_back(1); // also a paragraph end to the document
+  }
+  text.truncate(out - text.constData());
+  cursor.insertText(text);
+  QTextBlock block = cursor.document()->findBlockByNumber(first);
+  for (size_t i = first; i < paragraph_lines_.size() && block.isValid(); ++i) {
+    block.setLineCount(paragraph_lines_[i]);
+    block = block.next();
+  }
+}
+
+// Whenever the edit's width changes the plain-text layout forgets what it
+// laid out and counts one line for every paragraph again; it says so with an
+// update before the edit sets its scroll bars. Paragraphs it has laid out
+// since keep the count it found.
+void ClipboardPreviewWidget::restore_line_counts() {
+  QTextDocument *document = text_edit_->document();
+  if (paragraph_lines_.size() != size_t(document->blockCount())) return;
+  int i = 0;
+  for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next(), ++i)
+    if (block.layout()->lineCount() == 0) block.setLineCount(paragraph_lines_[i]);
+}
+
 void ClipboardPreviewWidget::set_text(const QString &text) {
   // One setPlainText of 100,000 lines holds the event loop for a third of a
   // second and more; the same text in pieces never holds it long.
   stop_fill();
+  // Emptying the edit makes the layout update: no count of the old text
+  // may be put back on the new one.
+  paragraph_lines_.clear();
   text_edit_->clear();
   text_edit_->document()->setUndoRedoEnabled(false);
+  paragraph_lines_.assign(1, 1);
   fill_text_ = text;
   pages_->setCurrentIndex(text_page_);
   // The first turn runs now: a short text is shown whole at once.
@@ -125,7 +196,7 @@ void ClipboardPreviewWidget::fill_pieces() {
     const QSignalBlocker quiet(layout);
     while (filled_ < fill_text_.size()) {
       const qsizetype end = piece_end(fill_text_, filled_);
-      cursor.insertText(fill_text_.sliced(filled_, end - filled_));
+      insert_piece(cursor, QStringView(fill_text_).sliced(filled_, end - filled_));
       filled_ = end;
       if (clock.nsecsElapsed() >= fill_budget_ns) break;
     }
@@ -151,6 +222,36 @@ void ClipboardPreviewWidget::show_fill_progress() {
   // New lines may be in view (the user scrolled down, or the text was short).
   text_edit_->viewport()->update();
   fill_shown_.start();
+}
+
+bool ClipboardPreviewWidget::eventFilter(QObject *watched, QEvent *event) {
+  // The edit's triple click selects a paragraph, which here may be a piece
+  // of a hundred lines; it selects the line under the pointer instead, with
+  // its line end, as it would with a paragraph a line.
+  const QEvent::Type type = event->type();
+  if (watched == text_edit_->viewport() &&
+      (type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonPress)) {
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint point = mouse->position().toPoint();
+    if (mouse->button() != Qt::LeftButton) return false;
+    if (type == QEvent::MouseButtonDblClick) {
+      double_click_.start();
+      double_click_point_ = point;
+      return false;
+    }
+    if (!double_click_.isValid() ||
+        double_click_.elapsed() >= QApplication::doubleClickInterval() ||
+        (point - double_click_point_).manhattanLength() >= QApplication::startDragDistance())
+      return false;
+    double_click_.invalidate();
+    QTextCursor line = text_edit_->cursorForPosition(point);
+    line.movePosition(QTextCursor::StartOfLine);
+    line.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    line.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    text_edit_->setTextCursor(line);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 bool ClipboardPreviewWidget::is_updating_shown() const {

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QStackedWidget>
+#include <QStringView>
 #include <QWidget>
+
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
 class QStackedLayout;
+class QTextCursor;
 class QTimer;
 
 class ClipboardPreviewWidget : public QWidget {
@@ -41,10 +46,13 @@ Q_SIGNALS:
 
 protected:
   void changeEvent(QEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void stop_fill();
   void fill_pieces();
+  void insert_piece(QTextCursor &cursor, QStringView piece);
+  void restore_line_counts();
   void show_fill_progress();
 
   QStackedLayout *pages_;
@@ -55,6 +63,12 @@ private:
   // The text being filled in and how much of it the edit holds.
   QString fill_text_;
   qsizetype filled_ = 0;
+  // The lines of each paragraph of the edit, in order (a piece of the fill
+  // makes one or a few, below).
+  std::vector<int> paragraph_lines_;
+  // The last double click in the edit, which a third click makes a triple.
+  QElapsedTimer double_click_;
+  QPoint double_click_point_;
   // Since the fill last showed its progress; invalid before the first time.
   QElapsedTimer fill_shown_;
 };

@@ -11,6 +11,7 @@
 #include "configure/editor/preview_generator.h"
 #include "configure/editor/wait_for_text_dlg.h"
 #include "configure/lists/commands_list_controller.h"
+#include "configure/tests/mouse_events.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/tests/window_fixture.h"
 #include "core/clipboard.h"
@@ -18,6 +19,8 @@
 #include "core/platform/clipboard.h"
 #include "core/tests/test_support.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
@@ -25,10 +28,13 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <boost/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -131,9 +137,9 @@ TEST(PreviewArea, ShowsTheTextTheUpdatingPageOrTheNoItemsPage) {
 
 // --- Filling the preview in pieces ----------------------------------------------
 
-// What an edit holds: its text and its lines.
+// What an edit holds: its text and the lines it counts for its scroll bar.
 std::pair<QString, int> contents(const QPlainTextEdit &edit) {
-  return {edit.toPlainText(), edit.blockCount()};
+  return {edit.toPlainText(), edit.document()->lineCount()};
 }
 
 // What a plain setPlainText shows for the text: the fill must show the same.
@@ -175,6 +181,67 @@ TEST(PreviewFill, ALongTextArrivesWholeAndInOrder) {
               reference.verticalScrollBar()->maximum())
         << row.name;
   }
+}
+
+// A text of many pieces whose lines the user scrolls through, selects and
+// copies: the preview behaves as an edit given the same text at once does,
+// also after its width changed.
+TEST(PreviewFill, ALongTextScrollsSelectsAndCopiesAsAPlainEditDoes) {
+  QString text;
+  for (int i = 0; i < 3000; ++i)
+    text += QStringLiteral("Z:\\files\\%1\\file %2.txt\r\n").arg(QString(i % 37, u'd')).arg(i);
+  ClipboardPreviewWidget preview(nullptr);
+  QPlainTextEdit &edit = *preview.text_edit();
+  QPlainTextEdit reference;
+  reference.setFont(edit.font());
+  reference.setLineWrapMode(QPlainTextEdit::NoWrap);
+  reference.setReadOnly(true);
+  reference.setTextInteractionFlags(edit.textInteractionFlags());
+  reference.setPlainText(text);
+  preview.resize(400, 300);
+  preview.show();
+  QSignalSpy shown(&preview, &ClipboardPreviewWidget::text_shown);
+  preview.set_text(text);
+  ASSERT_TRUE(shown.count() == 1 || shown.wait(20000));
+  // What the user sees and gets at the top of the view, with the scroll bar
+  // at a value, and from a triple click on the line below it.
+  const auto look = [](QPlainTextEdit &edit, int value) {
+    edit.verticalScrollBar()->setValue(value);
+    QTextCursor top = edit.cursorForPosition(QPoint(4, 4));
+    top.movePosition(QTextCursor::StartOfLine);
+    top.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+    const QPoint below(20, edit.cursorRect(top).center().y() + edit.fontMetrics().lineSpacing());
+    QWidget &viewport = *edit.viewport();
+    for (QEvent::Type type :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+          QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      mouse_events::send(viewport, type, below);
+    return std::pair(top.selection().toPlainText(), edit.textCursor().selection().toPlainText());
+  };
+  for (const QSize size : {QSize(400, 300), QSize(650, 300), QSize(300, 200)}) {
+    SCOPED_TRACE(size.width());
+    preview.resize(size);
+    QCoreApplication::processEvents();
+    reference.resize(edit.size());
+    reference.show();
+    QCoreApplication::processEvents();
+    const int maximum = reference.verticalScrollBar()->maximum();
+    ASSERT_EQ(edit.verticalScrollBar()->maximum(), maximum);
+    for (int value : {0, 1234, 2500, maximum}) {
+      SCOPED_TRACE(value);
+      const auto seen = look(edit, value);
+      EXPECT_EQ(seen, look(reference, value));
+      EXPECT_TRUE(seen.second.endsWith(u'\n')) << seen.second.toStdString();
+    }
+  }
+  // The whole text copied, line ends as the plain edit copies them.
+  reference.selectAll();
+  reference.copy();
+  const QString copied = QApplication::clipboard()->text();
+  QApplication::clipboard()->clear();
+  edit.selectAll();
+  edit.copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), copied);
 }
 
 // The text of a start text of `count` numbered lines, as the stored command's
@@ -240,14 +307,14 @@ TEST(PreviewFill, AShortTextIsShownAtOnce) {
 TEST(PreviewFill, ANewerTextDuringAFillReplacesItWithNoMix) {
   ClipboardPreviewWidget preview(nullptr);
   QSignalSpy shown(&preview, &ClipboardPreviewWidget::text_shown);
-  preview.set_text(numbered_lines(QStringLiteral("old"), 200000));
+  preview.set_text(numbered_lines(QStringLiteral("old"), 400000));
   ASSERT_TRUE(preview.is_filling());
-  // Let some pieces of the old text in first.
-  QTest::qWait(5);
+  // Let another turn of pieces of the old text in first.
+  QCoreApplication::processEvents();
   ASSERT_TRUE(preview.is_filling());
   const QString newer = numbered_lines(QStringLiteral("new"), 50000);
   preview.set_text(newer);
-  ASSERT_TRUE(shown.wait(20000));
+  ASSERT_TRUE(shown.count() == 1 || shown.wait(20000));
   // Whatever the old fill had left would come in now.
   QTest::qWait(20);
   EXPECT_EQ(shown.count(), 1);
@@ -257,7 +324,7 @@ TEST(PreviewFill, ANewerTextDuringAFillReplacesItWithNoMix) {
 
 TEST(PreviewFill, TheUpdatingPageEndsAnOutdatedFill) {
   ClipboardPreviewWidget preview(nullptr);
-  preview.set_text(numbered_lines(QStringLiteral("old"), 200000));
+  preview.set_text(numbered_lines(QStringLiteral("old"), 400000));
   ASSERT_TRUE(preview.is_filling());
   preview.show_updating();
   EXPECT_FALSE(preview.is_filling());
@@ -358,6 +425,12 @@ TEST_F(CopyWaits, OkDuringTheFillCopiesTheWholeText) {
   write_user_commands({text_command("A", R"(,"startText":")" + start.toStdString() + R"(")"),
                        builtin_command("Configure", "More Commands...")});
   NorvalesApp &app = open_window();
+  // Each piece of the fill takes a while, so that the fill is still going
+  // when OK is pressed however fast the machine.
+  QObject::connect(
+      app.pelorin_controller()->main_widget()->preview_area()->preview()->text_edit()->document(),
+      &QTextDocument::contentsChanged,
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
   // Two items, so the start text is used.
   deliver(-1, {to_qstring(test_support::windows_path(folder.write_file(u"w.txt", "x"))),
                to_qstring(test_support::windows_path(folder.write_file(u"v.txt", "x")))});
