@@ -166,6 +166,8 @@ TEST(PreviewFill, ALongTextArrivesWholeAndInOrder) {
       {"one line longer than several pieces", QString(3 * piece + 17, u'x')},
       // The first piece would end between CR and LF, making two lines of one.
       {"CR LF across a piece's end", QString(piece - 1, u'a') + QStringLiteral("\r\nb")},
+      // A lone CR and a paragraph separator end a line as LF does.
+      {"other line ends", QStringLiteral("name\rnext\u2029third\nfourth\r\n").repeated(2000)},
   };
   for (const auto &row : cases) {
     ClipboardPreviewWidget preview(nullptr);
@@ -188,8 +190,13 @@ TEST(PreviewFill, ALongTextArrivesWholeAndInOrder) {
 // also after its width changed.
 TEST(PreviewFill, ALongTextScrollsSelectsAndCopiesAsAPlainEditDoes) {
   QString text;
-  for (int i = 0; i < 3000; ++i)
-    text += QStringLiteral("Z:\\files\\%1\\file %2.txt\r\n").arg(QString(i % 37, u'd')).arg(i);
+  for (int i = 0; i < 3000; ++i) {
+    // Now and then a lone CR or a paragraph separator ends the line.
+    const QString end = i % 11 == 0  ? QStringLiteral("\u2029")
+                        : i % 7 == 0 ? QStringLiteral("\r")
+                                     : QStringLiteral("\r\n");
+    text += QStringLiteral("Z:\\files\\%1\\file %2.txt").arg(QString(i % 37, u'd')).arg(i) + end;
+  }
   ClipboardPreviewWidget preview(nullptr);
   QPlainTextEdit &edit = *preview.text_edit();
   QPlainTextEdit reference;
