@@ -451,12 +451,10 @@ bool NVItemFolder::load_children() {
 
 NVItemFolder::ChildMap NVItemFolder::prepare_children(std::vector<NVItemInfo> listing) const {
   if (listing.empty()) return {};
-  // Room for every item and node: the listing then takes one block; 16 bytes
-  // more per entry cover the padding of its item and node.
+  // Room for every item and node: the listing then takes one block.
   std::size_t bytes = 0;
   for (const NVItemInfo &entry : listing)
-    bytes += entry.folder == 1 ? sizeof(NVItemFolder) : sizeof(NVItemFile);
-  bytes += listing.size() * (node_bytes + 16);
+    bytes += entry_bytes(entry.folder == 1);
   auto storage = std::make_shared<NVItemStorage>(bytes, listing.size());
   ChildMap prepared{ChildMap::allocator_type(storage)};
   for (NVItemInfo &entry : listing) {

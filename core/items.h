@@ -279,6 +279,11 @@ public:
   // The memory a node of the map takes: its value after a colour and three
   // links (four words).
   static constexpr std::size_t node_bytes = sizeof(ChildMap::value_type) + 4 * sizeof(void *);
+  // The room an entry takes in a storage that holds its item and its node,
+  // with 16 bytes for the padding of the two.
+  static constexpr std::size_t entry_bytes(bool folder) {
+    return (folder ? sizeof(NVItemFolder) : sizeof(NVItemFile)) + node_bytes + 16;
+  }
 
   // A folder made by name; its children map's nodes come from the storage
   // of nodes, when it has one.

@@ -514,6 +514,9 @@ public:
 private:
   static constexpr std::size_t no_batch = ~std::size_t(0);
 
+  // The batches the caller takes between two wake-ups of the workers.
+  std::size_t wake_step() const { return std::max<std::size_t>(1, window_ / 4); }
+
   void run() noexcept {
     std::exception_ptr error;
     try {
@@ -548,7 +551,6 @@ private:
   std::vector<bool> done_;
   std::size_t taken_ = 0;    // the batch the caller works on
   std::size_t woken_at_ = 0; // the batch taken when the workers were last woken
-  std::size_t wake_step() const { return std::max<std::size_t>(1, window_ / 4); }
   std::size_t awaited_ = no_batch;
   bool stopping_ = false; // the caller left: no batch is begun any more
   bool finished_ = false;
@@ -607,10 +609,8 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
         const std::size_t separator = plain.rfind(u'\\');
         if (read.data && separator + 1 < plain.size()) {
           if (!storage)
-            storage = std::make_shared<NVItemStorage>(
-                (last - i) *
-                    (sizeof(NVItemFile) + alignof(std::max_align_t) + NVItemFolder::node_bytes),
-                last - i);
+            storage = std::make_shared<NVItemStorage>((last - i) * NVItemFolder::entry_bytes(false),
+                                                      last - i);
           read.item =
               std::shared_ptr<NVItemBase>(storage, storage->make_item(item_info_from_attributes(
                                                        *read.data, plain.substr(separator + 1))));
