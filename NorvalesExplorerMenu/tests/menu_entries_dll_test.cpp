@@ -10,6 +10,7 @@
 #include <shobjidl.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
 #include "core/platform/win32_handle.h"
 #include "core/tests/test_support.h"
+#include "core/text_conversion.h"
 
 namespace {
 
@@ -273,6 +275,18 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
       {"More Commands...", 2, false, "-1"},
       {"CTRL+click on the first stored entry", 0, true, "0"},
   };
+  // An error box (the window could not be reached) is closed and reported.
+  std::vector<std::wstring> boxes;
+  std::atomic<bool> finished{false};
+  ui_driver::Helper helper([&] {
+    desktop_.enter();
+    ui_driver::wait_until(
+        [&] {
+          ui_driver::close_own_dialogs(boxes);
+          return finished.load();
+        },
+        std::chrono::minutes(5));
+  });
   for (const auto &c : cases) {
     const fs::path out = folder_.path() / ("request-" + c.index + ".txt");
     SetEnvironmentVariableW(L"PELORIN_STANDIN_MODE", L"pipe:100");
@@ -303,7 +317,19 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
     }
     EXPECT_EQ(request, "{\"paths\":[\"" + json_path + "\"],\"commandIndex\":" + c.index + "}")
         << c.name;
+    // The stand-in ends once it has written the request. Until its pipe is
+    // gone the next case would find it still there and write to a server that
+    // is going away.
+    EXPECT_TRUE(ui_driver::wait_until([] {
+      return !WaitNamedPipeW(L"\\\\.\\pipe\\com.norvale.pelorin.api-1", 1) &&
+             GetLastError() == ERROR_FILE_NOT_FOUND;
+    })) << c.name;
   }
+  finished = true;
+  helper.join();
+  for (const auto &text : boxes)
+    ADD_FAILURE() << "a box was shown: "
+                  << wstring_to_utf8(std::u16string(text.begin(), text.end()));
   for (const wchar_t *name :
        {L"PELORIN_STANDIN_MODE", L"PELORIN_STANDIN_PIPE", L"PELORIN_STANDIN_OUT"})
     SetEnvironmentVariableW(name, nullptr);

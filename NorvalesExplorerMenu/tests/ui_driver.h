@@ -100,6 +100,11 @@ inline void answer_own_dialogs(int id) {
       static_cast<LPARAM>(id));
 }
 
+// Closes with OK every visible standard dialog of this process, keeping the
+// texts of its static controls: a box a test does not wait for (an error)
+// then fails the test with its message instead of holding it up.
+inline void close_own_dialogs(std::vector<std::wstring> &texts);
+
 // Checks a check box as a click would and tells the dialog.
 inline void check(HWND dialog, int id) {
   SendDlgItemMessageW(dialog, id, BM_SETCHECK, BST_CHECKED, 0);
@@ -119,6 +124,26 @@ inline std::vector<std::wstring> static_texts(HWND dialog) {
       },
       reinterpret_cast<LPARAM>(&texts));
   return texts;
+}
+
+inline void close_own_dialogs(std::vector<std::wstring> &texts) {
+  std::vector<HWND> boxes;
+  EnumWindows(
+      [](HWND window, LPARAM found) -> BOOL {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
+            class_name(window) == L"#32770")
+          reinterpret_cast<std::vector<HWND> *>(found)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&boxes));
+  for (HWND box : boxes) {
+    for (const auto &text : static_texts(box))
+      if (!text.empty()) texts.push_back(text);
+    press(box, IDOK);
+    wait_until_gone(box);
+  }
 }
 
 // The texts of one column of a list view, row by row.
