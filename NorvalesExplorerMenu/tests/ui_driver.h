@@ -85,25 +85,28 @@ inline void press(HWND dialog, int id) {
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-// Presses `id` in every visible standard dialog of this process, such as a
-// confirmation the shell may put up while a test waits for something else.
-inline void answer_own_dialogs(int id) {
+// The visible standard dialogs of this process.
+inline std::vector<HWND> own_dialogs() {
+  std::vector<HWND> dialogs;
   EnumWindows(
-      [](HWND window, LPARAM answer) -> BOOL {
+      [](HWND window, LPARAM found) -> BOOL {
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
         if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
             class_name(window) == L"#32770")
-          press(window, static_cast<int>(answer));
+          reinterpret_cast<std::vector<HWND> *>(found)->push_back(window);
         return TRUE;
       },
-      static_cast<LPARAM>(id));
+      reinterpret_cast<LPARAM>(&dialogs));
+  return dialogs;
 }
 
-// Closes with OK every visible standard dialog of this process, keeping the
-// texts of its static controls: a box a test does not wait for (an error)
-// then fails the test with its message instead of holding it up.
-inline void close_own_dialogs(std::vector<std::wstring> &texts);
+// Presses `id` in every visible standard dialog of this process, such as a
+// confirmation the shell may put up while a test waits for something else.
+inline void answer_own_dialogs(int id) {
+  for (HWND dialog : own_dialogs())
+    press(dialog, id);
+}
 
 // Checks a check box as a click would and tells the dialog.
 inline void check(HWND dialog, int id) {
@@ -126,19 +129,11 @@ inline std::vector<std::wstring> static_texts(HWND dialog) {
   return texts;
 }
 
+// Closes with OK every visible standard dialog of this process, keeping the
+// texts of its static controls: a box a test does not wait for (an error)
+// then fails the test with its message instead of holding it up.
 inline void close_own_dialogs(std::vector<std::wstring> &texts) {
-  std::vector<HWND> boxes;
-  EnumWindows(
-      [](HWND window, LPARAM found) -> BOOL {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-            class_name(window) == L"#32770")
-          reinterpret_cast<std::vector<HWND> *>(found)->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&boxes));
-  for (HWND box : boxes) {
+  for (HWND box : own_dialogs()) {
     for (const auto &text : static_texts(box))
       if (!text.empty()) texts.push_back(text);
     press(box, IDOK);
