@@ -275,6 +275,9 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
       {"More Commands...", 2, false, "-1"},
       {"CTRL+click on the first stored entry", 0, true, "0"},
   };
+  // The stand-in serves the pipe the configuration window listens on.
+  const std::wstring pipe_name = L"com.norvale.pelorin.api-1";
+  const std::wstring pipe_path = L"\\\\.\\pipe\\" + pipe_name;
   // An error box (the window could not be reached) is closed and reported.
   std::vector<std::wstring> boxes;
   std::atomic<bool> finished{false};
@@ -290,7 +293,7 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
   for (const auto &c : cases) {
     const fs::path out = folder_.path() / ("request-" + c.index + ".txt");
     SetEnvironmentVariableW(L"PELORIN_STANDIN_MODE", L"pipe:100");
-    SetEnvironmentVariableW(L"PELORIN_STANDIN_PIPE", L"com.norvale.pelorin.api-1");
+    SetEnvironmentVariableW(L"PELORIN_STANDIN_PIPE", pipe_name.c_str());
     SetEnvironmentVariableW(L"PELORIN_STANDIN_OUT", out.wstring().c_str());
     std::vector<std::wstring> texts;
     auto menu = menu_for({file}, texts);
@@ -320,9 +323,8 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
     // The stand-in ends once it has written the request. Until its pipe is
     // gone the next case would find it still there and write to a server that
     // is going away.
-    EXPECT_TRUE(ui_driver::wait_until([] {
-      return !WaitNamedPipeW(L"\\\\.\\pipe\\com.norvale.pelorin.api-1", 1) &&
-             GetLastError() == ERROR_FILE_NOT_FOUND;
+    EXPECT_TRUE(ui_driver::wait_until([&] {
+      return !WaitNamedPipeW(pipe_path.c_str(), 1) && GetLastError() == ERROR_FILE_NOT_FOUND;
     })) << c.name;
   }
   finished = true;
