@@ -26,7 +26,6 @@
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
 #include "core/platform/win32_handle.h"
 #include "core/tests/test_support.h"
-#include "core/text_conversion.h"
 
 namespace {
 
@@ -206,10 +205,7 @@ TEST_F(MenuEntriesThroughTheModule, TextCommandCopiesBehindTheModulesDialogs) {
           ui_driver::wait_until_gone(box);
         } else if (GetDlgItem(box, IDC_SCAN_STATUS) == nullptr) {
           // Not one of ours: the menu's error box.
-          for (const auto &line : ui_driver::static_texts(box))
-            other_boxes.push_back(line);
-          ui_driver::press(box, IDOK);
-          ui_driver::wait_until_gone(box);
+          ui_driver::close_keeping_texts(box, other_boxes);
         }
       }
       return finished.load();
@@ -330,8 +326,7 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
   finished = true;
   helper.join();
   for (const auto &text : boxes)
-    ADD_FAILURE() << "a box was shown: "
-                  << wstring_to_utf8(std::u16string(text.begin(), text.end()));
+    ADD_FAILURE() << "a box was shown: " << text;
   for (const wchar_t *name :
        {L"PELORIN_STANDIN_MODE", L"PELORIN_STANDIN_PIPE", L"PELORIN_STANDIN_OUT"})
     SetEnvironmentVariableW(name, nullptr);

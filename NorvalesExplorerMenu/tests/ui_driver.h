@@ -129,16 +129,20 @@ inline std::vector<std::wstring> static_texts(HWND dialog) {
   return texts;
 }
 
-// Closes with OK every visible standard dialog of this process, keeping the
-// texts of its static controls: a box a test does not wait for (an error)
-// then fails the test with its message instead of holding it up.
+// Closes the box with OK, keeping the texts of its static controls: a box a
+// test does not wait for (an error) then fails the test with its message
+// instead of holding it up.
+inline void close_keeping_texts(HWND box, std::vector<std::wstring> &texts) {
+  for (auto &text : static_texts(box))
+    texts.push_back(std::move(text));
+  press(box, IDOK);
+  wait_until_gone(box);
+}
+
+// close_keeping_texts for every visible standard dialog of this process.
 inline void close_own_dialogs(std::vector<std::wstring> &texts) {
-  for (HWND box : own_dialogs()) {
-    for (const auto &text : static_texts(box))
-      if (!text.empty()) texts.push_back(text);
-    press(box, IDOK);
-    wait_until_gone(box);
-  }
+  for (HWND box : own_dialogs())
+    close_keeping_texts(box, texts);
 }
 
 // The texts of one column of a list view, row by row.
