@@ -23,6 +23,7 @@
 #include "Libs/ExplorerMenuLib/tests/shell_fakes.h"
 #include "NorvalesExplorerMenu/com_server.h"
 #include "NorvalesExplorerMenu/resource.h"
+#include "NorvalesExplorerMenu/tests/test_pipe_listener.h"
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
 #include "core/platform/win32_handle.h"
 #include "core/tests/test_support.h"
@@ -272,8 +273,8 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
       {"CTRL+click on the first stored entry", 0, true, "0"},
   };
   // The stand-in serves the pipe the configuration window listens on.
-  const std::wstring pipe_name = L"com.norvale.pelorin.api-1";
-  const std::wstring pipe_path = L"\\\\.\\pipe\\" + pipe_name;
+  const std::u16string pipe_name = u"com.norvale.pelorin.api-1";
+  const std::wstring pipe_path = test_pipe::full_name(pipe_name);
   // An error box (the window could not be reached) is closed and reported.
   std::vector<std::wstring> boxes;
   std::atomic<bool> finished{false};
@@ -289,7 +290,7 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
   for (const auto &c : cases) {
     const fs::path out = folder_.path() / ("request-" + c.index + ".txt");
     SetEnvironmentVariableW(L"PELORIN_STANDIN_MODE", L"pipe:100");
-    SetEnvironmentVariableW(L"PELORIN_STANDIN_PIPE", pipe_name.c_str());
+    SetEnvironmentVariableW(L"PELORIN_STANDIN_PIPE", w(pipe_name).c_str());
     SetEnvironmentVariableW(L"PELORIN_STANDIN_OUT", out.wstring().c_str());
     std::vector<std::wstring> texts;
     auto menu = menu_for({file}, texts);
