@@ -131,10 +131,13 @@ inline std::vector<std::wstring> static_texts(HWND dialog) {
 
 // Closes the box with OK, keeping the texts of its static controls: a box a
 // test does not wait for (an error) then fails the test with its message
-// instead of holding it up.
+// instead of holding it up. Empty texts (a message box's icon) are left out,
+// but a box with no text at all still leaves one, so that none goes unseen.
 inline void close_keeping_texts(HWND box, std::vector<std::wstring> &texts) {
+  const std::size_t before = texts.size();
   for (auto &text : static_texts(box))
-    texts.push_back(std::move(text));
+    if (!text.empty()) texts.push_back(std::move(text));
+  if (texts.size() == before) texts.emplace_back();
   press(box, IDOK);
   wait_until_gone(box);
 }
