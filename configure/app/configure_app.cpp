@@ -16,6 +16,11 @@ void init_configure_resources() {
   Q_INIT_RESOURCE(configure);
 }
 
+QIcon configure_icon(const char *name) {
+  return QIcon(QStringLiteral(":/NorvalesApp/Resources/") + QLatin1String(name) +
+               QStringLiteral(PELORIN_ICON_SUFFIX));
+}
+
 namespace {
 
 void apply_style_for(qt_shims::ColorScheme scheme) {

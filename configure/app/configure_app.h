@@ -7,6 +7,7 @@
 #include <QString>
 
 class QApplication;
+class QIcon;
 class QTranslator;
 
 // The application style sheet, set once at start.
@@ -19,6 +20,10 @@ bool is_dark_scheme(qt_shims::ColorScheme scheme);
 // Makes the window's icons and images (configure.qrc) reachable: the library
 // that holds them is static, so its resources are registered by hand.
 void init_configure_resources();
+
+// One of the window's icons by its name ("unsaved"): the SVG where Qt can draw
+// it, else the PNG files the build drew from it at 1x and 2x.
+QIcon configure_icon(const char *name);
 
 // Identity, style and style sheet, dark-mode flag, colour-scheme handler and
 // window icon, in that order, on a constructed application.

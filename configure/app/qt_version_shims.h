@@ -3,12 +3,14 @@
 // when the Qt at hand has it.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QObject>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleHints>
@@ -16,6 +18,10 @@
 
 #include <memory>
 #include <utility>
+
+#if defined(Q_OS_WIN) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#include <windows.h>
+#endif
 
 namespace qt_shims {
 
@@ -69,12 +75,21 @@ public:
   }
 };
 
-// The system's colour scheme. Before Qt 6.5 there is no such hint: the
-// lightness of the platform's window colour tells it (that Qt's styles never
-// replace the platform's palette, see create_style).
+// The system's colour scheme. Before Qt 6.5 there is no such hint. On Windows
+// Qt 6.4 keeps its light palette in dark mode, so the user's setting is read
+// where Qt 6.5 reads it; elsewhere the lightness of the platform's window
+// colour tells it (that Qt's styles never replace the platform's palette, see
+// create_style).
 inline ColorScheme color_scheme() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
   return QGuiApplication::styleHints()->colorScheme();
+#elif defined(Q_OS_WIN)
+  const QSettings personalize(
+      QStringLiteral(
+          "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize"),
+      QSettings::NativeFormat);
+  const QVariant light = personalize.value(QStringLiteral("AppsUseLightTheme"));
+  return light.isValid() && light.toInt() == 0 ? ColorScheme::Dark : ColorScheme::Light;
 #else
   return is_dark_palette(QGuiApplication::palette()) ? ColorScheme::Dark : ColorScheme::Light;
 #endif
@@ -88,32 +103,58 @@ template <class Handler> void connect_color_scheme_changed(QObject *context, Han
   QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, context,
                    std::move(handler));
 #else
-  class Watcher final : public QObject {
+  class Watcher final : public QObject
+#ifdef Q_OS_WIN
+      ,
+                        public QAbstractNativeEventFilter
+#endif
+  {
   public:
     Watcher(QObject *parent, Handler handler)
         : QObject(parent), handler_(std::move(handler)), last_(color_scheme()) {
       qApp->installEventFilter(this);
+#ifdef Q_OS_WIN
+      qApp->installNativeEventFilter(this);
+#endif
     }
+#ifdef Q_OS_WIN
+    ~Watcher() override {
+      qApp->removeNativeEventFilter(this);
+    }
+
+    // Windows tells every top-level window of a change of the user's colours
+    // with this setting's name; Qt 6.4 makes no event of it.
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override {
+      const MSG *msg = static_cast<const MSG *>(message);
+      if (msg->message == WM_SETTINGCHANGE && msg->lParam != 0 &&
+          lstrcmpW(reinterpret_cast<LPCWSTR>(msg->lParam), L"ImmersiveColorSet") == 0)
+        check();
+      return false;
+    }
+#endif
     bool eventFilter(QObject *watched, QEvent *event) override {
       const auto type = event->type();
-      // The handler's own style change repaints everything: not a new scheme.
-      if (handling_) return false;
       if (type == QEvent::ApplicationPaletteChange || type == QEvent::ThemeChange ||
-          (type == QEvent::PaletteChange && watched == qApp)) {
-        const ColorScheme now = color_scheme();
-        // Theme changes reach every widget: act on the first one only.
-        if (now != last_) {
-          last_ = now;
-          handling_ = true;
-          handler_(now);
-          handling_ = false;
-          last_ = color_scheme();
-        }
-      }
+          (type == QEvent::PaletteChange && watched == qApp))
+        check();
       return false;
     }
 
   private:
+    void check() {
+      // The handler's own style change repaints everything: not a new scheme.
+      if (handling_) return;
+      const ColorScheme now = color_scheme();
+      // Theme changes reach every widget: act on the first one only.
+      if (now != last_) {
+        last_ = now;
+        handling_ = true;
+        handler_(now);
+        handling_ = false;
+        last_ = color_scheme();
+      }
+    }
+
     Handler handler_;
     ColorScheme last_;
     bool handling_ = false;

@@ -1,6 +1,7 @@
 #include "configure/lists/commands_list_model.h"
 
 #include "commands/pelorin_command.h"
+#include "configure/app/configure_app.h"
 #include "configure/app/norvales_app.h"
 #include "configure/app/qt_text.h"
 #include "configure/editor/builtin_command_info.h"
@@ -23,8 +24,7 @@
 
 CommandsListModel::CommandsListModel(CommandsListController *controller)
     : QAbstractTableModel(controller), controller_(controller),
-      unsaved_icon_(QStringLiteral(":/NorvalesApp/Resources/unsaved.svg")),
-      previous_run_icon_(QStringLiteral(":/NorvalesApp/Resources/no_save.svg")) {}
+      unsaved_icon_(configure_icon("unsaved")), previous_run_icon_(configure_icon("no_save")) {}
 
 int CommandsListModel::rowCount(const QModelIndex &parent) const {
   // A flat table: rows have no children.

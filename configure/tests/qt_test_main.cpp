@@ -1,6 +1,12 @@
-// The main() of the window's tests: a QApplication on the offscreen platform,
-// with every XDG folder (settings, stored commands, the request socket) in a
-// temporary folder of the run, and a non-English locale for the process.
+// The main() of the window's tests: a QApplication with the user's settings,
+// stored commands and request socket in a temporary folder of the run, and a
+// non-English locale for the process. Natively the application runs on the
+// offscreen platform with every XDG folder in that folder. In the windows
+// build it runs on the real windows platform (under Wine, on its virtual
+// display), with HKEY_CURRENT_USER replaced for the process by a key of the
+// run, whose shell folders put the roaming application data (the stored
+// commands, the last-run command) in the run's folder and which holds the
+// window's QSettings; the key goes when the run ends.
 #include "configure/tests/qt_test_env.h"
 
 #include "commands/nv_config.h"
@@ -8,12 +14,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -22,6 +34,46 @@ std::filesystem::path run_folder;
 void set_env(const char *name, const std::filesystem::path &value) {
   qputenv(name, QByteArray::fromStdString(value.string()));
 }
+
+#ifdef _WIN32
+// The process's HKEY_CURRENT_USER, replaced by a key of its own under the
+// real one for as long as the object lives.
+class TestUserKey {
+public:
+  explicit TestUserKey(const std::filesystem::path &roaming)
+      : name_(L"Software\\PelorinConfigureTest-" + std::to_wstring(GetCurrentProcessId())) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, name_.c_str());
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key_, nullptr) != ERROR_SUCCESS)
+      return;
+    HKEY folders = nullptr;
+    if (RegCreateKeyExW(
+            key_, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
+            nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr) == ERROR_SUCCESS) {
+      const std::wstring value = roaming.wstring();
+      RegSetValueExW(folders, L"AppData", 0, REG_EXPAND_SZ,
+                     reinterpret_cast<const BYTE *>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+      RegCloseKey(folders);
+    }
+    ok_ = RegOverridePredefKey(HKEY_CURRENT_USER, key_) == ERROR_SUCCESS;
+  }
+  ~TestUserKey() {
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    if (key_ != nullptr) RegCloseKey(key_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, name_.c_str());
+  }
+  TestUserKey(const TestUserKey &) = delete;
+  TestUserKey &operator=(const TestUserKey &) = delete;
+
+  bool ok() const { return ok_; }
+
+private:
+  std::wstring name_;
+  HKEY key_ = nullptr;
+  bool ok_ = false;
+};
+#endif
 
 } // namespace
 
@@ -43,6 +95,12 @@ void clear_user_files() {
   std::error_code ec;
   std::filesystem::remove_all(config_folder(), ec);
   std::filesystem::create_directories(config_folder(), ec);
+#ifdef _WIN32
+  // Natively the settings file went with the folder; the registry keeps them.
+  QSettings settings;
+  settings.clear();
+  settings.sync();
+#endif
 }
 
 } // namespace qt_test_env
@@ -59,7 +117,12 @@ int main(int argc, char **argv) {
   set_env("XDG_DATA_HOME", run_folder / "data");
   set_env("XDG_CACHE_HOME", run_folder / "cache");
   set_env("XDG_RUNTIME_DIR", run_folder / "runtime");
+#ifdef _WIN32
+  const TestUserKey user_key(qt_test_env::config_folder());
+  if (!user_key.ok()) return 2;
+#else
   qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
   // QApplication takes the process locale from the environment: the core's
   // texts must come out the same under a locale with other separators.
   qputenv("LC_ALL", "de_DE.UTF-8");
