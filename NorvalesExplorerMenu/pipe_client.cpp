@@ -35,20 +35,21 @@ std::u16string NamedPipeClient::full_name() const {
   return u"\\\\.\\pipe\\" + pipe_name_;
 }
 
-bool NamedPipeClient::open() {
-  if (is_open()) return true;
+NamedPipeClient::OpenResult NamedPipeClient::open() {
+  if (is_open()) return OpenResult::opened;
   const std::u16string name = full_name();
   // Identification level: the server may learn who we are but can never act as us.
   constexpr DWORD flags = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
-  // No wait for a busy pipe here: the caller's schedule decides when to try again.
-  handle_ = platform::own_file_handle(CreateFileW(platform::as_wide(name), GENERIC_WRITE, 0,
-                                                  nullptr, OPEN_EXISTING, flags, nullptr));
-  if (!handle_) {
-    std::wcout << L"NamedPipeClient::open(): Failed to open pipe '" << platform::as_wide(name)
-               << L"'\n";
-    return false;
-  }
-  return true;
+  // No WaitNamedPipe for a busy pipe here: it would hold Explorer's thread for
+  // as long as the window takes.
+  const HANDLE pipe = CreateFileW(platform::as_wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  flags, nullptr);
+  const bool busy = pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY;
+  handle_ = platform::own_file_handle(pipe);
+  if (handle_) return OpenResult::opened;
+  std::wcout << L"NamedPipeClient::open(): Failed to open pipe '" << platform::as_wide(name)
+             << (busy ? L"': busy\n" : L"'\n");
+  return busy ? OpenResult::busy : OpenResult::absent;
 }
 
 void NamedPipeClient::close() {
@@ -196,7 +197,7 @@ enum class Attempt { opened, failed, foreign };
 // would go to a stranger, who could also take the foreground.
 Attempt open_own_window(NamedPipeClient &client, const ConfigureLink &link,
                         const std::optional<ProcessIdentity> &ours) {
-  if (!client.open()) return Attempt::failed;
+  if (client.open() != NamedPipeClient::OpenResult::opened) return Attempt::failed;
   const DWORD server = client.server_process_id();
   const auto &identify = link.identify_server ? link.identify_server : process_identity;
   const std::optional<ProcessIdentity> theirs =

@@ -31,11 +31,16 @@ public:
   NamedPipeClient &operator=(const NamedPipeClient &) = delete;
   ~NamedPipeClient();
 
-  // True when the pipe is open. One attempt that never waits: a busy pipe is
-  // a failed attempt like a missing one. The pipe is opened for
-  // identification only, so a server that took the name first cannot act as
-  // the user.
-  bool open();
+  // What one attempt met. A busy pipe exists but its single instance is taken
+  // (the window serves another client, or has not yet taken up the next one):
+  // a window is there, and starting another program would give a second
+  // window without a listener. Any other failure counts as no pipe.
+  enum class OpenResult { opened, busy, absent };
+
+  // One attempt that never waits, not even for a busy pipe: the caller's
+  // schedule decides when to try again. The pipe is opened for identification
+  // only, so a server that took the name first cannot act as the user.
+  OpenResult open();
   // Writes the whole message in one write; throws when it is not all written.
   void send_message(const std::string &message);
   void close();

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,6 +25,23 @@
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
 #include "commands/nv_config.h"
 #include "core/text_conversion.h"
+
+using OpenResult = NamedPipeClient::OpenResult;
+
+// Readable failures: gtest finds this beside the type.
+void PrintTo(OpenResult result, std::ostream *out) {
+  switch (result) {
+  case OpenResult::opened:
+    *out << "opened";
+    return;
+  case OpenResult::busy:
+    *out << "busy";
+    return;
+  case OpenResult::absent:
+    *out << "absent";
+    return;
+  }
+}
 
 namespace {
 
@@ -202,7 +221,43 @@ TEST(SendToConfigureApp, RunningWindowGetsTheRequestAtOnce) {
   EXPECT_EQ(recording.launches_asked, 0);
 }
 
-TEST(NamedPipeClient, ABusyPipeIsAFailedAttemptNotAWait) {
+TEST(NamedPipeClient, OpenTellsAnOpenPipeFromABusyAndAnAbsentOne) {
+  enum class Server { none, waiting, serving_another_client, between_two_clients };
+  struct Case {
+    const char *name;
+    Server server;
+    OpenResult result;
+  };
+  const Case cases[] = {
+      {"no pipe", Server::none, OpenResult::absent},
+      {"the instance waits for a client", Server::waiting, OpenResult::opened},
+      {"the instance serves another client", Server::serving_another_client, OpenResult::busy},
+      // As the window's listener is while it hands the request before over.
+      {"the instance is between two clients", Server::between_two_clients, OpenResult::busy},
+  };
+  for (const Case &c : cases) {
+    const std::u16string name = test_pipe::unique_name();
+    platform::UniqueHandle server;
+    if (c.server != Server::none) {
+      server = test_pipe::create(name);
+      ASSERT_TRUE(server) << c.name;
+    }
+    std::optional<OtherClient> other;
+    if (c.server == Server::serving_another_client || c.server == Server::between_two_clients) {
+      other.emplace(name);
+      ASSERT_TRUE(other->holds()) << c.name;
+    }
+    if (c.server == Server::between_two_clients) {
+      other->release();
+      ASSERT_TRUE(DisconnectNamedPipe(server.get())) << c.name;
+    }
+    NamedPipeClient client(name);
+    EXPECT_EQ(client.open(), c.result) << c.name;
+    EXPECT_EQ(client.is_open(), c.result == OpenResult::opened) << c.name;
+  }
+}
+
+TEST(NamedPipeClient, ABusyPipeIsToldAtOnceNotWaitedFor) {
   const std::u16string name = test_pipe::unique_name();
   test_pipe::Listener listener(name, 2);
   ASSERT_TRUE(listener.created());
@@ -210,10 +265,10 @@ TEST(NamedPipeClient, ABusyPipeIsAFailedAttemptNotAWait) {
   ASSERT_TRUE(other.holds());
   other.release_after(1500);
   NamedPipeClient client(name);
-  EXPECT_FALSE(client.open());
+  EXPECT_EQ(client.open(), OpenResult::busy);
   EXPECT_FALSE(other.released()) << "the attempt waited for the other client";
   // Once the instance is free again, an attempt gets it.
-  EXPECT_TRUE(ui_driver::wait_until([&] { return client.open(); }));
+  EXPECT_TRUE(ui_driver::wait_until([&] { return client.open() == OpenResult::opened; }));
   EXPECT_EQ(error_of([&] { client.send_message("second"); }), "(no exception)");
   client.close();
   EXPECT_EQ(listener.messages(), (std::vector<std::string>{"first", "second"}));
@@ -360,7 +415,7 @@ TEST(SendToConfigureApp, ARequestPastTheWindowsLimitIsNeverSent) {
       EXPECT_EQ(recording.launches_asked, 0);
       EXPECT_TRUE(recording.sleeps.empty());
       NamedPipeClient later(recording.link.pipe_name);
-      ASSERT_TRUE(later.open());
+      ASSERT_EQ(later.open(), OpenResult::opened);
       later.send_message("later");
       later.close();
       EXPECT_EQ(listener.messages(), std::vector<std::string>{"later"});
@@ -467,7 +522,7 @@ TEST(NamedPipeClient, WritesOnlyToAnOpenPipeAndReportsAFailedWrite) {
   const platform::UniqueHandle server = test_pipe::create(name);
   ASSERT_TRUE(server);
   NamedPipeClient client(name);
-  ASSERT_TRUE(client.open());
+  ASSERT_EQ(client.open(), OpenResult::opened);
   // The listener drops the connection before the request is written.
   DisconnectNamedPipe(server.get());
   const std::string error = error_of([&] { client.send_message("{}"); });
@@ -500,7 +555,7 @@ TEST(NamedPipeClient, ListenerMayIdentifyButNeverImpersonateTheUser) {
   // thread left joinable would end the test program.
   {
     NamedPipeClient client(name);
-    if (client.open()) {
+    if (client.open() == OpenResult::opened) {
       EXPECT_EQ(error_of([&] { client.send_message("{}"); }), "(no exception)");
     } else {
       ADD_FAILURE() << "the client could not open the pipe";
