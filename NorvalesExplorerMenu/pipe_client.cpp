@@ -189,7 +189,7 @@ void launch_configure_app(const ConfigureLink &link) {
 
 namespace {
 
-enum class Attempt { opened, failed, foreign };
+enum class Attempt { opened, busy, absent, foreign };
 
 // One attempt at the running window: the pipe opens, and the process serving
 // it runs as this process's user in its session. Any other server is closed
@@ -197,7 +197,14 @@ enum class Attempt { opened, failed, foreign };
 // would go to a stranger, who could also take the foreground.
 Attempt open_own_window(NamedPipeClient &client, const ConfigureLink &link,
                         const std::optional<ProcessIdentity> &ours) {
-  if (client.open() != NamedPipeClient::OpenResult::opened) return Attempt::failed;
+  switch (client.open()) {
+  case NamedPipeClient::OpenResult::opened:
+    break;
+  case NamedPipeClient::OpenResult::busy:
+    return Attempt::busy;
+  case NamedPipeClient::OpenResult::absent:
+    return Attempt::absent;
+  }
   const DWORD server = client.server_process_id();
   const auto &identify = link.identify_server ? link.identify_server : process_identity;
   const std::optional<ProcessIdentity> theirs =
@@ -208,6 +215,22 @@ Attempt open_own_window(NamedPipeClient &client, const ConfigureLink &link,
              << L"' is not served by a process of this user and session\n";
   return Attempt::foreign;
 }
+
+// The sleeps between attempts: the first delay, doubled while it is below the
+// limit, so that no single wait on Explorer's thread is longer than a step.
+class RetryDelays {
+public:
+  bool spent() const { return taken_ == configure_retry_attempts; }
+  void sleep(const ConfigureLink &link) {
+    link.sleep(delay_);
+    if (delay_ < configure_retry_doubling_limit_ms) delay_ *= 2;
+    ++taken_;
+  }
+
+private:
+  DWORD delay_ = configure_retry_first_delay_ms;
+  int taken_ = 0;
+};
 
 } // namespace
 
@@ -226,20 +249,31 @@ void send_to_configure_app(std::int32_t command_index, const std::vector<std::u1
   const std::optional<ProcessIdentity> ours = process_identity(GetCurrentProcessId());
   NamedPipeClient client(link.pipe_name);
   Attempt attempt = open_own_window(client, link, ours);
+  // A busy pipe is a window at work on another request: it is waited for, as
+  // a second program would find the pipe taken and open a window that hears
+  // nothing and later saves over the first one's commands.
+  RetryDelays busy_delays;
+  while (attempt == Attempt::busy && !busy_delays.spent()) {
+    busy_delays.sleep(link);
+    attempt = open_own_window(client, link, ours);
+  }
+  if (attempt == Attempt::busy)
+    throw std::runtime_error(
+        "NamedPipeClient::open() failed: a configuration window is running but stays busy with "
+        "another request. Try again once it has taken that one.");
   const bool launched = attempt != Attempt::opened;
   if (launched) {
-    // Whatever the first attempt met, a busy pipe included, the program is
-    // started and the pipe tried on the schedule; no attempt waits by itself,
-    // so no wait is longer than the schedule's step.
+    // No pipe, or it went away while busy (the window closed), or only a
+    // stranger serves it: the program is started and the pipe tried on the
+    // schedule.
     launch_configure_app(link);
     bool foreign = attempt == Attempt::foreign;
-    DWORD delay = configure_retry_first_delay_ms;
-    for (int i = 0; i < configure_retry_attempts && attempt != Attempt::opened; ++i) {
+    RetryDelays delays;
+    while (!delays.spent()) {
       attempt = open_own_window(client, link, ours);
       if (attempt == Attempt::opened) break;
       foreign = foreign || attempt == Attempt::foreign;
-      link.sleep(delay);
-      if (delay < configure_retry_doubling_limit_ms) delay *= 2;
+      delays.sleep(link);
     }
     if (attempt != Attempt::opened) {
       if (foreign)

@@ -101,7 +101,8 @@ struct ConfigureLink {
       process_identity;
 };
 
-// Delays after each failed open once the program was started.
+// Delays between the attempts at a busy window's pipe, and after each failed
+// open once the program was started.
 inline constexpr DWORD configure_retry_first_delay_ms = 10;
 inline constexpr DWORD configure_retry_doubling_limit_ms = 500;
 inline constexpr int configure_retry_attempts = 10;
@@ -116,9 +117,11 @@ void set_default_configure_link(ConfigureLink link);
 
 void launch_configure_app(const ConfigureLink &link = default_configure_link());
 // Writes the request to the running configuration window, starting the
-// program when no window of this user and session serves the pipe. Throws,
-// before anything is started or written, for a request longer than the
-// window takes.
+// program only when no window of this user and session serves the pipe. A
+// window whose pipe is busy is tried again on the schedule and never gets a
+// second program beside it; it throws when the window stays busy throughout.
+// Throws, before anything is started or written, for a request longer than
+// the window takes.
 void send_to_configure_app(std::int32_t command_index, const std::vector<std::u16string> &paths,
                            const ConfigureLink &link = default_configure_link());
 
