@@ -35,20 +35,21 @@ std::u16string NamedPipeClient::full_name() const {
   return u"\\\\.\\pipe\\" + pipe_name_;
 }
 
-bool NamedPipeClient::open() {
-  if (is_open()) return true;
+NamedPipeClient::OpenResult NamedPipeClient::open() {
+  if (is_open()) return OpenResult::opened;
   const std::u16string name = full_name();
   // Identification level: the server may learn who we are but can never act as us.
   constexpr DWORD flags = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
-  // No wait for a busy pipe here: the caller's schedule decides when to try again.
-  handle_ = platform::own_file_handle(CreateFileW(platform::as_wide(name), GENERIC_WRITE, 0,
-                                                  nullptr, OPEN_EXISTING, flags, nullptr));
-  if (!handle_) {
-    std::wcout << L"NamedPipeClient::open(): Failed to open pipe '" << platform::as_wide(name)
-               << L"'\n";
-    return false;
-  }
-  return true;
+  // No WaitNamedPipe for a busy pipe here: it would hold Explorer's thread for
+  // as long as the window takes.
+  const HANDLE pipe = CreateFileW(platform::as_wide(name), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  flags, nullptr);
+  const bool busy = pipe == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY;
+  handle_ = platform::own_file_handle(pipe);
+  if (handle_) return OpenResult::opened;
+  std::wcout << L"NamedPipeClient::open(): Failed to open pipe '" << platform::as_wide(name)
+             << (busy ? L"': busy\n" : L"'\n");
+  return busy ? OpenResult::busy : OpenResult::absent;
 }
 
 void NamedPipeClient::close() {
@@ -188,7 +189,7 @@ void launch_configure_app(const ConfigureLink &link) {
 
 namespace {
 
-enum class Attempt { opened, failed, foreign };
+enum class Attempt { opened, busy, absent, foreign };
 
 // One attempt at the running window: the pipe opens, and the process serving
 // it runs as this process's user in its session. Any other server is closed
@@ -196,7 +197,14 @@ enum class Attempt { opened, failed, foreign };
 // would go to a stranger, who could also take the foreground.
 Attempt open_own_window(NamedPipeClient &client, const ConfigureLink &link,
                         const std::optional<ProcessIdentity> &ours) {
-  if (!client.open()) return Attempt::failed;
+  switch (client.open()) {
+  case NamedPipeClient::OpenResult::opened:
+    break;
+  case NamedPipeClient::OpenResult::busy:
+    return Attempt::busy;
+  case NamedPipeClient::OpenResult::absent:
+    return Attempt::absent;
+  }
   const DWORD server = client.server_process_id();
   const auto &identify = link.identify_server ? link.identify_server : process_identity;
   const std::optional<ProcessIdentity> theirs =
@@ -207,6 +215,22 @@ Attempt open_own_window(NamedPipeClient &client, const ConfigureLink &link,
              << L"' is not served by a process of this user and session\n";
   return Attempt::foreign;
 }
+
+// The sleeps between attempts: the first delay, doubled while it is below the
+// limit, so that no single wait on Explorer's thread is longer than a step.
+class RetryDelays {
+public:
+  bool spent() const { return taken_ == configure_retry_attempts; }
+  void sleep(const ConfigureLink &link) {
+    link.sleep(delay_);
+    if (delay_ < configure_retry_doubling_limit_ms) delay_ *= 2;
+    ++taken_;
+  }
+
+private:
+  DWORD delay_ = configure_retry_first_delay_ms;
+  int taken_ = 0;
+};
 
 } // namespace
 
@@ -225,20 +249,31 @@ void send_to_configure_app(std::int32_t command_index, const std::vector<std::u1
   const std::optional<ProcessIdentity> ours = process_identity(GetCurrentProcessId());
   NamedPipeClient client(link.pipe_name);
   Attempt attempt = open_own_window(client, link, ours);
+  // A busy pipe is a window at work on another request: it is waited for, as
+  // a second program would find the pipe taken and open a window that hears
+  // nothing and later saves over the first one's commands.
+  RetryDelays busy_delays;
+  while (attempt == Attempt::busy && !busy_delays.spent()) {
+    busy_delays.sleep(link);
+    attempt = open_own_window(client, link, ours);
+  }
+  if (attempt == Attempt::busy)
+    throw std::runtime_error(
+        "NamedPipeClient::open() failed: a configuration window is running but stays busy with "
+        "another request. Try again once it has taken that one.");
   const bool launched = attempt != Attempt::opened;
   if (launched) {
-    // Whatever the first attempt met, a busy pipe included, the program is
-    // started and the pipe tried on the schedule; no attempt waits by itself,
-    // so no wait is longer than the schedule's step.
+    // No pipe, or it went away while busy (the window closed), or only a
+    // stranger serves it: the program is started and the pipe tried on the
+    // schedule.
     launch_configure_app(link);
     bool foreign = attempt == Attempt::foreign;
-    DWORD delay = configure_retry_first_delay_ms;
-    for (int i = 0; i < configure_retry_attempts && attempt != Attempt::opened; ++i) {
+    RetryDelays delays;
+    while (!delays.spent()) {
       attempt = open_own_window(client, link, ours);
       if (attempt == Attempt::opened) break;
       foreign = foreign || attempt == Attempt::foreign;
-      link.sleep(delay);
-      if (delay < configure_retry_doubling_limit_ms) delay *= 2;
+      delays.sleep(link);
     }
     if (attempt != Attempt::opened) {
       if (foreign)

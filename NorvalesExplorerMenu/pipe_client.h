@@ -31,11 +31,16 @@ public:
   NamedPipeClient &operator=(const NamedPipeClient &) = delete;
   ~NamedPipeClient();
 
-  // True when the pipe is open. One attempt that never waits: a busy pipe is
-  // a failed attempt like a missing one. The pipe is opened for
-  // identification only, so a server that took the name first cannot act as
-  // the user.
-  bool open();
+  // What one attempt met. A busy pipe exists but its single instance is taken
+  // (the window serves another client, or has not yet taken up the next one):
+  // a window is there, and starting another program would give a second
+  // window without a listener. Any other failure counts as no pipe.
+  enum class OpenResult { opened, busy, absent };
+
+  // One attempt that never waits, not even for a busy pipe: the caller's
+  // schedule decides when to try again. The pipe is opened for identification
+  // only, so a server that took the name first cannot act as the user.
+  OpenResult open();
   // Writes the whole message in one write; throws when it is not all written.
   void send_message(const std::string &message);
   void close();
@@ -96,7 +101,8 @@ struct ConfigureLink {
       process_identity;
 };
 
-// Delays after each failed open once the program was started.
+// Delays between the attempts at a busy window's pipe, and after each failed
+// open once the program was started.
 inline constexpr DWORD configure_retry_first_delay_ms = 10;
 inline constexpr DWORD configure_retry_doubling_limit_ms = 500;
 inline constexpr int configure_retry_attempts = 10;
@@ -111,9 +117,11 @@ void set_default_configure_link(ConfigureLink link);
 
 void launch_configure_app(const ConfigureLink &link = default_configure_link());
 // Writes the request to the running configuration window, starting the
-// program when no window of this user and session serves the pipe. Throws,
-// before anything is started or written, for a request longer than the
-// window takes.
+// program only when no window of this user and session serves the pipe. A
+// window whose pipe is busy is tried again on the schedule and never gets a
+// second program beside it; it throws when the window stays busy throughout.
+// Throws, before anything is started or written, for a request longer than
+// the window takes.
 void send_to_configure_app(std::int32_t command_index, const std::vector<std::u16string> &paths,
                            const ConfigureLink &link = default_configure_link());
 

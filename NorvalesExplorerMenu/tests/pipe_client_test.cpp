@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,6 +25,23 @@
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
 #include "commands/nv_config.h"
 #include "core/text_conversion.h"
+
+using OpenResult = NamedPipeClient::OpenResult;
+
+// Readable failures: gtest finds this beside the type.
+void PrintTo(OpenResult result, std::ostream *out) {
+  switch (result) {
+  case OpenResult::opened:
+    *out << "opened";
+    return;
+  case OpenResult::busy:
+    *out << "busy";
+    return;
+  case OpenResult::absent:
+    *out << "absent";
+    return;
+  }
+}
 
 namespace {
 
@@ -77,6 +96,29 @@ std::string read_file(const std::wstring &path) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// Where the stand-in serving `pipe` writes the request it takes; no older
+// file of that name is left.
+std::wstring standin_out_file(const std::u16string &pipe) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring out =
+      std::wstring(temp) + L"pelorin-standin-" + std::wstring(pipe.begin(), pipe.end()) + L".txt";
+  DeleteFileW(out.c_str());
+  return out;
+}
+
+// The request the stand-in wrote, once it is there; the file is removed.
+std::string standin_received(const std::wstring &out) {
+  std::string received;
+  ui_driver::wait_until([&] { return !(received = read_file(out)).empty(); });
+  DeleteFileW(out.c_str());
+  return received;
+}
+
+const std::string busy_window_error =
+    "NamedPipeClient::open() failed: a configuration window is running but stays busy with "
+    "another request. Try again once it has taken that one.";
 
 const std::vector<DWORD> full_schedule = {10, 20, 40, 80, 160, 320, 640, 640, 640, 640};
 
@@ -202,7 +244,43 @@ TEST(SendToConfigureApp, RunningWindowGetsTheRequestAtOnce) {
   EXPECT_EQ(recording.launches_asked, 0);
 }
 
-TEST(NamedPipeClient, ABusyPipeIsAFailedAttemptNotAWait) {
+TEST(NamedPipeClient, OpenTellsAnOpenPipeFromABusyAndAnAbsentOne) {
+  enum class Server { none, waiting, serving_another_client, between_two_clients };
+  struct Case {
+    const char *name;
+    Server server;
+    OpenResult result;
+  };
+  const Case cases[] = {
+      {"no pipe", Server::none, OpenResult::absent},
+      {"the instance waits for a client", Server::waiting, OpenResult::opened},
+      {"the instance serves another client", Server::serving_another_client, OpenResult::busy},
+      // As the window's listener is while it hands the request before over.
+      {"the instance is between two clients", Server::between_two_clients, OpenResult::busy},
+  };
+  for (const Case &c : cases) {
+    const std::u16string name = test_pipe::unique_name();
+    platform::UniqueHandle server;
+    if (c.server != Server::none) {
+      server = test_pipe::create(name);
+      ASSERT_TRUE(server) << c.name;
+    }
+    std::optional<OtherClient> other;
+    if (c.server == Server::serving_another_client || c.server == Server::between_two_clients) {
+      other.emplace(name);
+      ASSERT_TRUE(other->holds()) << c.name;
+    }
+    if (c.server == Server::between_two_clients) {
+      other->release();
+      ASSERT_TRUE(DisconnectNamedPipe(server.get())) << c.name;
+    }
+    NamedPipeClient client(name);
+    EXPECT_EQ(client.open(), c.result) << c.name;
+    EXPECT_EQ(client.is_open(), c.result == OpenResult::opened) << c.name;
+  }
+}
+
+TEST(NamedPipeClient, ABusyPipeIsToldAtOnceNotWaitedFor) {
   const std::u16string name = test_pipe::unique_name();
   test_pipe::Listener listener(name, 2);
   ASSERT_TRUE(listener.created());
@@ -210,57 +288,89 @@ TEST(NamedPipeClient, ABusyPipeIsAFailedAttemptNotAWait) {
   ASSERT_TRUE(other.holds());
   other.release_after(1500);
   NamedPipeClient client(name);
-  EXPECT_FALSE(client.open());
+  EXPECT_EQ(client.open(), OpenResult::busy);
   EXPECT_FALSE(other.released()) << "the attempt waited for the other client";
   // Once the instance is free again, an attempt gets it.
-  EXPECT_TRUE(ui_driver::wait_until([&] { return client.open(); }));
+  EXPECT_TRUE(ui_driver::wait_until([&] { return client.open() == OpenResult::opened; }));
   EXPECT_EQ(error_of([&] { client.send_message("second"); }), "(no exception)");
   client.close();
   EXPECT_EQ(listener.messages(), (std::vector<std::string>{"first", "second"}));
 }
 
-TEST(SendToConfigureApp, ABusyPipeLeadsToTheLaunchAndTheRetries) {
+TEST(SendToConfigureApp, ABusyWindowIsWaitedForAndNoSecondProgramStarted) {
   struct Case {
     const char *name;
-    bool frees; // the other client lets go once the retries have begun
-    std::string error;
+    // The sleep of the schedule at whose start the other client lets go; 0: never.
+    std::size_t frees_at;
   };
   const Case cases[] = {
-      {"stays busy", false, "NamedPipeClient::open() failed"},
-      {"frees during the retries", true, "(no exception)"},
+      {"lets go at the first step", 1},
+      {"lets go late in the schedule", 6},
+      {"stays busy throughout", 0},
   };
   for (const Case &c : cases) {
-    RecordingLink recording(standin_program());
-    recording.sleeps_pass = c.frees;
-    set_standin_environment(L"never", recording.link.pipe_name);
-    // The other client's message, and ours once the pipe is free.
-    test_pipe::Listener listener(recording.link.pipe_name, c.frees ? 2 : 1);
+    // No program: a launch would fail the request with its own error.
+    RecordingLink recording;
+    // The listener needs the time to take the other client's message.
+    recording.sleeps_pass = c.frees_at != 0;
+    test_pipe::Listener listener(recording.link.pipe_name, c.frees_at != 0 ? 2 : 1);
     ASSERT_TRUE(listener.created()) << c.name;
     OtherClient other(recording.link.pipe_name);
     ASSERT_TRUE(other.holds()) << c.name;
-    if (c.frees) {
-      const auto record = recording.link.sleep;
-      recording.link.sleep = [&other, record](DWORD ms) {
-        other.release();
-        record(ms);
-      };
-    }
+    const auto record = recording.link.sleep;
+    recording.link.sleep = [&, record](DWORD ms) {
+      if (recording.sleeps.size() + 1 == c.frees_at) other.release();
+      record(ms);
+    };
     const std::vector<std::u16string> paths = {u"C:\\second"};
     const std::string error = error_of([&] { send_to_configure_app(-1, paths, recording.link); });
-    EXPECT_EQ(error, c.error) << c.name;
-    EXPECT_EQ(recording.launches_asked, 1) << c.name;
-    if (!c.frees) {
+    EXPECT_EQ(recording.launches_asked, 0) << c.name;
+    if (c.frees_at == 0) {
+      EXPECT_EQ(error, busy_window_error) << c.name;
       EXPECT_EQ(recording.sleeps, full_schedule) << c.name;
       other.release();
-      EXPECT_EQ(listener.messages().front(), "first") << c.name;
+      EXPECT_EQ(listener.messages(), std::vector<std::string>{"first"}) << c.name;
     } else {
-      EXPECT_FALSE(recording.sleeps.empty()) << c.name;
+      // Without our request the listener would wait for it for ever.
+      ASSERT_EQ(error, "(no exception)") << c.name;
+      EXPECT_GE(recording.sleeps.size(), c.frees_at) << c.name;
       EXPECT_TRUE(is_start_of_schedule(recording.sleeps)) << c.name;
       EXPECT_EQ(listener.messages(),
                 (std::vector<std::string>{"first", make_open_request(-1, paths)}))
           << c.name;
     }
   }
+}
+
+TEST(SendToConfigureApp, AWindowThatClosesWhileBusyIsStartedAfresh) {
+  RecordingLink recording(standin_program());
+  recording.sleeps_pass = true;
+  const std::wstring out = standin_out_file(recording.link.pipe_name);
+  set_standin_environment(L"pipe:100", recording.link.pipe_name, out);
+  platform::UniqueHandle window = test_pipe::create(recording.link.pipe_name);
+  ASSERT_TRUE(window);
+  OtherClient other(recording.link.pipe_name);
+  ASSERT_TRUE(other.holds());
+  // At the first step the window is still busy; then it closes.
+  std::optional<int> launches_while_busy;
+  const auto record = recording.link.sleep;
+  recording.link.sleep = [&, record](DWORD ms) {
+    if (!launches_while_busy) {
+      launches_while_busy = recording.launches_asked;
+      other.release();
+      window.reset();
+    }
+    record(ms);
+  };
+  const std::vector<std::u16string> paths = {u"C:\\data\\one"};
+  ASSERT_EQ(error_of([&] { send_to_configure_app(1, paths, recording.link); }), "(no exception)");
+  EXPECT_EQ(launches_while_busy, 0);
+  EXPECT_EQ(recording.launches_asked, 1);
+  // One step while busy, then the schedule from its start after the launch.
+  ASSERT_FALSE(recording.sleeps.empty());
+  EXPECT_EQ(recording.sleeps.front(), full_schedule.front());
+  EXPECT_TRUE(is_start_of_schedule({recording.sleeps.begin() + 1, recording.sleeps.end()}));
+  EXPECT_EQ(standin_received(out), make_open_request(1, paths));
 }
 
 TEST(SendToConfigureApp, AServerOfAnotherUserOrSessionIsTreatedAsAbsent) {
@@ -360,7 +470,7 @@ TEST(SendToConfigureApp, ARequestPastTheWindowsLimitIsNeverSent) {
       EXPECT_EQ(recording.launches_asked, 0);
       EXPECT_TRUE(recording.sleeps.empty());
       NamedPipeClient later(recording.link.pipe_name);
-      ASSERT_TRUE(later.open());
+      ASSERT_EQ(later.open(), OpenResult::opened);
       later.send_message("later");
       later.close();
       EXPECT_EQ(listener.messages(), std::vector<std::string>{"later"});
@@ -401,18 +511,11 @@ TEST(SendToConfigureApp, StartedProgramReceivesTheRequestOnceItListens) {
   ConfigureLink link;
   link.pipe_name = test_pipe::unique_name();
   link.app_path = [] { return standin_program(); };
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring out = std::wstring(temp) + L"pelorin-standin-" +
-                           std::wstring(link.pipe_name.begin(), link.pipe_name.end()) + L".txt";
-  DeleteFileW(out.c_str());
+  const std::wstring out = standin_out_file(link.pipe_name);
   set_standin_environment(L"pipe:150", link.pipe_name, out);
   const std::vector<std::u16string> paths = {u"C:\\data\\one", u"C:\\data\\two"};
   ASSERT_EQ(error_of([&] { send_to_configure_app(3, paths, link); }), "(no exception)");
-  std::string received;
-  ui_driver::wait_until([&] { return !(received = read_file(out)).empty(); });
-  EXPECT_EQ(received, make_open_request(3, paths));
-  DeleteFileW(out.c_str());
+  EXPECT_EQ(standin_received(out), make_open_request(3, paths));
 }
 
 TEST(OpenConfigureApp, FailureShowsTheErrorBoxCaptionedWithTheTitle) {
@@ -424,11 +527,16 @@ TEST(OpenConfigureApp, FailureShowsTheErrorBoxCaptionedWithTheTitle) {
     const char *name;
     std::vector<std::u16string> paths;
     std::wstring reason;
+    bool window_busy = false;
   };
   const Case cases[] = {
       {"program missing",
        {u"C:\\a"},
        L"Pelorin Configure App not found at: " + std::wstring(missing.begin(), missing.end())},
+      {"window busy throughout",
+       {u"C:\\a"},
+       std::wstring(busy_window_error.begin(), busy_window_error.end()),
+       true},
       {"selection too large", too_large,
        L"The selection is too large for the configuration window: its " +
            std::to_wstring(too_large.size()) + L" paths take " +
@@ -437,6 +545,15 @@ TEST(OpenConfigureApp, FailureShowsTheErrorBoxCaptionedWithTheTitle) {
   };
   for (const Case &c : cases) {
     RecordingLink recording(missing);
+    // Declared in this order so that the other client lets go before the
+    // listener is closed.
+    std::optional<test_pipe::Listener> listener;
+    std::optional<OtherClient> other;
+    if (c.window_busy) {
+      listener.emplace(recording.link.pipe_name, 1);
+      other.emplace(recording.link.pipe_name);
+      ASSERT_TRUE(other->holds()) << c.name;
+    }
     std::wstring caption;
     std::vector<std::wstring> texts;
     ui_driver::Helper helper([&] {
@@ -467,7 +584,7 @@ TEST(NamedPipeClient, WritesOnlyToAnOpenPipeAndReportsAFailedWrite) {
   const platform::UniqueHandle server = test_pipe::create(name);
   ASSERT_TRUE(server);
   NamedPipeClient client(name);
-  ASSERT_TRUE(client.open());
+  ASSERT_EQ(client.open(), OpenResult::opened);
   // The listener drops the connection before the request is written.
   DisconnectNamedPipe(server.get());
   const std::string error = error_of([&] { client.send_message("{}"); });
@@ -500,7 +617,7 @@ TEST(NamedPipeClient, ListenerMayIdentifyButNeverImpersonateTheUser) {
   // thread left joinable would end the test program.
   {
     NamedPipeClient client(name);
-    if (client.open()) {
+    if (client.open() == OpenResult::opened) {
       EXPECT_EQ(error_of([&] { client.send_message("{}"); }), "(no exception)");
     } else {
       ADD_FAILURE() << "the client could not open the pipe";
