@@ -24,7 +24,8 @@ std::string read_all(int fd) {
   std::string buffer;
   std::size_t used = 0;
   for (;;) {
-    if (buffer.size() - used < (1 << 16)) buffer.resize(std::max<std::size_t>(1 << 20, 2 * buffer.size()));
+    if (buffer.size() - used < (1 << 16))
+      buffer.resize(std::max<std::size_t>(1 << 20, 2 * buffer.size()));
     const ssize_t got = read(fd, buffer.data() + used, buffer.size() - used);
     if (got <= 0) break;
     used += static_cast<std::size_t>(got);
@@ -78,9 +79,9 @@ int main() {
       if (first >= starts.size()) return;
       const std::size_t last = std::min(starts.size(), first + block);
       for (std::size_t i = first; i < last; ++i)
-        exists[i] = statx(AT_FDCWD, input.data() + starts[i], AT_STATX_SYNC_AS_STAT,
-                          STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME,
-                          &data) == 0;
+        exists[i] =
+            statx(AT_FDCWD, input.data() + starts[i], AT_STATX_SYNC_AS_STAT,
+                  STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME, &data) == 0;
     }
   };
   const unsigned count = std::min<std::size_t>(processors(), (starts.size() + block - 1) / block);

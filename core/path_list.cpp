@@ -32,8 +32,8 @@ void PathList::reserve(std::size_t units) {
 
 void PathList::push_back(std::u16string_view path) {
   // A path longer than a piece has one of its own.
-  if (pieces_.empty() ||
-      pieces_.back().text.size() + path.size() > std::max(piece_units, pieces_.back().text.capacity()))
+  if (pieces_.empty() || pieces_.back().text.size() + path.size() >
+                             std::max(piece_units, pieces_.back().text.capacity()))
     start_piece(std::max(piece_units, path.size()));
   Piece &piece = pieces_.back();
   piece.text.append(path);
