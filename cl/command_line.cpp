@@ -5,6 +5,7 @@
 #include "core/long_path.h"
 #include "core/number_text.h"
 #include "core/parallel_blocks.h"
+#include "core/path_list.h"
 #include "core/platform/console.h"
 #include "core/platform/path_expansion.h"
 #include "core/text_conversion.h"
@@ -114,23 +115,28 @@ int run_steps(const std::vector<std::u16string> &args) {
     print_usage();
     return 0;
   }
-  if (options.paths.empty()) read_paths_from_stdin(options.paths);
-  if (options.paths.empty()) {
+  // Given on standard input the paths can be many: they are held end to end,
+  // once, and their memory goes to the items as they are placed.
+  PathList given;
+  if (options.paths.empty())
+    read_paths_from_stdin(given);
+  else
+    given = PathList(options.paths);
+  options.paths = {};
+  if (given.empty()) {
     write_error("Error: No paths specified.\n");
     print_usage();
     return 1;
   }
-  std::vector<std::u16string> paths = expand_paths(std::move(options.paths));
-  // Given on standard input they can be many: their memory goes to the items.
-  options.paths = {};
+  PathList paths = expand_paths(std::move(given));
   if (paths.empty()) {
     write_error("Error: No files found.\n");
     return 1;
   }
   if (!options.command_name.empty())
     return run_named_command(options.command_name, std::move(paths), options.encoding);
-  for (const auto &path : paths)
-    write_output(get_file_name(path) + u"\n", options.encoding);
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    write_output(get_file_name(std::u16string(paths[i])) + u"\n", options.encoding);
   return 0;
 }
 
@@ -213,25 +219,27 @@ void print_usage() {
               "If no -c option is given, outputs just the filename from each path.\n");
 }
 
-void read_paths_from_stdin(std::vector<std::u16string> &paths) {
+void read_paths_from_stdin(PathList &paths) {
   platform::set_console_input_utf8();
   // The lines' bytes are gathered end to end in one buffer and turned into
   // text on every processor, a block of lines at a time: a long list of paths
-  // would otherwise wait on one thread, and on an allocation per line. The
-  // buffer is used again for the next block, so that a long input is held
-  // once, as its paths. Each run of lines becomes a list of its own, made by
-  // the thread that converts it, and the lists are joined once at the end: a
-  // list that grows as the input comes would be copied each time it grows.
+  // would otherwise wait on one thread. The buffer is used again for the next
+  // block, so that a long input is held once, as its paths. Each run of lines
+  // becomes a list of its own, made by the thread that converts it, and the
+  // lists are joined once at the end, their pieces taken as they are.
   constexpr std::size_t run = 256;
-  std::vector<std::vector<std::u16string>> runs;
+  std::vector<PathList> runs;
   std::string bytes;
   std::vector<std::size_t> ends; // the end of each line's bytes in bytes
   const auto convert = [&] {
     const std::size_t before = runs.size();
     runs.resize(before + (ends.size() + run - 1) / run);
     for_each_block(ends.size(), run, 4096, [&](std::size_t first, std::size_t last) {
-      std::vector<std::u16string> &converted = runs[before + first / run];
-      converted.reserve(last - first);
+      PathList &converted = runs[before + first / run];
+      // A byte becomes at most one code unit, and a path's form adds a few
+      // (a drive in place of a leading slash).
+      const std::size_t begin = first == 0 ? 0 : ends[first - 1];
+      converted.reserve(ends[last - 1] - begin + 4 * (last - first));
       for (std::size_t i = first; i < last; ++i) {
         const std::size_t begin = i == 0 ? 0 : ends[i - 1];
         converted.push_back(
@@ -290,30 +298,30 @@ void read_paths_from_stdin(std::vector<std::u16string> &paths) {
   }
   take_line();
   convert();
-  std::size_t total = paths.size();
-  for (const auto &converted : runs)
-    total += converted.size();
-  paths.reserve(total);
-  for (auto &converted : runs) {
-    std::move(converted.begin(), converted.end(), std::back_inserter(paths));
-    converted = {};
-  }
+  for (auto &converted : runs)
+    paths.append(std::move(converted));
 }
 
-std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &arguments) {
-  return expand_paths(std::vector<std::u16string>(arguments));
+PathList expand_paths(const std::vector<std::u16string> &arguments) {
+  return expand_paths(PathList(arguments));
 }
 
-std::vector<std::u16string> expand_paths(std::vector<std::u16string> &&arguments) {
-  // Each argument is made absolute in place, on every processor: a long list
-  // given on standard input is then held once, and most lists (no empty path,
-  // no wildcard) are the result as they stand. An argument with a wildcard
-  // stays as given, for its warning, and is expanded below in its turn.
-  enum Kind : char { Plain, Empty, Wildcard };
+PathList expand_paths(PathList &&arguments) {
+  // Each argument is made absolute on every processor, a run of them at a
+  // time: most lists (no empty path, no wildcard, absolute already, as a
+  // long list given on standard input is) are then the result as they
+  // stand, held once. An argument with a wildcard stays as given, for its
+  // warning, and is expanded below in its turn.
+  enum Kind : char { Plain, Empty, Wildcard, Made };
+  constexpr std::size_t run = 256;
   std::vector<Kind> kinds(arguments.size());
-  for_each_block(arguments.size(), 256, 4096, [&](std::size_t first, std::size_t last) {
+  // The absolute forms that differ from their arguments, by the run's first
+  // index.
+  std::vector<std::vector<std::u16string>> made((arguments.size() + run - 1) / run);
+  for_each_block(arguments.size(), run, 4096, [&](std::size_t first, std::size_t last) {
+    std::u16string argument;
     for (std::size_t i = first; i < last; ++i) {
-      std::u16string &argument = arguments[i];
+      argument.assign(arguments[i]);
       // An empty argument names nothing (the system would make it the
       // working folder).
       if (argument.empty()) {
@@ -321,32 +329,47 @@ std::vector<std::u16string> expand_paths(std::vector<std::u16string> &&arguments
         continue;
       }
       std::optional<std::u16string> full = platform::full_path(argument);
-      if (has_wildcard(full ? *full : argument))
+      if (has_wildcard(full ? *full : argument)) {
         kinds[i] = Wildcard;
-      else if (full)
-        argument = std::move(*full);
+      } else if (full && *full != argument) {
+        kinds[i] = Made;
+        made[first / run].push_back(std::move(*full));
+      }
     }
   });
   if (std::all_of(kinds.begin(), kinds.end(), [](Kind kind) { return kind == Plain; }))
     return std::move(arguments);
 
-  std::vector<std::u16string> output;
-  output.reserve(arguments.size());
+  PathList output;
+  std::vector<std::u16string> expanded;
+  std::size_t made_used = 0;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i % run == 0) made_used = 0;
     switch (kinds[i]) {
     case Empty:
       write_error("Warning: Skipping an empty path.\n");
       break;
     case Plain:
-      output.push_back(std::move(arguments[i]));
+      output.push_back(arguments[i]);
       break;
-    case Wildcard:
-      if (!expand_path_argument(arguments[i], output))
-        write_error("Warning: No files matched '" + utf8_encode(arguments[i]) + "'.\n");
+    case Made:
+      output.push_back(made[i / run][made_used++]);
+      break;
+    case Wildcard: {
+      const std::u16string argument(arguments[i]);
+      expanded.clear();
+      if (!expand_path_argument(argument, expanded))
+        write_error("Warning: No files matched '" + utf8_encode(argument) + "'.\n");
+      for (const auto &path : expanded)
+        output.push_back(path);
       break;
     }
-    // Let go at once: the next path takes the memory this one leaves.
-    arguments[i] = {};
+    }
+    // Let go at once: the next paths take the memory these leave.
+    if (i % run == run - 1) {
+      arguments.release_before(i + 1);
+      made[i / run] = {};
+    }
   }
   return output;
 }

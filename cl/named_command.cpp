@@ -100,8 +100,7 @@ int list_commands(OutputEncoding encoding) {
   return 0;
 }
 
-int run_named_command(const std::u16string &name, std::vector<std::u16string> paths,
-                      OutputEncoding encoding) {
+int run_named_command(const std::u16string &name, PathList paths, OutputEncoding encoding) {
   const StoredCommands stored = load_stored_commands();
   const std::shared_ptr<PelorinCommand> command = find_command(stored, name);
   if (!command) {
@@ -113,11 +112,10 @@ int run_named_command(const std::u16string &name, std::vector<std::u16string> pa
   // one by one would only add to the run's time. So the tree is never
   // freed. (A run is made once per process.)
   NVItemsSet &items = *new NVItemsSet;
-  items.add_all(paths, [](const std::u16string &path, const std::exception &error) {
+  // The items hold what the run needs of the paths once they are placed.
+  items.add_all(std::move(paths), [](const std::u16string &path, const std::exception &error) {
     write_error("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
   });
-  // The items hold what the run needs of the paths now.
-  paths = {};
   if (items.selected().empty()) {
     write_error("Error: No valid items to process.\n");
     return 1;

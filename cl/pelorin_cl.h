@@ -2,6 +2,8 @@
 // console program, kept apart from the entry point so tests can reach them.
 #pragma once
 
+#include "core/path_list.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,12 +34,12 @@ void print_usage();
 // NUL ends a line's path (the rest of that line is dropped, as the system's
 // wide-text calls would); a line longer than any path is skipped with a
 // warning, and never held whole.
-void read_paths_from_stdin(std::vector<std::u16string> &paths);
+void read_paths_from_stdin(PathList &paths);
 
-std::vector<std::u16string> expand_paths(const std::vector<std::u16string> &arguments);
-// The same letting go of each argument once it is made absolute, for a long
+PathList expand_paths(const std::vector<std::u16string> &arguments);
+// The same letting go of the arguments as they are made absolute, for a long
 // list of paths that should not be held twice.
-std::vector<std::u16string> expand_paths(std::vector<std::u16string> &&arguments);
+PathList expand_paths(PathList &&arguments);
 
 // Makes the argument absolute and expands a wildcard in its last component.
 // True when it yielded at least one path.
@@ -66,5 +68,4 @@ int list_commands(OutputEncoding encoding);
 // -c: the text of the stored text command `name` over `paths`. Meant to run
 // once per process: the items it places are left for the process's end to
 // free.
-int run_named_command(const std::u16string &name, std::vector<std::u16string> paths,
-                      OutputEncoding encoding);
+int run_named_command(const std::u16string &name, PathList paths, OutputEncoding encoding);

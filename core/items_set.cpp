@@ -567,6 +567,10 @@ void set_given_path_reader(const GivenPathReader *reader) {
 }
 
 void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const RefusedPath &refused) {
+  add_all(PathList(paths), refused);
+}
+
+void NVItemsSet::add_all(PathList paths, const RefusedPath &refused) {
   // What add reads of each path, read ahead on worker threads while this
   // thread places the paths before it: the attributes of the last component
   // of its plain form, when the path goes below a drive or server folder
@@ -592,6 +596,7 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
     // One buffer and one reader for the batch: the paths of one folder that
     // come one after another are looked up from that folder.
     std::u16string long_path;
+    std::u16string given;
     platform::AttributeReader reader;
     // The batch's items share one storage: a few allocations instead of one
     // an item, and its items lie together in the order they are placed.
@@ -600,8 +605,9 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
       ReadAhead &read = entry(i);
       read = ReadAhead();
       try {
-        const Selection selection = normalised_selection(paths[i]);
-        const std::u16string &plain = selection.plain(paths[i]);
+        given.assign(paths[i]);
+        const Selection selection = normalised_selection(given);
+        const std::u16string &plain = selection.plain(given);
         read.plain_as_given = !selection.differs;
         add_long_path_prefix(plain, long_path);
         const GivenPathReader *replaced = replaced_reader.load(std::memory_order_relaxed);
@@ -648,8 +654,12 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
       set.placing_nodes_ = {};
     }
   } placing{*this};
+  std::u16string path;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     ahead.wait(i);
+    // The paths of the batches placed are read no more, by this thread or the
+    // workers (they are past them): their memory goes to the items to come.
+    if (i % batch == 0) paths.release_before(i);
     if (NodeRoom &room = node_rooms[i / batch % window]; i % batch == 0 && room.owner) {
       try {
         nodes->take_room(room.memory, room.bytes, std::move(room.owner));
@@ -659,16 +669,17 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
     }
     ReadAhead &read = entry(i);
     read_ahead_ = &read;
+    path.assign(paths[i]);
     try {
       // A path the workers found plain needs no second look.
       if (read.plain_as_given)
-        add_plain(paths[i], paths[i], false);
+        add_plain(path, path, false);
       else
-        add(paths[i]);
+        add(path);
     } catch (const std::exception &error) {
       read_ahead_ = nullptr;
       placed.folder = nullptr;
-      refused(paths[i], error);
+      refused(path, error);
     }
     read_ahead_ = nullptr;
   }

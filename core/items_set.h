@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/items.h"
+#include "core/path_list.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,9 @@ public:
   // error, in order, and the rest are added.
   using RefusedPath = std::function<void(const std::u16string &path, const std::exception &error)>;
   void add_all(const std::vector<std::u16string> &paths, const RefusedPath &refused);
+  // The same over paths held end to end, whose memory is given back as they
+  // are placed.
+  void add_all(PathList paths, const RefusedPath &refused);
   // The two branches of add on their own, without its checks and without
   // resetting the flags.
   void add_drive_path(const std::u16string &path);
