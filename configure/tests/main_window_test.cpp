@@ -402,6 +402,16 @@ TEST_F(MainWindowTest, UndoAndRedoActionsFollowTheStack) {
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <optional>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+#endif
+
 namespace {
 
 using namespace window_test;
@@ -430,6 +440,53 @@ TEST_F(CopyOnOk, OkCopiesTheTextAndTheNextStartPreselectsThatCommand) {
   EXPECT_EQ(again.menu_controller()->current_index(), 1);
   EXPECT_EQ(again.menu_controller()->commands().size(), 3u);
 }
+
+#ifdef _WIN32
+// The text on the system's clipboard as another program reads it.
+std::optional<std::wstring> system_clipboard_text() {
+  if (!OpenClipboard(nullptr)) return std::nullopt;
+  std::optional<std::wstring> text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto *chars = static_cast<const wchar_t *>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// After OK another program finds the whole text (lines and all, in UTF-16) on
+// the clipboard, and the command is kept in the user's roaming folder as the
+// shell names it.
+TEST_F(CopyOnOk, TheTextIsOnTheSystemClipboardAndTheCommandInTheRoamingFolder) {
+  const QStringList items = {
+      to_qstring(test_support::windows_path(folder.write_file(u"caf\u00e9.txt", "x"))),
+      to_qstring(test_support::windows_path(folder.write_file(u"\u65e5\u672c.txt", "x")))};
+  write_user_commands({text_command("A"), text_command("B", R"(,"startText":"[")"),
+                       builtin_command("Configure", "More Commands...")});
+  NorvalesApp &app = open_window();
+  deliver(-1, items);
+  app.menu_controller()->select(1);
+  wait_for_preview();
+  const QString expected = app.pelorin_controller()->preview()->text();
+  ASSERT_TRUE(expected.contains(QStringLiteral("caf\u00e9.txt\r\n")));
+  app.on_ok();
+  EXPECT_EQ(app.result(), QDialog::Accepted);
+  EXPECT_EQ(system_clipboard_text(), expected.toStdWString());
+
+  PWSTR roaming = nullptr;
+  ASSERT_TRUE(SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming)));
+  const std::filesystem::path last =
+      std::filesystem::path(roaming) / L"Norvale" / L"Pelorin" / L"LastCmd.json";
+  CoTaskMemFree(roaming);
+  std::ifstream in(last, std::ios::binary);
+  ASSERT_TRUE(in) << last.string();
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find(R"("name":"B")"), std::string::npos) << text.str();
+}
+#endif
 
 TEST_F(CopyOnOk, OkWhileThePreviewRunsWaitsForTheText) {
   write_user_commands({text_command("A"), builtin_command("Configure", "More Commands...")});
