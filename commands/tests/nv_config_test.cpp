@@ -3,10 +3,18 @@
 
 #include "core/tests/test_support.h"
 
+#include "commands/platform/file_access.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -78,6 +86,56 @@ TEST_F(NVConfigTestFixture, LiveConfigurationUsesTheKnownFolders) {
   EXPECT_TRUE(machine == u"C:\\Apps\\Tool\\PLCmds.json" ||
               machine.find(u"\\Norvale Software\\Pelorin\\PLCmds.json") != std::u16string::npos);
 }
+
+#ifdef _WIN32
+// A redirected roaming folder whose registry value has forward slashes (which
+// Windows takes) still gives a folder the long-path file calls can use: the
+// stored commands are found there and written there.
+TEST(UserDataFolder, ARedirectedRoamingFolderWithForwardSlashesGivesBackslashes) {
+  test_support::TempFolder temp;
+  const std::filesystem::path roaming = temp.path() / "Roaming";
+  std::filesystem::create_directories(roaming);
+  std::wstring value = roaming.wstring();
+  std::replace(value.begin(), value.end(), L'\\', L'/');
+  const std::wstring name =
+      L"Software\\PelorinNVConfigTest-" + std::to_wstring(GetCurrentProcessId());
+  HKEY user = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &user, nullptr),
+            ERROR_SUCCESS);
+  HKEY folders = nullptr;
+  RegCreateKeyExW(user,
+                  L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
+                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr);
+  RegSetValueExW(folders, L"AppData", 0, REG_EXPAND_SZ,
+                 reinterpret_cast<const BYTE *>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(folders);
+  RegOverridePredefKey(HKEY_CURRENT_USER, user);
+  // The user's own key is back however the test ends.
+  const struct Restore {
+    HKEY user;
+    const std::wstring &name;
+    ~Restore() {
+      RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+      RegCloseKey(user);
+      RegDeleteTreeW(HKEY_CURRENT_USER, name.c_str());
+      NVConfig::set_global(nullptr);
+    }
+  } restore{user, name};
+
+  const std::u16string folder = user_data_folder();
+  NVConfigLive::install(u"C:\\Apps\\Tool");
+  const std::u16string file = NVConfig::global().path_of(NVConfig::UserCommands);
+  create_parent_folders(file);
+  bool existed = false;
+  const bool written = platform::write_new_file(file, "{}", existed);
+
+  EXPECT_EQ(folder, temp.windows_path(u"Roaming") + u"\\Norvale\\Pelorin\\");
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(std::filesystem::exists(roaming / "Norvale" / "Pelorin" / "PLCmds.json"));
+}
+#endif
 
 TEST(UserDataFolder, StandInFollowsTheXdgConfigurationFolder) {
 #if defined(_WIN32)

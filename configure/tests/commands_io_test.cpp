@@ -106,6 +106,9 @@ private:
       ++file_dialogs;
       file_dialog_titles << files->windowTitle();
       if (file.isEmpty()) return QDialog::Rejected;
+      // The system's own dialog (on Windows) knows a choice only once it was
+      // shown; Qt's own takes the choice made here.
+      files->setOption(QFileDialog::DontUseNativeDialog);
       files->setDirectory(QFileInfo(file).absolutePath());
       files->selectFile(QFileInfo(file).fileName());
       return QDialog::Accepted;

@@ -11,9 +11,12 @@
 
 #include "commands/nv_config.h"
 #include "configure/app/configure_app.h"
+#include "configure/app/settings_names.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -108,7 +111,9 @@ void clear_user_files() {
 int main(int argc, char **argv) {
   QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/pelorin-configure-test-XXXXXX"));
   if (!temporary.isValid()) return 2;
-  run_folder = temporary.path().toStdString();
+  // Qt's temporary path has forward slashes on Windows too: the registry gets the
+  // folder in the form the system itself keeps it.
+  run_folder = std::filesystem::path(temporary.path().toStdU16String()).make_preferred();
   for (const char *name : {"config", "data", "cache", "runtime"})
     std::filesystem::create_directories(run_folder / name);
   std::filesystem::permissions(run_folder / "runtime", std::filesystem::perms::owner_all,
@@ -130,8 +135,19 @@ int main(int argc, char **argv) {
 
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  // The program's names, as its start gives them: without an organisation the
+  // registry settings of Windows keep nothing at all.
+  QCoreApplication::setOrganizationName(settings_names::organization);
+  QCoreApplication::setOrganizationDomain(settings_names::organization_domain);
+  QCoreApplication::setApplicationName(settings_names::application);
   init_configure_resources();
   NVConfigLive::install(module_folder());
+#ifdef _WIN32
+  // The display's pointer starts in its middle, where a test's window may
+  // open and light up whatever is under it: it waits in a corner instead.
+  if (const QScreen *screen = QGuiApplication::primaryScreen())
+    QCursor::setPos(screen->geometry().bottomRight());
+#endif
 
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

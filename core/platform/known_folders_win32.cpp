@@ -9,6 +9,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace platform {
@@ -21,6 +22,9 @@ std::optional<std::u16string> known_folder_path(KnownFolder folder) {
   const HRESULT hr = SHGetKnownFolderPath(id, 0, nullptr, path.put());
   std::optional<std::u16string> result;
   if (SUCCEEDED(hr) && path.get() != nullptr && *path.get() != L'\0') result = path.str();
+  // The shell gives a redirected folder as its registry value spells it, forward
+  // slashes too; the long-path form every file call here uses takes only backslashes.
+  if (result) std::replace(result->begin(), result->end(), u'/', u'\\');
   return result;
 }
 
