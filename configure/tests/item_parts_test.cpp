@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -383,9 +384,13 @@ TEST_F(Parts, MarkerRules) {
   set_parts({u"A", u"B"});
   const auto &chips = row().part_chips();
   mouse(QEvent::MouseButtonPress, centre_of_palette(0));
-  // Exactly at a chip's centre x: after it.
-  mouse(QEvent::MouseMove, QPoint(static_cast<int>(chips[0]->rect().center().x()), 60));
+  // From a chip's centre x on: after it; a pixel short of it: before it. The
+  // centre falls between pixels when the font gives the chip an odd width.
+  const int centre = static_cast<int>(std::ceil(chips[0]->rect().center().x()));
+  mouse(QEvent::MouseMove, QPoint(centre, 60));
   EXPECT_EQ(row().insertion_index(), 1);
+  mouse(QEvent::MouseMove, QPoint(centre - 1, 60));
+  EXPECT_EQ(row().insertion_index(), 0);
   mouse(QEvent::MouseMove, QPoint(200, 10));
   mouse(QEvent::MouseButtonRelease, QPoint(200, 10));
 }

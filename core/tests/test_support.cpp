@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 std::u16string windows_path(const fs::path &path) {
 #ifdef _WIN32
-  return path.u16string();
+  return fs::path(path).make_preferred().u16string();
 #else
   std::u16string text = u"Z:" + fs::absolute(path).lexically_normal().u16string();
   for (auto &c : text)

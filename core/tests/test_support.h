@@ -14,7 +14,9 @@
 namespace test_support {
 
 // The Windows form of a path of this machine. Natively the Linux file system is
-// drive Z:, as Wine shows it ("/tmp/x" is "Z:\tmp\x"); on Windows it is the path itself.
+// drive Z:, as Wine shows it ("/tmp/x" is "Z:\tmp\x"); on Windows it is the path
+// itself with backslashes only, as the shell names it ("sub/c.txt" in a folder
+// is "...\sub\c.txt"): the long-path form of a path with a forward slash fails.
 std::u16string windows_path(const std::filesystem::path &path);
 
 // The folder of the running test program, where the build puts every program
