@@ -14,6 +14,7 @@
 #include "configure/filters/filter_presets_dialog.h"
 #include "configure/filters/pl_file_filter_widget.h"
 #include "configure/filters/pl_folder_filter_widget.h"
+#include "configure/gallery/gallery_overlay.h"
 #include "configure/gallery/gallery_widget.h"
 #include "configure/parts/item_controls_base_widget.h"
 #include "configure/parts/item_part_draw.h"
@@ -132,7 +133,12 @@ bool has_light_pixel(const QImage &image, QRect area) {
 
 class Screens : public ::testing::Test {
 protected:
-  void SetUp() override { qt_test_env::clear_user_files(); }
+  void SetUp() override {
+    qt_test_env::clear_user_files();
+    // The first-run hint over the gallery button comes 300 ms after a window
+    // is made and fades in: on a slow run it would dim some pictures, not others.
+    mark_gallery_overlay_shown();
+  }
   void TearDown() override { apply_mode(modes[0]); }
 };
 
