@@ -148,17 +148,17 @@ void AppLauncher::start() {
   process_id_ = info.dwProcessId;
 }
 
-void AppLauncher::wait_for_input_idle(DWORD timeout_ms) {
+bool AppLauncher::wait_for_input_idle(DWORD timeout_ms) {
   if (process_ == nullptr)
     throw std::runtime_error("AppLauncher::wait_for_input_idle(): process handle is null");
   const DWORD result = WaitForInputIdle(process_.get(), timeout_ms);
-  if (result == WAIT_TIMEOUT) throw std::runtime_error("WaitForInputIdle() timed out");
-  if (result != 0) throw std::runtime_error("WaitForInputIdle() failed");
+  if (result != 0 && result != WAIT_TIMEOUT) throw std::runtime_error("WaitForInputIdle() failed");
   DWORD code = 0;
   if (!GetExitCodeProcess(process_.get(), &code)) throw WinLastErrorException("GetExitCodeProcess");
   if (code != STILL_ACTIVE)
     throw std::runtime_error("Process exited with code " + std::to_string(code) + ":\n'" +
                              wstring_to_utf8(arguments_.front()) + "'");
+  return result == 0;
 }
 
 namespace {
@@ -176,7 +176,7 @@ void set_default_configure_link(ConfigureLink link) {
   current_configure_link() = std::move(link);
 }
 
-void launch_configure_app(const ConfigureLink &link) {
+bool launch_configure_app(const ConfigureLink &link) {
   const std::u16string path = link.app_path ? link.app_path() : default_configure_app_path();
   if (!path_exists(path))
     throw std::runtime_error("Pelorin Configure App not found at: " + wstring_to_utf8(path));
@@ -184,7 +184,7 @@ void launch_configure_app(const ConfigureLink &link) {
   launcher.start();
   // Only the program just started may take the foreground, not any process.
   AllowSetForegroundWindow(launcher.process_id());
-  launcher.wait_for_input_idle();
+  return launcher.wait_for_input_idle(link.ready_timeout_ms);
 }
 
 namespace {
@@ -265,8 +265,9 @@ void send_to_configure_app(std::int32_t command_index, const std::vector<std::u1
   if (launched) {
     // No pipe, or it went away while busy (the window closed), or only a
     // stranger serves it: the program is started and the pipe tried on the
-    // schedule.
-    launch_configure_app(link);
+    // schedule, also when the program is not ready for input in time: a first
+    // start on a busy machine may listen before it is.
+    const bool ready = launch_configure_app(link);
     bool foreign = attempt == Attempt::foreign;
     RetryDelays delays;
     while (!delays.spent()) {
@@ -280,6 +281,7 @@ void send_to_configure_app(std::int32_t command_index, const std::vector<std::u1
         throw std::runtime_error("NamedPipeClient::open() failed: '" +
                                  wstring_to_utf8(client.full_name()) +
                                  "' is served by a program of another user or session");
+      if (!ready) throw std::runtime_error("WaitForInputIdle() timed out");
       throw std::runtime_error("NamedPipeClient::open() failed");
     }
   }

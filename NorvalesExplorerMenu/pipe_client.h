@@ -77,7 +77,9 @@ public:
   static std::u16string command_line(const std::vector<std::u16string> &arguments);
 
   void start();
-  void wait_for_input_idle(DWORD timeout_ms = 5000);
+  // True once the started program is ready for input, false when it is still
+  // starting after the time; throws when it has ended or the wait failed.
+  bool wait_for_input_idle(DWORD timeout_ms = 5000);
   DWORD process_id() const { return process_id_; }
 
 private:
@@ -94,6 +96,8 @@ struct ConfigureLink {
   // configuration for its application folder.
   std::function<std::u16string()> app_path;
   std::function<void(DWORD)> sleep = [](DWORD ms) { Sleep(ms); };
+  // How long a started program has to become ready for input.
+  DWORD ready_timeout_ms = 5000;
   // Who the process serving the pipe runs as (the pipe's name is machine-wide,
   // any user's program may have taken it); this process's own identity is
   // always read from the system.
@@ -115,7 +119,9 @@ const ConfigureLink &default_configure_link();
 // program); call it on the menu's thread.
 void set_default_configure_link(ConfigureLink link);
 
-void launch_configure_app(const ConfigureLink &link = default_configure_link());
+// Starts the program and waits for it to become ready for input; false when it
+// is still starting after the link's time.
+bool launch_configure_app(const ConfigureLink &link = default_configure_link());
 // Writes the request to the running configuration window, starting the
 // program only when no window of this user and session serves the pipe. A
 // window whose pipe is busy is tried again on the schedule and never gets a

@@ -38,7 +38,7 @@ struct ListenerLink {
 };
 
 // The window listens again once it has handed the last request over; until
-// then its pipe is busy, and a request would start the program.
+// then its pipe is busy, and a request would wait for it on the schedule.
 void wait_until_listening(const RecordingPipeServer &server) {
   const std::wstring pipe =
       test_pipe::full_name(std::u16string(server.name().begin(), server.name().end()));
@@ -100,21 +100,12 @@ TEST(ConfigureLink, RequestsInARowAllReachAWindowStillBusyWithTheOneBefore) {
   server.on_message = [](const std::vector<char> &) { Sleep(100); };
   server.start();
   ListenerLink link(server);
-  // A busy pipe starts the program, which finds the pipe taken and stays out
-  // of the way; the request then reaches the window on the schedule.
-  const std::wstring standins = ui_driver::standins_folder();
-  const std::u16string program =
-      std::u16string(standins.begin(), standins.end()) + u"PelorinConfigure.exe";
-  link.link.app_path = [&link, program] {
-    ++link.launches_asked;
-    return program;
-  };
+  // A busy pipe is a window at work: each request waits for it on the
+  // schedule, and none asks for the program to be started.
   link.link.sleep = [&link](DWORD ms) {
     link.sleeps.push_back(ms);
     Sleep(ms);
   };
-  SetEnvironmentVariableW(L"PELORIN_STANDIN_MODE", L"never");
-  SetEnvironmentVariableW(L"PELORIN_STANDIN_LIFETIME", L"4000");
   constexpr int count = 5;
   for (int i = 0; i < count; ++i)
     send_to_configure_app(i, {u"C:\\data\\" + std::u16string(1, u'a' + i)}, link.link);
@@ -123,7 +114,10 @@ TEST(ConfigureLink, RequestsInARowAllReachAWindowStillBusyWithTheOneBefore) {
   for (int i = 0; i < count; ++i)
     EXPECT_EQ(received[static_cast<std::size_t>(i)],
               make_open_request(i, {u"C:\\data\\" + std::u16string(1, u'a' + i)}));
-  // No wait is longer than the schedule's step.
+  EXPECT_EQ(link.launches_asked, 0);
+  // The requests did meet the busy pipe, and no wait is longer than the
+  // schedule's step.
+  EXPECT_FALSE(link.sleeps.empty());
   for (const DWORD ms : link.sleeps)
     EXPECT_LE(ms, 640u);
 }

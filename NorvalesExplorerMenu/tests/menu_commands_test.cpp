@@ -171,22 +171,6 @@ private:
   bool had_ = false;
 };
 
-// Holds CTRL down for this thread while it lives.
-class ControlHeld {
-public:
-  ControlHeld() {
-    GetKeyboardState(saved_);
-    BYTE state[256];
-    std::copy(std::begin(saved_), std::end(saved_), state);
-    state[VK_CONTROL] = 0x80;
-    SetKeyboardState(state);
-  }
-  ~ControlHeld() { SetKeyboardState(saved_); }
-
-private:
-  BYTE saved_[256] = {};
-};
-
 } // namespace
 
 TEST_F(MenuCommandsTest, TitleIsSingularForOneItem) {
@@ -494,7 +478,7 @@ TEST_F(MenuCommandsTest, CtrlClickSendsTheEntryPositionInsteadOfRunning) {
   const MenuCommandPelorin node(text_command(u"never copied"), 3);
   TestContext context({u"C:\\data\\a \"b\".txt", u"C:\\data\\c"});
   {
-    ControlHeld ctrl;
+    ui_driver::ControlHeld ctrl;
     node.invoke(context);
   }
   EXPECT_EQ(window.received(),
@@ -508,7 +492,7 @@ TEST_F(MenuCommandsTest, MoreCommandsSendsNoEntryEvenWithCtrl) {
       std::make_shared<NVCommandBuiltin>(NVCommandBase::Configure, u"More Commands..."), -1);
   TestContext context({u"C:\\data"});
   {
-    ControlHeld ctrl;
+    ui_driver::ControlHeld ctrl;
     own.invoke(context);
   }
   EXPECT_EQ(window.received(), R"({"paths":["C:\\data"],"commandIndex":-1})");

@@ -10,19 +10,17 @@
 #include <shobjidl.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Libs/ExplorerMenuLib/com_ptr.h"
-#include "Libs/ExplorerMenuLib/tests/shell_fakes.h"
-#include "NorvalesExplorerMenu/com_server.h"
 #include "NorvalesExplorerMenu/resource.h"
+#include "NorvalesExplorerMenu/tests/module_menu.h"
 #include "NorvalesExplorerMenu/tests/test_pipe_listener.h"
 #include "NorvalesExplorerMenu/tests/ui_driver.h"
 #include "core/platform/win32_handle.h"
@@ -31,7 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using shell_fakes::FakeDataObject;
 
 std::string read_file(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
@@ -126,54 +123,20 @@ protected:
     fs::copy_file(bin / "PelorinExplorerMenu.dll",
                   folder_.path() / "app" / "PelorinExplorerMenu.dll");
     fs::copy_file(bin / "Tessaly.dll", folder_.path() / "app" / "Tessaly.dll");
-    module_ = LoadLibraryW((folder_.path() / "app" / "PelorinExplorerMenu.dll").c_str());
-    ASSERT_NE(module_, nullptr);
-    get_class_object_ = reinterpret_cast<decltype(get_class_object_)>(
-        reinterpret_cast<void *>(GetProcAddress(module_, "DllGetClassObject")));
-    ASSERT_NE(get_class_object_, nullptr);
+    module_.emplace(folder_.path() / "app" / "PelorinExplorerMenu.dll");
+    ASSERT_TRUE(module_->loaded());
   }
-  void TearDown() override {
-    if (module_) FreeLibrary(module_);
-  }
+  void TearDown() override { module_.reset(); }
 
-  // Builds the classic menu for the selection; the entries' texts and first id.
   ComPtr<IContextMenu> menu_for(const std::vector<std::wstring> &paths,
                                 std::vector<std::wstring> &texts) {
-    ComPtr<IClassFactory> factory;
-    ComPtr<IShellExtInit> init;
-    if (FAILED(get_class_object_(clsid_context_menu_root, __uuidof(IClassFactory),
-                                 factory.put_void())))
-      return {};
-    factory->CreateInstance(nullptr, __uuidof(IShellExtInit), init.put_void());
-    if (!init) return {};
-    auto data = FakeDataObject::make(paths);
-    if (init->Initialize(nullptr, data.get(), nullptr) != S_OK) return {};
-    auto menu = init.query<IContextMenu>();
-    HMENU host = CreatePopupMenu();
-    menu->QueryContextMenu(host, 0, 100, 200, CMF_NORMAL);
-    HMENU popup = GetSubMenu(host, 0);
-    for (int i = 0; popup && i < GetMenuItemCount(popup); ++i) {
-      wchar_t text[256] = {};
-      GetMenuStringW(popup, i, text, 256, MF_BYPOSITION);
-      texts.push_back(text);
-    }
-    DestroyMenu(host);
-    return menu;
-  }
-
-  HRESULT invoke(IContextMenu *menu, UINT offset, HWND owner = nullptr) {
-    CMINVOKECOMMANDINFO info{};
-    info.cbSize = sizeof info;
-    info.hwnd = owner;
-    info.lpVerb = MAKEINTRESOURCEA(offset);
-    return menu->InvokeCommand(&info);
+    return module_->classic_menu(paths, texts);
   }
 
   PrivateDesktop desktop_;
   test_support::TempFolder folder_;
   PrivateUser user_{folder_.path() / "appdata"};
-  HMODULE module_ = nullptr;
-  HRESULT(STDAPICALLTYPE *get_class_object_)(REFCLSID, REFIID, void **) = nullptr;
+  std::optional<module_menu::LoadedModule> module_;
 };
 
 std::wstring w(const std::u16string &text) {
@@ -212,7 +175,7 @@ TEST_F(MenuEntriesThroughTheModule, TextCommandCopiesBehindTheModulesDialogs) {
       return finished.load();
     });
   });
-  EXPECT_EQ(invoke(menu.get(), 0), S_OK);
+  EXPECT_EQ(module_menu::invoke(menu.get(), 0), S_OK);
   finished = true;
   helper.join();
   EXPECT_EQ(counts, L"Characters: 5  |  Lines: 1");
@@ -246,7 +209,7 @@ TEST_F(MenuEntriesThroughTheModule, MultiRenameOpensTheLibraryBesideTheModule) {
     rows = ui_driver::list_texts(list);
     ui_driver::press(dialog, IDCANCEL);
   });
-  EXPECT_EQ(invoke(menu.get(), 1, explorer), S_OK);
+  EXPECT_EQ(module_menu::invoke(menu.get(), 1, explorer), S_OK);
   helper.join();
   EXPECT_EQ(rows, (std::vector<std::wstring>{L"one.txt", L"two.txt"}));
   EXPECT_EQ(owner, explorer);
@@ -276,17 +239,7 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
   const std::u16string pipe_name = u"com.norvale.pelorin.api-1";
   const std::wstring pipe_path = test_pipe::full_name(pipe_name);
   // An error box (the window could not be reached) is closed and reported.
-  std::vector<std::wstring> boxes;
-  std::atomic<bool> finished{false};
-  ui_driver::Helper helper([&] {
-    desktop_.enter();
-    ui_driver::wait_until(
-        [&] {
-          ui_driver::close_own_dialogs(boxes);
-          return finished.load();
-        },
-        std::chrono::minutes(5));
-  });
+  ui_driver::BoxCloser boxes([this] { desktop_.enter(); });
   for (const auto &c : cases) {
     const fs::path out = folder_.path() / ("request-" + c.index + ".txt");
     SetEnvironmentVariableW(L"PELORIN_STANDIN_MODE", L"pipe:100");
@@ -295,16 +248,11 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
     std::vector<std::wstring> texts;
     auto menu = menu_for({file}, texts);
     ASSERT_TRUE(menu) << c.name;
-    BYTE saved[256] = {};
-    GetKeyboardState(saved);
-    if (c.ctrl) {
-      BYTE held[256];
-      std::copy(std::begin(saved), std::end(saved), held);
-      held[VK_CONTROL] = 0x80;
-      SetKeyboardState(held);
+    {
+      std::optional<ui_driver::ControlHeld> ctrl;
+      if (c.ctrl) ctrl.emplace();
+      EXPECT_EQ(module_menu::invoke(menu.get(), c.offset), S_OK) << c.name;
     }
-    EXPECT_EQ(invoke(menu.get(), c.offset), S_OK) << c.name;
-    SetKeyboardState(saved);
     std::string request;
     ui_driver::wait_until([&] { return !(request = read_file(out)).empty(); });
     std::string json_path;
@@ -324,9 +272,7 @@ TEST_F(MenuEntriesThroughTheModule, ConfigurationWindowStartsFromTheModulesFolde
       return !WaitNamedPipeW(pipe_path.c_str(), 1) && GetLastError() == ERROR_FILE_NOT_FOUND;
     })) << c.name;
   }
-  finished = true;
-  helper.join();
-  for (const auto &text : boxes)
+  for (const auto &text : boxes.stop())
     ADD_FAILURE() << "a box was shown: " << text;
   for (const wchar_t *name :
        {L"PELORIN_STANDIN_MODE", L"PELORIN_STANDIN_PIPE", L"PELORIN_STANDIN_OUT"})
@@ -348,7 +294,7 @@ TEST_F(MenuEntriesThroughTheModule, CopyNameAndDeleteLeavesTheNameOnTheClipboard
       return finished.load();
     });
   });
-  EXPECT_EQ(invoke(menu.get(), 1), S_OK);
+  EXPECT_EQ(module_menu::invoke(menu.get(), 1), S_OK);
   finished = true;
   helper.join();
   EXPECT_FALSE(fs::exists(target));

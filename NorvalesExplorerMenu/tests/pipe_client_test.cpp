@@ -497,6 +497,39 @@ TEST(SendToConfigureApp, ProgramThatNeverListensGetsTheFullSchedule) {
   EXPECT_EQ(recording.launches_asked, 1);
 }
 
+TEST(SendToConfigureApp, AProgramNotReadyInTimeStillGetsTheRetries) {
+  struct Case {
+    const char *name;
+    const wchar_t *mode;
+    bool listens;
+  };
+  const Case cases[] = {
+      // As the configuration window starting for the first time on a busy
+      // machine: its pipe is there before it takes input.
+      {"listens before it is ready", L"late:2500", true},
+      {"neither ready nor listening", L"stuck", false},
+  };
+  for (const Case &c : cases) {
+    RecordingLink recording(standin_program());
+    // Far shorter than the stand-in takes; the retries take their real time.
+    recording.link.ready_timeout_ms = 200;
+    recording.sleeps_pass = true;
+    const std::wstring out = standin_out_file(recording.link.pipe_name);
+    set_standin_environment(c.mode, recording.link.pipe_name, out);
+    const std::vector<std::u16string> paths = {u"C:\\data\\slow"};
+    const std::string error = error_of([&] { send_to_configure_app(4, paths, recording.link); });
+    EXPECT_EQ(recording.launches_asked, 1) << c.name;
+    if (c.listens) {
+      EXPECT_EQ(error, "(no exception)") << c.name;
+      EXPECT_TRUE(is_start_of_schedule(recording.sleeps)) << c.name;
+      EXPECT_EQ(standin_received(out), make_open_request(4, paths)) << c.name;
+    } else {
+      EXPECT_EQ(error, "WaitForInputIdle() timed out") << c.name;
+      EXPECT_EQ(recording.sleeps, full_schedule) << c.name;
+    }
+  }
+}
+
 TEST(SendToConfigureApp, ProgramThatEndsAtOnceIsAFailure) {
   RecordingLink recording(standin_program());
   set_standin_environment(L"exit:3", recording.link.pipe_name);

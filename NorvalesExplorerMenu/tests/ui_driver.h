@@ -6,8 +6,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +181,57 @@ public:
 
 private:
   std::thread thread_;
+};
+
+// Closes every standard dialog this process shows while it lives, keeping the
+// texts (an error box that would otherwise hold the test up); `enter` runs
+// first on its thread (a test on a desktop of its own enters it).
+class BoxCloser {
+public:
+  explicit BoxCloser(std::function<void()> enter = {})
+      : thread_([this, enter = std::move(enter)] {
+          if (enter) enter();
+          wait_until(
+              [this] {
+                close_own_dialogs(texts_);
+                return finished_.load();
+              },
+              std::chrono::minutes(10));
+        }) {}
+  BoxCloser(const BoxCloser &) = delete;
+  BoxCloser &operator=(const BoxCloser &) = delete;
+  ~BoxCloser() { stop(); }
+
+  // Stops watching; the texts of the boxes closed until then.
+  const std::vector<std::wstring> &stop() {
+    finished_ = true;
+    if (thread_.joinable()) thread_.join();
+    return texts_;
+  }
+
+private:
+  std::atomic<bool> finished_{false};
+  std::vector<std::wstring> texts_;
+  std::thread thread_;
+};
+
+// Holds CTRL down for this thread's GetKeyState while it lives, as the menu
+// entries find it on a CTRL+click.
+class ControlHeld {
+public:
+  ControlHeld() {
+    GetKeyboardState(saved_);
+    BYTE state[256];
+    std::copy(std::begin(saved_), std::end(saved_), state);
+    state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+  }
+  ~ControlHeld() { SetKeyboardState(saved_); }
+  ControlHeld(const ControlHeld &) = delete;
+  ControlHeld &operator=(const ControlHeld &) = delete;
+
+private:
+  BYTE saved_[256] = {};
 };
 
 // Wine exports its version from ntdll; Windows does not.

@@ -4,7 +4,11 @@
 //   PELORIN_STANDIN_MODE  "pipe:<ms>"  start the program's own listener after
 //                                      <ms> ms, take one message, write it to
 //                                      PELORIN_STANDIN_OUT and end;
+//                         "late:<ms>"  start the listener at once and become
+//                                      ready for input only after <ms> ms, as
+//                                      a slow start may;
 //                         "never"      become ready for input, never create the pipe;
+//                         "stuck"      never become ready, never create the pipe;
 //                         "exit:<n>"   end at once with exit code <n>.
 //   PELORIN_STANDIN_PIPE  the pipe name without the "\\.\pipe\" prefix.
 // In every mode it ends by itself after PELORIN_STANDIN_LIFETIME ms (default 15000).
@@ -71,7 +75,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
       lifetime_text.empty() ? 15000u : static_cast<UINT>(_wtoi(lifetime_text.c_str()));
   SetTimer(nullptr, 0, lifetime, nullptr);
 
+  if (mode == L"stuck") {
+    Sleep(lifetime);
+    return 0;
+  }
   OneMessageServer server(env(L"PELORIN_STANDIN_PIPE"), env(L"PELORIN_STANDIN_OUT"));
+  if (mode.rfind(L"late:", 0) == 0) {
+    server.start();
+    Sleep(static_cast<DWORD>(_wtoi(mode.c_str() + 5)));
+  }
   std::thread starter;
   if (mode.rfind(L"pipe:", 0) == 0) {
     const DWORD delay = static_cast<DWORD>(_wtoi(mode.c_str() + 5));
