@@ -4,76 +4,47 @@
 //   configure_bench startup            (the shipped stored commands)
 //   configure_bench startup FILE       (FILE copied as the user's stored commands)
 //   configure_bench request N          (N paths, 10,000 by default)
-// Prints one line "name ms [more]". Run by bench/configure-bench.
+// Prints one line "name ms [more]". Run by bench/configure-bench, in both
+// builds: the request goes through the real listener, the Unix socket natively
+// and the named pipe in the windows build, which has one name per Wine prefix,
+// so run one of these at a time.
+#include "bench/first_paint.h"
 #include "bench/qt_bench_env.h"
 #include "commands/nv_config.h"
 #include "configure/app/configure_app.h"
 #include "configure/app/norvales_app.h"
-#include "configure/app/norvales_named_pipe_server.h"
+#include "configure/app/qt_clipboard_backend.h"
+#include "configure/tests/request_client.h"
+#include "configure/tests/user_key.h"
 #include "core/items_set.h"
 #include "core/tests/test_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 
-#include <cerrno>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
 QElapsedTimer since_main;
 
-class FirstPaint : public QObject {
-public:
-  bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::Paint && !done) {
-      done = true;
-      std::printf("first-paint %.1f\n", since_main.nsecsElapsed() / 1e6);
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }
-    return false;
-  }
-  bool done = false;
-};
-
-bool send_request(const std::string &message) {
-  const std::string path =
-      qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString() + "/com.norvale.pelorin.api-1";
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof(address.sun_path) - 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
-  std::size_t sent = 0;
-  while (ok && sent < message.size()) {
-    const ssize_t n = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      sent += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return ok;
-}
-
+// The program's own start (its main()), up to the window's show.
 int startup(int argc, char **argv, const char *commands_file) {
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication app(argc, argv);
   prepare_application(app);
+  QTranslator translator;
+  install_translation(translator);
+  ScopedQtClipboard clipboard;
   NVConfigLive::install(module_folder());
   if (commands_file != nullptr) {
     const auto target =
@@ -83,7 +54,7 @@ int startup(int argc, char **argv, const char *commands_file) {
     std::filesystem::copy_file(commands_file, target,
                                std::filesystem::copy_options::overwrite_existing);
   }
-  FirstPaint watcher;
+  FirstPaint watcher(since_main);
   NorvalesApp window;
   window.installEventFilter(&watcher);
   window.show();
@@ -95,16 +66,14 @@ int request(int argc, char **argv, int count) {
   prepare_application(app);
   NVConfigLive::install(module_folder());
   test_support::TempFolder folder;
-  QJsonArray paths;
+  QStringList paths;
   for (int i = 0; i < count; ++i) {
     const std::string digits = std::to_string(i);
     const std::u16string name = u"file" + std::u16string(digits.begin(), digits.end()) + u".txt";
     const auto file = folder.write_file(name, "x");
     paths.append(QString::fromStdU16String(test_support::windows_path(file)));
   }
-  const std::string message = QJsonDocument(QJsonObject{{"paths", paths}, {"commandIndex", 0}})
-                                  .toJson(QJsonDocument::Compact)
-                                  .toStdString();
+  const std::string message = request_client::request(paths, 0);
 
   NorvalesApp window;
   window.show();
@@ -112,6 +81,7 @@ int request(int argc, char **argv, int count) {
   qint64 last_tick = 0, longest_block = 0;
   QTimer ticker;
   ticker.setInterval(1);
+  ticker.setTimerType(Qt::PreciseTimer);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const qint64 now = clock.nsecsElapsed();
     longest_block = std::max(longest_block, now - last_tick);
@@ -119,9 +89,14 @@ int request(int argc, char **argv, int count) {
   });
   const auto before = window.selected_items();
   qint64 replaced_at = -1;
+  auto refused = std::make_shared<std::atomic<bool>>(false);
   QTimer watch;
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (refused->load()) {
+      std::fprintf(stderr, "the window's listener did not take the request\n");
+      QCoreApplication::exit(1);
+    }
     if (replaced_at < 0 && window.selected_items() != before) {
       replaced_at = clock.nsecsElapsed();
       // A little more loop time, to see the blocks that follow the swap.
@@ -135,9 +110,14 @@ int request(int argc, char **argv, int count) {
     longest_block = 0;
     ticker.start();
     watch.start();
-    std::thread([message] { send_request(message); }).detach();
+    std::thread([message, refused] { refused->store(!request_client::send(message)); }).detach();
   });
-  QApplication::exec();
+  // A request that never arrives ends the run instead of holding it up.
+  QTimer::singleShot(60000, [] {
+    std::fprintf(stderr, "the request was not taken within 60 s\n");
+    QCoreApplication::exit(1);
+  });
+  if (QApplication::exec() != 0) return 1;
   std::printf("request-%d %.1f longest-block %.1f items %zu\n", count, replaced_at / 1e6,
               longest_block / 1e6, window.selected_items()->selected().size());
   return 0;
@@ -149,6 +129,12 @@ int main(int argc, char **argv) {
   since_main.start();
   QTemporaryDir temporary;
   use_private_folders(temporary);
+#ifdef _WIN32
+  // The settings in the registry and the user's files in %APPDATA%: the run's
+  // own, in the folder that stands for XDG_CONFIG_HOME natively.
+  const TestUserKey user_key(qEnvironmentVariable("XDG_CONFIG_HOME").toStdWString());
+  if (!user_key.ok()) return 2;
+#endif
   const std::string mode = argc > 1 ? argv[1] : "startup";
   int qt_argc = 1;
   if (mode == "request") return request(qt_argc, argv, argc > 2 ? std::atoi(argv[2]) : 10000);

@@ -1,6 +1,8 @@
 // The surroundings of a benchmark of the configuration window: its settings,
 // user files and request socket in private folders inside the temporary
-// folder, and Qt's offscreen platform unless another one is asked for.
+// folder and, natively, Qt's offscreen platform unless another one is asked
+// for (the windows build runs on the real windows platform, under Wine on its
+// virtual display).
 #pragma once
 
 #include <QByteArray>
@@ -19,5 +21,7 @@ inline void use_private_folders(const QTemporaryDir &temporary) {
                                  std::filesystem::perm_options::replace);
     qputenv(name, folder.toUtf8());
   }
+#ifndef _WIN32
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
 }

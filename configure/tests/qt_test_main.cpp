@@ -8,6 +8,7 @@
 // commands, the last-run command) in the run's folder and which holds the
 // window's QSettings; the key goes when the run ends.
 #include "configure/tests/qt_test_env.h"
+#include "configure/tests/user_key.h"
 
 #include "commands/nv_config.h"
 #include "configure/app/configure_app.h"
@@ -26,10 +27,6 @@
 #include <string>
 #include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
 
 std::filesystem::path run_folder;
@@ -37,46 +34,6 @@ std::filesystem::path run_folder;
 void set_env(const char *name, const std::filesystem::path &value) {
   qputenv(name, QByteArray::fromStdString(value.string()));
 }
-
-#ifdef _WIN32
-// The process's HKEY_CURRENT_USER, replaced by a key of its own under the
-// real one for as long as the object lives.
-class TestUserKey {
-public:
-  explicit TestUserKey(const std::filesystem::path &roaming)
-      : name_(L"Software\\PelorinConfigureTest-" + std::to_wstring(GetCurrentProcessId())) {
-    RegDeleteTreeW(HKEY_CURRENT_USER, name_.c_str());
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &key_, nullptr) != ERROR_SUCCESS)
-      return;
-    HKEY folders = nullptr;
-    if (RegCreateKeyExW(
-            key_, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", 0,
-            nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr) == ERROR_SUCCESS) {
-      const std::wstring value = roaming.wstring();
-      RegSetValueExW(folders, L"AppData", 0, REG_EXPAND_SZ,
-                     reinterpret_cast<const BYTE *>(value.c_str()),
-                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-      RegCloseKey(folders);
-    }
-    ok_ = RegOverridePredefKey(HKEY_CURRENT_USER, key_) == ERROR_SUCCESS;
-  }
-  ~TestUserKey() {
-    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-    if (key_ != nullptr) RegCloseKey(key_);
-    RegDeleteTreeW(HKEY_CURRENT_USER, name_.c_str());
-  }
-  TestUserKey(const TestUserKey &) = delete;
-  TestUserKey &operator=(const TestUserKey &) = delete;
-
-  bool ok() const { return ok_; }
-
-private:
-  std::wstring name_;
-  HKEY key_ = nullptr;
-  bool ok_ = false;
-};
-#endif
 
 } // namespace
 
