@@ -5,10 +5,10 @@
 //   configure_bench startup            (the shipped stored commands)
 //   configure_bench startup FILE       (FILE copied as the user's stored commands)
 //   configure_bench request N          (N paths, 10,000 by default)
-// Prints one line "name ms [more]". Run by bench/configure-bench, in both
-// builds: the request goes through the real listener, the Unix socket natively
-// and the named pipe in the windows build, which has one name per Wine prefix,
-// so run one of these at a time.
+// Prints a line "name ms [more]" (startup also the rows of its menu list).
+// Run by bench/configure-bench, in both builds: the request goes through the
+// real listener, the Unix socket natively and the named pipe in the windows
+// build, which has one name per Wine prefix, so run one of these at a time.
 #include "bench/first_paint.h"
 #include "bench/qt_bench_env.h"
 #include "commands/nv_config.h"
@@ -16,6 +16,7 @@
 #include "configure/app/norvales_app.h"
 #include "configure/app/qt_clipboard_backend.h"
 #include "configure/gallery/gallery_overlay.h"
+#include "configure/lists/commands_list_controller.h"
 #include "configure/tests/request_client.h"
 #include "configure/tests/user_key.h"
 #include "core/items_set.h"
@@ -92,6 +93,8 @@ int startup(int argc, char **argv, const char *commands_file) {
   }
   FirstPaint watcher(since_main);
   NorvalesApp window;
+  // So that the script sees the given file was the one read.
+  std::printf("menu-rows %zu\n", window.menu_controller()->commands().size());
   window.installEventFilter(&watcher);
   window.show();
   return QApplication::exec();
