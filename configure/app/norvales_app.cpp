@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -243,8 +244,12 @@ void NorvalesApp::create_command_controllers() {
           &NorvalesApp::current_command_changed);
   controllers_.push_back(pelorin);
   controllers_.push_back(new BuiltinCommandsController(this, this));
-  for (CommandControllerBase *controller : controllers_)
-    controller->set_page_index(main_app_ui_->add_editor_page(controller->create_main_widget(this)));
+  for (CommandControllerBase *controller : controllers_) {
+    // Made where the page stack is: moved there afterwards, the page and every
+    // widget in it would be styled a second time under the style sheet.
+    controller->set_page_index(main_app_ui_->add_editor_page(
+        controller->create_main_widget(main_app_ui_->pages()->parentWidget())));
+  }
 }
 
 void NorvalesApp::select_initial_command() {

@@ -42,7 +42,9 @@ PelorinMainWidget::PelorinMainWidget(PelorinController *controller, QWidget *par
   sections_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sections_area_->setWidgetResizable(true);
   sections_area_->hide();
-  auto *sections = new QWidget(sections_area_);
+  // Made in the viewport, where setWidget puts it, so that the sections are
+  // not styled once more when they move there.
+  auto *sections = new QWidget(sections_area_->viewport());
   sections_layout_ = new QVBoxLayout(sections);
   apply_sections_margins();
 

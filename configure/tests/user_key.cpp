@@ -12,7 +12,9 @@ TestUserKey::TestUserKey(const std::filesystem::path &roaming)
   if (RegCreateKeyExW(key_,
                       L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
                       0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &folders, nullptr) == ERROR_SUCCESS) {
-    const std::wstring value = roaming.wstring();
+    // In the system's own form: the window puts "\\?\" before the paths it
+    // makes from it, and after that prefix a '/' is no separator.
+    const std::wstring value = std::filesystem::path(roaming).make_preferred().wstring();
     RegSetValueExW(folders, L"AppData", 0, REG_EXPAND_SZ,
                    reinterpret_cast<const BYTE *>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
