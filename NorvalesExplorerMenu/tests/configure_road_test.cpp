@@ -47,10 +47,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The maker's per-user registry key: the extension's settings and, below
-// "Pelorin Configure", the window's.
-const std::wstring maker_key = L"Software\\Norvale Software";
-const std::wstring window_settings_key = maker_key + L"\\Pelorin Configure";
+// Where the window keeps its settings for the user.
+const std::wstring window_settings_key = L"Software\\Norvale Software\\Pelorin Configure";
 
 std::wstring w(const std::u16string &text) {
   return std::wstring(text.begin(), text.end());
@@ -224,18 +222,20 @@ PipeState configure_pipe_state() {
   return GetLastError() == ERROR_FILE_NOT_FOUND ? PipeState::absent : PipeState::busy;
 }
 
-fs::path roaming_folder() {
+fs::path known_folder(REFKNOWNFOLDERID id) {
   platform::CoTaskText folder;
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, folder.put()))) return {};
+  if (FAILED(SHGetKnownFolderPath(id, 0, nullptr, folder.put()))) return {};
   return fs::path(folder.get());
 }
 
 // What the window keeps for the user, put aside while the test runs and put
-// back after: the per-user data folder and the maker's registry key.
+// back after: the per-user data folder and the window's registry key. Only
+// those: other tests (the console program's) run meanwhile and count on a
+// per-user folder without stored commands.
 class SavedUserState {
 public:
   SavedUserState() {
-    const fs::path roaming = roaming_folder();
+    const fs::path roaming = known_folder(FOLDERID_RoamingAppData);
     if (roaming.empty()) return;
     folder_ = roaming / "Norvale" / "Pelorin";
     const std::wstring id = std::to_wstring(GetCurrentProcessId());
@@ -248,15 +248,15 @@ public:
     moved_ = !had_folder_ || !error;
     if (!moved_) return;
     platform::RegKey saved;
-    had_key_ = RegOpenKeyExW(HKEY_CURRENT_USER, maker_key.c_str(), 0, KEY_READ, saved.put()) ==
-               ERROR_SUCCESS;
+    had_key_ = RegOpenKeyExW(HKEY_CURRENT_USER, window_settings_key.c_str(), 0, KEY_READ,
+                             saved.put()) == ERROR_SUCCESS;
     if (had_key_) {
       platform::RegKey backup;
       copied_ = RegCreateKeyExW(HKEY_CURRENT_USER, backup_key_.c_str(), 0, nullptr, 0,
                                 KEY_ALL_ACCESS, nullptr, backup.put(), nullptr) == ERROR_SUCCESS &&
                 RegCopyTreeW(saved.get(), nullptr, backup.get()) == ERROR_SUCCESS;
       saved.reset();
-      if (copied_) RegDeleteTreeW(HKEY_CURRENT_USER, maker_key.c_str());
+      if (copied_) RegDeleteTreeW(HKEY_CURRENT_USER, window_settings_key.c_str());
     }
   }
   ~SavedUserState() {
@@ -267,11 +267,11 @@ public:
     if (had_folder_) fs::rename(aside_, folder_, error);
     if (!had_parent_) fs::remove(folder_.parent_path(), error);
     if (had_key_ && !copied_) return;
-    RegDeleteTreeW(HKEY_CURRENT_USER, maker_key.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, window_settings_key.c_str());
     if (!had_key_) return;
     platform::RegKey restored, backup;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, maker_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, restored.put(), nullptr) == ERROR_SUCCESS &&
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, window_settings_key.c_str(), 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, restored.put(), nullptr) == ERROR_SUCCESS &&
         RegOpenKeyExW(HKEY_CURRENT_USER, backup_key_.c_str(), 0, KEY_READ, backup.put()) ==
             ERROR_SUCCESS &&
         RegCopyTreeW(backup.get(), nullptr, restored.get()) == ERROR_SUCCESS) {
@@ -286,14 +286,13 @@ public:
   bool ok() const { return moved_ && (!had_key_ || copied_); }
   const fs::path &folder() const { return folder_; }
 
-  // A returning user's start: `commands` as the stored commands, no last-run
-  // command, no window settings but the gallery's one-time hint seen (its
-  // animation would hold the window busy and take the first click).
-  void start_again(const fs::path &commands) const {
+  // A returning user's start: no stored commands of the user's own (the
+  // extension and the window read the shipped ones beside the programs), no
+  // last-run command, no window settings but the gallery's one-time hint
+  // seen (its animation would keep the window drawing and take the click).
+  void start_again() const {
     std::error_code error;
     fs::remove_all(folder_, error);
-    fs::create_directories(folder_, error);
-    fs::copy_file(commands, folder_ / "PLCmds.json", error);
     RegDeleteTreeW(HKEY_CURRENT_USER, window_settings_key.c_str());
     const wchar_t seen[] = L"true";
     RegSetKeyValueW(HKEY_CURRENT_USER, window_settings_key.c_str(), L"PLGalleryOverlayShown",
@@ -352,6 +351,10 @@ protected:
     own_programs_ = true;
     saved_.emplace();
     ASSERT_TRUE(saved_->ok()) << "the user's own configuration could not be put aside";
+    const fs::path machine_commands =
+        known_folder(FOLDERID_ProgramData) / "Norvale Software" / "Pelorin" / "PLCmds.json";
+    ASSERT_FALSE(fs::exists(machine_commands))
+        << machine_commands << " would stand in for the shipped stored commands";
     module_.emplace(bin_ / "PelorinExplorerMenu.dll");
     ASSERT_TRUE(module_->loaded());
     for (const char16_t *name : {u"a name \u00e9.txt", u"b.txt", u"c.txt", u"d.txt"})
@@ -369,9 +372,9 @@ protected:
   }
 
   // The window's first start for this case: the per-user state as a returning
-  // user's with the shipped stored commands.
+  // user's.
   void start_again() const {
-    saved_->start_again(bin_ / "PLCmds.json");
+    saved_->start_again();
   }
 
   // A click that finds no window: it starts the program and hands it the
