@@ -12,14 +12,24 @@ function(pelorin_module_sources out dir)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
+# A test program's own sources (the test and its helpers, mostly GoogleTest's
+# macros and templates) are compiled at -O1, which takes up to a quarter less
+# time than -O2; the code under test comes optimised from its libraries.
+function(pelorin_test_compile_options target)
+  if(NOT MSVC)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
+  endif()
+endfunction()
+
 # Libraries and flags every test program links.
 function(pelorin_link_test_target target)
   target_link_libraries(${target} PRIVATE ${ARGN} pelorin_test_support pelorin_gtest_main)
+  pelorin_test_compile_options(${target})
 endfunction()
 
 # One test program per tests/*_test.cpp of the calling module, named
 # <module>_<file stem>, each registered as one test. Other *.cpp files in tests/
-# are helpers compiled into every test program of the module.
+# are helpers linked into every test program of the module, compiled once.
 #   pelorin_add_tests(<module> LIBRARIES <libs...> [LABELS <labels...>])
 function(pelorin_add_tests module)
   cmake_parse_arguments(arg "" "" "LIBRARIES;LABELS" ${ARGN})
@@ -30,11 +40,19 @@ function(pelorin_add_tests module)
   if(module STREQUAL "core")
     set(helpers) # core's helpers are the shared test-support library itself
   endif()
+  set(helpers_target)
+  if(helpers)
+    set(helpers_target ${module}_test_helpers)
+    add_library(${helpers_target} OBJECT ${helpers})
+    target_link_libraries(${helpers_target} PUBLIC ${arg_LIBRARIES} pelorin_test_support
+                                                   pelorin_gtest_main)
+    pelorin_test_compile_options(${helpers_target})
+  endif()
   foreach(test ${tests})
     get_filename_component(stem ${test} NAME_WE)
     set(name ${module}_${stem})
-    add_executable(${name} ${test} ${helpers})
-    pelorin_link_test_target(${name} ${arg_LIBRARIES})
+    add_executable(${name} ${test})
+    pelorin_link_test_target(${name} ${arg_LIBRARIES} ${helpers_target})
     add_test(NAME ${name}
              COMMAND ${name} --gtest_output=xml:test-results/${name}.xml
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
