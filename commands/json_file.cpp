@@ -46,7 +46,10 @@ boost::json::value read_json_file(const std::u16string &path, std::string &conte
   std::string_view text = content;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   boost::system::error_code ec;
-  boost::json::value value = boost::json::parse(text, ec);
+  // The tree is read once and dropped: held in a few large blocks, not one
+  // allocation per key, string and container.
+  boost::json::value value = boost::json::parse(
+      text, ec, boost::json::make_shared_resource<boost::json::monotonic_resource>());
   if (ec) throw JsonFileReaderException(path, JsonFileReaderException::InvalidJson, ec.message());
   return value;
 }

@@ -1,7 +1,48 @@
 #include "configure/lists/commands_table_view.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
+
+namespace {
+
+// The row header as Qt makes it, but measured once: the model gives no header
+// data, so every section's size from its contents is the same. Qt measures up
+// to 200 sections whenever the header's size hint is invalid (a resize, a model
+// change), each through the style sheet, the font database and, until the
+// window is active, a call to the platform asking whether it is.
+class UniformRowHeader : public QHeaderView {
+public:
+  explicit UniformRowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {
+    setSectionsClickable(true);
+    setHighlightSections(true);
+  }
+
+protected:
+  QSize sectionSizeFromContents(int logicalIndex) const override {
+    if (!section_size_.isValid())
+      section_size_ = QHeaderView::sectionSizeFromContents(logicalIndex);
+    return section_size_;
+  }
+
+  // Where Qt drops its own measure: a change of font or style reaches the
+  // viewport last.
+  bool viewportEvent(QEvent *event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+      section_size_ = QSize();
+    return QHeaderView::viewportEvent(event);
+  }
+
+private:
+  mutable QSize section_size_;
+};
+
+} // namespace
+
+CommandsTableView::CommandsTableView(QWidget *parent) : QTableView(parent) {
+  setVerticalHeader(new UniformRowHeader(this));
+}
 
 void CommandsTableView::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Delete) {

@@ -7,7 +7,7 @@ class CommandsTableView : public QTableView {
   Q_OBJECT
 
 public:
-  using QTableView::QTableView;
+  explicit CommandsTableView(QWidget *parent = nullptr);
 
 Q_SIGNALS:
   void delete_selected();

@@ -19,11 +19,13 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStackedLayout>
+#include <QTableView>
 #include <QTest>
 #include <QUndoStack>
 
@@ -249,3 +251,34 @@ TEST_F(ListView, FindCommandFindsTheFirstOfTwoEqualCommands) {
 }
 
 } // namespace
+
+// The list's row header is measured once for all its rows: it must keep the
+// size Qt's own header gives, for every row and after a change of font or style.
+TEST_F(ListView, TheRowHeaderSizesAsQtsOwnHeaderDoesAndFollowsFontAndStyle) {
+  QTableView plain(&window());
+  plain.setModel(menu->model());
+  QHeaderView *own = view->verticalHeader();
+  QHeaderView *qt = plain.verticalHeader();
+  const auto expect_same_sizes = [&] {
+    EXPECT_EQ(own->sizeHint(), qt->sizeHint());
+    for (int row = 0; row < menu->model()->rowCount(); ++row)
+      EXPECT_EQ(own->sectionSizeHint(row), qt->sectionSizeHint(row)) << "row " << row;
+  };
+  expect_same_sizes();
+  EXPECT_TRUE(own->sectionsClickable());
+  EXPECT_TRUE(own->highlightSections());
+
+  const QSize before = own->sizeHint();
+  QFont larger = view->font();
+  larger.setPointSizeF(larger.pointSizeF() * 3);
+  for (QTableView *table : {static_cast<QTableView *>(view), &plain})
+    table->setFont(larger);
+  EXPECT_GT(own->sizeHint().height() + own->sizeHint().width(), before.height() + before.width());
+  expect_same_sizes();
+
+  const QSize unstyled = own->sizeHint();
+  for (QTableView *table : {static_cast<QTableView *>(view), &plain})
+    table->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 12px; }"));
+  EXPECT_NE(own->sizeHint(), unstyled);
+  expect_same_sizes();
+}
