@@ -326,15 +326,21 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
     if (!needs.scan_folders && parts_read_only_items(true))
       return generate_text_while_listing(items, runner, sink, &needs.checksum_types);
   }
-  ItemList listed;
+  ItemList collected;
+  // The selection as it stands when nothing is left out or moved: a long one
+  // is then not copied.
+  const ItemList *shown = &collected;
   if (!items.selected().empty()) {
     if (add_files_from_folders_) {
       ItemFilter *filter = folder_filter_active() ? &folder_filter_ : nullptr;
-      listed = collect_items(items.expand_folders(effective_folder_depth(), runner, filter));
+      collected = collect_items(items.expand_folders(effective_folder_depth(), runner, filter));
+    } else if (sort_order_ == AsSelected && !filters_leave_out_items()) {
+      shown = &items.selected();
     } else {
-      listed = collect_items(items.selected());
+      collected = collect_items(items.selected());
     }
   }
+  const ItemList &listed = *shown;
   const bool checksums_cached =
       !listed.empty() && !runner.aborted() && prepare_caches(listed, runner);
 
@@ -558,8 +564,12 @@ bool PelorinCommand::passes_filters(const NVItemBase &item) const {
   return passes_file_filter(item.name());
 }
 
+bool PelorinCommand::filters_leave_out_items() const {
+  return file_filter_active() || (folders_same_as_files_ && folder_filter_active());
+}
+
 PelorinCommand::ItemList PelorinCommand::collect_items(ItemList result) const {
-  if (file_filter_active() || (folders_same_as_files_ && folder_filter_active()))
+  if (filters_leave_out_items())
     std::erase_if(result, [&](const auto &item) { return !passes_filters(*item); });
   if (sort_order_ != AsSelected) {
     const Sort sort = sort_order_;
