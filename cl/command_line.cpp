@@ -308,17 +308,22 @@ PathList expand_paths(const std::vector<std::u16string> &arguments) {
 
 PathList expand_paths(PathList &&arguments) {
   // Each argument is made absolute on every processor, a run of them at a
-  // time: most lists (no empty path, no wildcard, absolute already, as a
-  // long list given on standard input is) are then the result as they
-  // stand, held once. An argument with a wildcard stays as given, for its
-  // warning, and is expanded below in its turn.
-  enum Kind : char { Plain, Empty, Wildcard, Made };
+  // time. A run whose arguments are all absolute already (as a long list
+  // given on standard input mostly is) stays as it stands; any other run's
+  // paths go to a list of its own that the thread making them fills, and the
+  // lists are joined, their pieces taken as they are. An empty argument or
+  // one with a wildcard is left to this thread, for its warning, and
+  // expanded in its turn.
+  enum Kind : char { Taken, Empty, Wildcard };
+  enum State : char { Unchanged, Changed, Special };
   constexpr std::size_t run = 256;
   std::vector<Kind> kinds(arguments.size());
-  // The absolute forms that differ from their arguments, by the run's first
-  // index.
-  std::vector<std::vector<std::u16string>> made((arguments.size() + run - 1) / run);
+  std::vector<PathList> made((arguments.size() + run - 1) / run);
+  std::vector<State> states(made.size());
   for_each_block(arguments.size(), run, 4096, [&](std::size_t first, std::size_t last) {
+    PathList &out = made[first / run];
+    bool listed = false; // the run's paths go to out, from its first on
+    bool special = false;
     std::u16string argument;
     for (std::size_t i = first; i < last; ++i) {
       argument.assign(arguments[i]);
@@ -326,50 +331,71 @@ PathList expand_paths(PathList &&arguments) {
       // working folder).
       if (argument.empty()) {
         kinds[i] = Empty;
+        special = true;
         continue;
       }
       std::optional<std::u16string> full = platform::full_path(argument);
       if (has_wildcard(full ? *full : argument)) {
         kinds[i] = Wildcard;
-      } else if (full && *full != argument) {
-        kinds[i] = Made;
-        made[first / run].push_back(std::move(*full));
+        special = true;
+        continue;
       }
+      kinds[i] = Taken;
+      const bool changed = full && *full != argument;
+      if (changed && !listed) {
+        // With room for the rest of the run's paths as long as they are, or
+        // a little longer (a drive in place of a leading slash).
+        std::size_t units = 0;
+        for (std::size_t j = first; j < last; ++j)
+          units += arguments[j].size() + 4;
+        out.reserve(units);
+        for (std::size_t j = first; j < i; ++j)
+          if (kinds[j] == Taken) out.push_back(arguments[j]);
+        listed = true;
+      }
+      if (listed) out.push_back(changed ? *full : argument);
     }
+    const State state = special ? Special : listed ? Changed : Unchanged;
+    states[first / run] = state;
   });
-  if (std::all_of(kinds.begin(), kinds.end(), [](Kind kind) { return kind == Plain; }))
+  if (std::all_of(states.begin(), states.end(), [](State state) { return state == Unchanged; }))
     return std::move(arguments);
 
   PathList output;
   std::vector<std::u16string> expanded;
-  std::size_t made_used = 0;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (i % run == 0) made_used = 0;
-    switch (kinds[i]) {
-    case Empty:
-      write_error("Warning: Skipping an empty path.\n");
-      break;
-    case Plain:
-      output.push_back(arguments[i]);
-      break;
-    case Made:
-      output.push_back(made[i / run][made_used++]);
-      break;
-    case Wildcard: {
-      const std::u16string argument(arguments[i]);
-      expanded.clear();
-      if (!expand_path_argument(argument, expanded))
-        write_error("Warning: No files matched '" + utf8_encode(argument) + "'.\n");
-      for (const auto &path : expanded)
-        output.push_back(path);
-      break;
-    }
+  for (std::size_t r = 0; r < made.size(); ++r) {
+    const std::size_t first = r * run;
+    const std::size_t last = std::min(arguments.size(), first + run);
+    if (states[r] == Changed) {
+      output.append(std::move(made[r]));
+    } else if (states[r] == Unchanged) {
+      for (std::size_t i = first; i < last; ++i)
+        output.push_back(arguments[i]);
+    } else {
+      std::size_t used = 0;
+      for (std::size_t i = first; i < last; ++i) {
+        switch (kinds[i]) {
+        case Empty:
+          write_error("Warning: Skipping an empty path.\n");
+          break;
+        case Taken:
+          output.push_back(made[r].empty() ? arguments[i] : made[r][used++]);
+          break;
+        case Wildcard: {
+          const std::u16string argument(arguments[i]);
+          expanded.clear();
+          if (!expand_path_argument(argument, expanded))
+            write_error("Warning: No files matched '" + utf8_encode(argument) + "'.\n");
+          for (const auto &path : expanded)
+            output.push_back(path);
+          break;
+        }
+        }
+      }
+      made[r] = PathList();
     }
     // Let go at once: the next paths take the memory these leave.
-    if (i % run == run - 1) {
-      arguments.release_before(i + 1);
-      made[i / run] = {};
-    }
+    arguments.release_before(last);
   }
   return output;
 }

@@ -157,6 +157,9 @@ public:
   // Whether an item of the listing stays in the text: files by the file
   // filter, folders by the folder filter when they take the file parts.
   bool passes_filters(const NVItemBase &item) const;
+  // Whether collect_items may leave items out: an active file filter, or an
+  // active folder filter over folders that take the file parts.
+  bool filters_leave_out_items() const;
   // The items filtered and sorted for the text.
   ItemList collect_items(ItemList items) const;
   static bool compare_items(Sort sort, const NVItemBase &a, const NVItemBase &b);

@@ -326,15 +326,21 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
     if (!needs.scan_folders && parts_read_only_items(true))
       return generate_text_while_listing(items, runner, sink, &needs.checksum_types);
   }
-  ItemList listed;
+  ItemList collected;
+  // The selection as it stands when nothing is left out or moved: a long one
+  // is then not copied.
+  const ItemList *shown = &collected;
   if (!items.selected().empty()) {
     if (add_files_from_folders_) {
       ItemFilter *filter = folder_filter_active() ? &folder_filter_ : nullptr;
-      listed = collect_items(items.expand_folders(effective_folder_depth(), runner, filter));
+      collected = collect_items(items.expand_folders(effective_folder_depth(), runner, filter));
+    } else if (sort_order_ == AsSelected && !filters_leave_out_items()) {
+      shown = &items.selected();
     } else {
-      listed = collect_items(items.selected());
+      collected = collect_items(items.selected());
     }
   }
+  const ItemList &listed = *shown;
   const bool checksums_cached =
       !listed.empty() && !runner.aborted() && prepare_caches(listed, runner);
 
@@ -433,55 +439,124 @@ bool PelorinCommand::parts_read_only_items(bool checksums_cached) const {
 void PelorinCommand::generate_items_parallel(GenerateContext &context, const ItemList &items,
                                              PelorinRunner &runner, const TextSink &sink) {
   const std::size_t blocks = (items.size() + items_per_block - 1) / items_per_block;
+  const unsigned workers = worker_count(blocks, hardware_threads());
+  // The workers write at most this many blocks past the one this thread
+  // takes next: the text is handed on in order as it is made, never held
+  // whole twice.
+  const std::size_t ahead = 2 * static_cast<std::size_t>(workers) + 2;
   struct Block {
     std::u16string text;
+    bool done = false;
     bool complete = false;
   };
   std::vector<Block> written(blocks);
-  std::atomic<std::size_t> next{0};
-  run_on_workers(worker_count(blocks, hardware_threads()),
-                 [&](unsigned, const std::atomic<bool> &stop) {
-                   while (!stop && !runner.aborted()) {
-                     const std::size_t block = next.fetch_add(1);
-                     if (block >= blocks) return;
-                     GenerateContext block_context(this, &runner);
-                     const std::size_t first = block * items_per_block;
-                     const std::size_t last = std::min(items.size(), first + items_per_block);
-                     std::size_t index = first;
-                     for (; index < last; ++index) {
-                       if (index != 0) block_context.append(separator_);
-                       generate_item(block_context, *items[index], 0);
-                       if (runner.aborted()) break;
-                     }
-                     written[block].text = std::move(block_context.output);
-                     written[block].complete = index == last;
-                   }
-                 });
+  std::mutex lock;
+  std::condition_variable block_done; // a block is done, or the workers ended
+  std::condition_variable room;       // this thread took a block, or stops
+  std::size_t taken = 0;              // blocks this thread took
+  std::size_t next = 0;               // the next block a worker takes
+  bool stopping = false;
+  bool ended = false;
+  std::exception_ptr error;
+
+  const auto work = [&](unsigned, const std::atomic<bool> &stop) {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      room.wait(guard, [&] { return stopping || stop || next >= blocks || next < taken + ahead; });
+      if (stopping || stop || next >= blocks) return;
+      const std::size_t block = next++;
+      guard.unlock();
+      GenerateContext block_context(this, &runner);
+      const std::size_t first = block * items_per_block;
+      const std::size_t last = std::min(items.size(), first + items_per_block);
+      std::size_t index = first;
+      try {
+        if (!runner.aborted()) {
+          for (; index < last; ++index) {
+            if (index != 0) block_context.append(separator_);
+            generate_item(block_context, *items[index], 0);
+            if (runner.aborted()) break;
+          }
+        }
+      } catch (...) {
+        // The other workers stop too, also those waiting for room.
+        guard.lock();
+        if (!error) error = std::current_exception();
+        stopping = true;
+        room.notify_all();
+        block_done.notify_one();
+        return;
+      }
+      guard.lock();
+      written[block].text = std::move(block_context.output);
+      written[block].complete = index == last;
+      written[block].done = true;
+      if (block == taken) block_done.notify_one();
+      // As a run on one thread: nothing after an item cut short.
+      if (index != last) return;
+    }
+  };
+  std::thread pool([&] {
+    std::exception_ptr failure;
+    try {
+      run_on_workers(workers, work);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (!error) error = failure;
+    ended = true;
+    block_done.notify_one();
+  });
+  // However this thread leaves (the sink may raise), no worker outlives it.
+  struct Joined {
+    std::thread &pool;
+    std::mutex &lock;
+    bool &stopping;
+    std::condition_variable &room;
+    ~Joined() {
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        stopping = true;
+      }
+      room.notify_all();
+      if (pool.joinable()) pool.join();
+    }
+  } joined{pool, lock, stopping, room};
+
   // As a run on one thread: the text up to where the first unfinished block
   // stopped, never a later block without the ones before it.
-  std::size_t used = 0;
-  std::size_t length = context.output.size();
-  while (used < blocks) {
-    length += written[used].text.size();
-    if (!written[used++].complete) break;
+  std::unique_lock<std::mutex> guard(lock);
+  while (taken < blocks) {
+    block_done.wait(guard, [&] { return written[taken].done || ended || error; });
+    // The workers stopped before it, or a part failed: no more text.
+    if (!written[taken].done || error) break;
+    std::u16string text = std::move(written[taken].text);
+    const bool complete = written[taken].complete;
+    ++taken;
+    guard.unlock();
+    room.notify_all();
+    context.append(text);
+    std::u16string().swap(text);
+    if (sink) {
+      // Never a piece that ends inside a surrogate pair: a high surrogate at
+      // the end waits for the next block.
+      std::size_t end = context.output.size();
+      if (end != 0 && is_high_surrogate(context.output[end - 1])) --end;
+      if (end != 0) {
+        sink(std::u16string_view(context.output).substr(0, end));
+        context.output.erase(0, end);
+      }
+    }
+    guard.lock();
+    if (!complete) break;
   }
-  if (!sink) {
-    context.output.reserve(length);
-    for (std::size_t block = 0; block < used; ++block)
-      context.append(written[block].text);
-    return;
-  }
-  for (std::size_t block = 0; block < used; ++block) {
-    context.append(written[block].text);
-    std::u16string().swap(written[block].text);
-    // Never a piece that ends inside a surrogate pair: a high surrogate at the
-    // end waits for the next block.
-    std::size_t end = context.output.size();
-    if (end != 0 && is_high_surrogate(context.output[end - 1])) --end;
-    if (end == 0) continue;
-    sink(std::u16string_view(context.output).substr(0, end));
-    context.output.erase(0, end);
-  }
+  // Text of blocks not taken is dropped: the run stopped before them.
+  stopping = true;
+  guard.unlock();
+  room.notify_all();
+  pool.join();
+  if (error) std::rethrow_exception(error);
 }
 
 bool PelorinCommand::passes_filters(const NVItemBase &item) const {
@@ -489,8 +564,12 @@ bool PelorinCommand::passes_filters(const NVItemBase &item) const {
   return passes_file_filter(item.name());
 }
 
+bool PelorinCommand::filters_leave_out_items() const {
+  return file_filter_active() || (folders_same_as_files_ && folder_filter_active());
+}
+
 PelorinCommand::ItemList PelorinCommand::collect_items(ItemList result) const {
-  if (file_filter_active() || (folders_same_as_files_ && folder_filter_active()))
+  if (filters_leave_out_items())
     std::erase_if(result, [&](const auto &item) { return !passes_filters(*item); });
   if (sort_order_ != AsSelected) {
     const Sort sort = sort_order_;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -144,7 +146,7 @@ std::u16string NVItemBase::selector_part(std::int32_t) const {
 
 std::u16string NVItemBase::get_property(const std::u16string &canonical_name) {
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::lock_guard<std::mutex> guard(lock());
     if (caches_)
       if (auto found = caches_->properties.find(canonical_name); found != caches_->properties.end())
         return found->second;
@@ -154,30 +156,43 @@ std::u16string NVItemBase::get_property(const std::u16string &canonical_name) {
   ShellPropertyReader reader(full_path());
   reader.load({canonical_name});
   std::u16string text = reader.get(canonical_name);
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::mutex> guard(lock());
   return caches().properties.emplace(canonical_name, std::move(text)).first->second;
 }
 
 void NVItemBase::set_property(const std::u16string &canonical_name, const std::u16string &text) {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::mutex> guard(lock());
   caches().properties[canonical_name] = text;
 }
 
 bool NVItemBase::has_property(const std::u16string &canonical_name) const {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::mutex> guard(lock());
   return caches_ && caches_->properties.count(canonical_name) != 0;
 }
 
 std::u16string NVItemBase::get_checksum(int type) const {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::mutex> guard(lock());
   if (!caches_) return {};
   const auto found = caches_->checksums.find(type);
   return found == caches_->checksums.end() ? std::u16string() : found->second;
 }
 
 void NVItemBase::set_checksum(int type, const std::u16string &digest) {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::mutex> guard(lock());
   caches().checksums[type] = digest;
+}
+
+std::mutex &NVItemBase::lock() const {
+  // Padded apart, so that the locks of items on different threads do not
+  // share a cache line.
+  struct alignas(64) Padded {
+    std::mutex mutex;
+  };
+  constexpr std::size_t count = 256;
+  // Never destroyed: items may be let go of while the process ends.
+  static Padded *const locks = new Padded[count];
+  const auto at = reinterpret_cast<std::uintptr_t>(this);
+  return locks[(at >> 6 ^ at >> 14) % count].mutex;
 }
 
 NVItemBase::Caches &NVItemBase::caches() {
@@ -198,7 +213,7 @@ void NVItemBase::set_times_and_size(const NVItemBase &listed) {
 }
 
 void NVItemBase::read_attributes_now() const {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::mutex> guard(lock());
   if (!attributes_pending_.load(std::memory_order_relaxed)) return; // another thread read them
   if (const auto data = platform::read_attributes(add_long_path_prefix(full_path()))) {
     const NVItemInfo info = item_info_from_attributes(*data, {});

@@ -166,9 +166,13 @@ private:
     std::map<std::u16string, std::u16string> properties;
     std::map<int, std::u16string> checksums;
   };
-  Caches &caches(); // lock_ held
+  Caches &caches(); // lock() held
+  // The lock of the caches and of the attributes read late: one of a set
+  // that all items share, picked by the item's place in memory, so that an
+  // item does not carry a lock of its own. It is held only for a lookup, a
+  // store or one attribute read, and never together with another.
+  std::mutex &lock() const;
 
-  mutable std::mutex lock_;
   std::unique_ptr<Caches> caches_;
 };
 

@@ -261,6 +261,30 @@ TEST_F(CommandLineTest, WildcardsAmongManyPathsFromStandardInputKeepTheirPlaces)
   EXPECT_EQ(result.err, text_lines("Warning: No files matched 'none*'.\n"));
 }
 
+TEST_F(CommandLineTest, AbsoluteAndRelativePathsAmongManyKeepTheirPlaces) {
+  // Enough paths to be made absolute on several threads, in runs that hold
+  // only absolute paths, only relative ones, both, and both beside wildcards.
+  const std::string a = utf8_encode(make_file(u"a.txt"));
+  const std::string c = utf8_encode(make_file(u"c.log"));
+  const std::string ab = utf8_encode(make_file(u"ab.log"));
+  std::string input;
+  std::string expected;
+  for (int i = 0; i < 6000; ++i) {
+    const int kind = i / 300 % 4;
+    if (kind == 3 && i % 100 == 0) {
+      input += "*.log\n";
+      expected += ab + "\n" + c + "\n";
+    }
+    input += (kind == 0 || (kind >= 2 && i % 2 == 0) ? a : "a.txt") + "\n";
+    expected += a + "\n";
+  }
+  const ChildResult result = run({u"-c", u"Full Paths"}, input);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(result.out == text_lines(expected))
+      << "an output of " << result.out.size() << " bytes";
+}
+
 TEST_F(CommandLineTest, FailedWriteToStandardOutputIsAnError) {
   const ChildResult result = run({u"a.txt", u"b.txt"}, {}, StdoutMode::ClosedPipe);
   EXPECT_EQ(result.exit_code, 1);

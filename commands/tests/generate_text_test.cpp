@@ -68,6 +68,15 @@ protected:
     NVItemsSet items(paths);
     return command.generate_text(items, runner);
   }
+  // A list long enough to be written in blocks on workers: three files, each
+  // selected many times over.
+  std::vector<std::u16string> long_list(int count) {
+    const std::vector<std::u16string> files{file(u"a.txt"), file(u"b.txt"), file(u"c.txt")};
+    std::vector<std::u16string> paths;
+    for (int i = 0; i < count; ++i)
+      paths.push_back(files[i % 3]);
+    return paths;
+  }
 
   test_support::TempFolder temp;
   RecordingRunner runner;
@@ -600,12 +609,7 @@ TEST_P(LongListingTest, AnAbortStopsTheRun) {
 INSTANTIATE_TEST_SUITE_P(SelectingFoldersOrFiles, LongListingTest, testing::Bool());
 
 TEST_F(GenerateTest, AnAbortedRunOnWorkersKeepsTheBeginningOfItsText) {
-  // A list long enough to be written in blocks on workers: three files, each
-  // selected many times over.
-  const std::vector<std::u16string> files{file(u"a.txt"), file(u"b.txt"), file(u"c.txt")};
-  std::vector<std::u16string> paths;
-  for (int i = 0; i < 6000; ++i)
-    paths.push_back(files[i % 3]);
+  const std::vector<std::u16string> paths = long_list(6000);
   NVItemsSet items(paths);
   const NVItemBase *first = items.selected().front().get();
 
@@ -646,10 +650,7 @@ TEST_F(GenerateTest, AnAbortedRunOnWorkersKeepsTheBeginningOfItsText) {
 // a surrogate pair that spans two blocks (an item's text ending in its high
 // half, the separator after it holding the low half) stays in one piece.
 TEST_F(GenerateTest, BlocksHandedOutNeverSplitAPair) {
-  const std::vector<std::u16string> files{file(u"a.txt"), file(u"b.txt"), file(u"c.txt")};
-  std::vector<std::u16string> paths;
-  for (int i = 0; i < 9000; ++i)
-    paths.push_back(files[i % 3]);
+  const std::vector<std::u16string> paths = long_list(9000);
   PelorinCommand command(u"Pairs");
   command.set_start_text(u"<");
   command.set_end_text(u">");
@@ -670,6 +671,43 @@ TEST_F(GenerateTest, BlocksHandedOutNeverSplitAPair) {
     ++pieces;
   });
   EXPECT_GT(pieces, 1);
+  EXPECT_TRUE(joined + rest == expected);
+}
+
+// A long list's text goes to the sink as its blocks are done, in order, not
+// once the whole text is made: the first blocks have reached the sink while
+// the last item is still being written.
+TEST_F(GenerateTest, TheSinkGetsTheFirstBlocksBeforeTheLastIsWritten) {
+  const std::vector<std::u16string> paths = long_list(9000);
+  NVItemsSet items(paths);
+  const NVItemBase *last = items.selected().back().get();
+  bool streaming = false;
+  PelorinCommand command(u"Streamed");
+  command.set_separator(u"\n");
+  command.file_parts()->push_back(name_part());
+  std::mutex mutex;
+  std::condition_variable received;
+  std::size_t sunk = 0;
+  bool sunk_before_last = false;
+  command.file_parts()->push_back(std::make_shared<CallbackPart>([&](GenerateContext &,
+                                                                     NVItemBase &item) {
+    if (&item != last || !streaming) return;
+    std::unique_lock<std::mutex> lock(mutex);
+    sunk_before_last = received.wait_for(lock, std::chrono::seconds(20), [&] { return sunk != 0; });
+  }));
+  NVItemsSet whole(paths);
+  const std::u16string expected = command.generate_text(whole, runner);
+  ASSERT_EQ(expected.size(), 9000 * 6 - 1);
+
+  streaming = true;
+  std::u16string joined;
+  const std::u16string rest = command.generate_text(items, runner, [&](std::u16string_view piece) {
+    joined += piece;
+    std::lock_guard<std::mutex> lock(mutex);
+    sunk += piece.size();
+    received.notify_all();
+  });
+  EXPECT_TRUE(sunk_before_last);
   EXPECT_TRUE(joined + rest == expected);
 }
 
