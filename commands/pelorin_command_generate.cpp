@@ -508,21 +508,20 @@ void PelorinCommand::generate_items_parallel(GenerateContext &context, const Ite
     ended = true;
     block_done.notify_one();
   });
-  // However this thread leaves (the sink may raise), no worker outlives it.
-  struct Joined {
-    std::thread &pool;
-    std::mutex &lock;
-    bool &stopping;
-    std::condition_variable &room;
-    ~Joined() {
-      {
-        std::lock_guard<std::mutex> guard(lock);
-        stopping = true;
-      }
-      room.notify_all();
-      if (pool.joinable()) pool.join();
+  // Blocks not taken are dropped: the workers stop, and none outlives this
+  // call however it ends (the sink may raise).
+  const auto stop_workers = [&] {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stopping = true;
     }
-  } joined{pool, lock, stopping, room};
+    room.notify_all();
+    if (pool.joinable()) pool.join();
+  };
+  struct Joined {
+    const decltype(stop_workers) &stop;
+    ~Joined() { stop(); }
+  } joined{stop_workers};
 
   // As a run on one thread: the text up to where the first unfinished block
   // stopped, never a later block without the ones before it.
@@ -551,11 +550,8 @@ void PelorinCommand::generate_items_parallel(GenerateContext &context, const Ite
     guard.lock();
     if (!complete) break;
   }
-  // Text of blocks not taken is dropped: the run stopped before them.
-  stopping = true;
   guard.unlock();
-  room.notify_all();
-  pool.join();
+  stop_workers();
   if (error) std::rethrow_exception(error);
 }
 
