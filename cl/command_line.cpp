@@ -115,6 +115,18 @@ int run_steps(const std::vector<std::u16string> &args) {
     print_usage();
     return 0;
   }
+  // A command that writes its items as they are placed takes the paths as
+  // they come.
+  std::optional<NamedCommand> found;
+  if (!options.command_name.empty()) {
+    try {
+      found = find_named_command(options.command_name);
+    } catch (const std::exception &) {
+      // Told after the paths' own errors, when the run loads them again.
+    }
+    if (found && found->command && found->command->writes_items_as_placed())
+      return run_named_command_as_read(*found, options.paths, options.encoding);
+  }
   // Given on standard input the paths can be many: they are held end to end,
   // once, and their memory goes to the items as they are placed.
   PathList given;
@@ -133,6 +145,8 @@ int run_steps(const std::vector<std::u16string> &args) {
     write_error("Error: No files found.\n");
     return 1;
   }
+  if (found)
+    return run_named_command(*found, options.command_name, std::move(paths), options.encoding);
   if (!options.command_name.empty())
     return run_named_command(options.command_name, std::move(paths), options.encoding);
   for (std::size_t i = 0; i < paths.size(); ++i)
@@ -219,59 +233,27 @@ void print_usage() {
               "If no -c option is given, outputs just the filename from each path.\n");
 }
 
-void read_paths_from_stdin(PathList &paths) {
-  platform::set_console_input_utf8();
-  // The lines' bytes are gathered end to end in one buffer and turned into
-  // text on every processor, a block of lines at a time: a long list of paths
-  // would otherwise wait on one thread. The buffer is used again for the next
-  // block, so that a long input is held once, as its paths. Each run of lines
-  // becomes a list of its own, made by the thread that converts it, and the
-  // lists are joined once at the end, their pieces taken as they are.
-  constexpr std::size_t run = 256;
-  std::vector<PathList> runs;
-  std::string bytes;
-  std::vector<std::size_t> ends; // the end of each line's bytes in bytes
-  const auto convert = [&] {
-    const std::size_t before = runs.size();
-    runs.resize(before + (ends.size() + run - 1) / run);
-    for_each_block(ends.size(), run, 4096, [&](std::size_t first, std::size_t last) {
-      PathList &converted = runs[before + first / run];
-      // A byte becomes at most one code unit, and a path's form adds a few
-      // (a drive in place of a leading slash).
-      const std::size_t begin = first == 0 ? 0 : ends[first - 1];
-      converted.reserve(ends[last - 1] - begin + 4 * (last - first));
-      for (std::size_t i = first; i < last; ++i) {
-        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-        converted.push_back(
-            platform::path_text_from_bytes(std::string_view(bytes).substr(begin, ends[i] - begin)));
-      }
-    });
-    bytes.clear();
-    ends.clear();
-  };
+bool InputLines::next(std::string &bytes, std::vector<std::uint32_t> &ends,
+                      std::size_t batch_bytes) {
+  const std::size_t lines_before = ends.size();
   // A line is a path: one longer than the longest path the system takes is
   // refused as it arrives, without being held whole.
-  std::size_t line_start = 0;
+  std::size_t line_start = bytes.size();
   bool too_long = false;
   bool cut = false; // a NUL ended the line's path; the rest is dropped
-  std::size_t line_number = 1;
-  auto take_line = [&] {
+  const auto take_line = [&] {
     if (too_long) {
-      write_error("Warning: Skipping line " + std::to_string(line_number) +
+      write_error("Warning: Skipping line " + std::to_string(line_number_) +
                   " of standard input: longer than any path.\n");
     } else {
       if (bytes.size() > line_start && bytes.back() == '\r') bytes.pop_back();
-      if (bytes.size() > line_start) ends.push_back(bytes.size());
+      if (bytes.size() > line_start) ends.push_back(static_cast<std::uint32_t>(bytes.size()));
     }
-    bytes.resize(line_start = ends.empty() ? 0 : ends.back());
+    bytes.resize(line_start = ends.size() > lines_before ? ends.back() : line_start);
     too_long = cut = false;
-    ++line_number;
-    if (bytes.size() >= convert_block_bytes) {
-      convert();
-      line_start = 0;
-    }
+    ++line_number_;
   };
-  auto add_to_line = [&](std::string_view part) {
+  const auto add_to_line = [&](std::string_view part) {
     if (too_long || cut) return;
     const std::size_t nul = part.find('\0');
     if (nul != part.npos) {
@@ -285,21 +267,82 @@ void read_paths_from_stdin(PathList &paths) {
     }
     bytes.append(part);
   };
-  char buffer[65536];
-  size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-    std::string_view chunk(buffer, count);
-    size_t start = 0;
-    for (size_t end; (end = chunk.find('\n', start)) != chunk.npos; start = end + 1) {
-      add_to_line(chunk.substr(start, end - start));
-      take_line();
+  for (;;) {
+    if (used_ == filled_) {
+      if (!ended_) {
+        filled_ = std::fread(buffer_.data(), 1, buffer_.size(), stdin);
+        used_ = 0;
+        ended_ = filled_ == 0;
+      }
+      if (ended_) {
+        // The last line needs no line feed.
+        if (!finished_) take_line();
+        finished_ = true;
+        return ends.size() > lines_before;
+      }
     }
-    add_to_line(chunk.substr(start));
+    const std::string_view chunk(buffer_.data() + used_, filled_ - used_);
+    const std::size_t end = chunk.find('\n');
+    add_to_line(chunk.substr(0, end));
+    if (end == chunk.npos) {
+      used_ = filled_;
+      continue;
+    }
+    used_ += end + 1;
+    take_line();
+    if (bytes.size() >= batch_bytes) return true;
   }
-  take_line();
-  convert();
+}
+
+void read_paths_from_stdin(PathList &paths) {
+  platform::set_console_input_utf8();
+  // The lines' bytes are gathered end to end in one buffer and turned into
+  // text on every processor, a block of lines at a time: a long list of paths
+  // would otherwise wait on one thread. The buffer is used again for the next
+  // block, so that a long input is held once, as its paths. Each run of lines
+  // becomes a list of its own, made by the thread that converts it, and the
+  // lists are joined once at the end, their pieces taken as they are.
+  constexpr std::size_t run = 256;
+  std::vector<PathList> runs;
+  std::string bytes;
+  std::vector<std::uint32_t> ends; // the end of each line's bytes in bytes
+  InputLines lines;
+  while (lines.next(bytes, ends, convert_block_bytes)) {
+    const std::size_t before = runs.size();
+    runs.resize(before + (ends.size() + run - 1) / run);
+    for_each_block(ends.size(), run, 4096, [&](std::size_t first, std::size_t last) {
+      PathList &converted = runs[before + first / run];
+      // A byte becomes at most one code unit, and a path's form adds a few
+      // (a drive in place of a leading slash).
+      const std::size_t begin = first == 0 ? 0 : ends[first - 1];
+      converted.reserve(ends[last - 1] - begin + 4 * (last - first));
+      for (std::size_t i = first; i < last; ++i)
+        converted.push_back(line_path(bytes, ends, i));
+    });
+    bytes.clear();
+    ends.clear();
+  }
   for (auto &converted : runs)
     paths.append(std::move(converted));
+}
+
+std::u16string line_path(std::string_view bytes, const std::vector<std::uint32_t> &ends,
+                         std::size_t index) {
+  const std::size_t begin = index == 0 ? 0 : ends[index - 1];
+  return platform::path_text_from_bytes(bytes.substr(begin, ends[index] - begin));
+}
+
+ArgumentKind absolute_argument(const std::u16string &argument, std::u16string &absolute) {
+  // An empty argument names nothing (the system would make it the working
+  // folder).
+  if (argument.empty()) return ArgumentKind::Empty;
+  std::optional<std::u16string> full = platform::full_path(argument);
+  if (has_wildcard(full ? *full : argument)) return ArgumentKind::Wildcard;
+  if (full)
+    absolute = std::move(*full);
+  else
+    absolute = argument;
+  return ArgumentKind::Path;
 }
 
 PathList expand_paths(const std::vector<std::u16string> &arguments) {
@@ -325,23 +368,17 @@ PathList expand_paths(PathList &&arguments) {
     bool listed = false; // the run's paths go to out, from its first on
     bool special = false;
     std::u16string argument;
+    std::u16string full;
     for (std::size_t i = first; i < last; ++i) {
       argument.assign(arguments[i]);
-      // An empty argument names nothing (the system would make it the
-      // working folder).
-      if (argument.empty()) {
-        kinds[i] = Empty;
-        special = true;
-        continue;
-      }
-      std::optional<std::u16string> full = platform::full_path(argument);
-      if (has_wildcard(full ? *full : argument)) {
-        kinds[i] = Wildcard;
+      const ArgumentKind kind = absolute_argument(argument, full);
+      if (kind != ArgumentKind::Path) {
+        kinds[i] = kind == ArgumentKind::Empty ? Empty : Wildcard;
         special = true;
         continue;
       }
       kinds[i] = Taken;
-      const bool changed = full && *full != argument;
+      const bool changed = full != argument;
       if (changed && !listed) {
         // With room for the rest of the run's paths as long as they are, or
         // a little longer (a drive in place of a leading slash).
@@ -353,7 +390,7 @@ PathList expand_paths(PathList &&arguments) {
           if (kinds[j] == Taken) out.push_back(arguments[j]);
         listed = true;
       }
-      if (listed) out.push_back(changed ? *full : argument);
+      if (listed) out.push_back(full);
     }
     const State state = special ? Special : listed ? Changed : Unchanged;
     states[first / run] = state;

@@ -5,10 +5,14 @@
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
 #include "commands/stored_commands.h"
+#include "core/batch_pipeline.h"
 #include "core/items_set.h"
 #include "core/pelorin_runner.h"
+#include "core/platform/console.h"
+#include "core/platform/processors.h"
 #include "core/text_conversion.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -35,9 +39,12 @@ StoredCommands load_stored_commands() {
   NVConfigLive::install(module_folder(nullptr));
   StoredCommands stored;
   stored.load();
+  return stored;
+}
+
+void write_notices(const StoredCommands &stored) {
   for (const std::string &notice : stored.notices)
     write_error("Warning: " + notice + ".\n");
-  return stored;
 }
 
 bool is_text_command(const std::shared_ptr<NVCommandBase> &command) {
@@ -94,15 +101,28 @@ private:
 
 int list_commands(OutputEncoding encoding) {
   const StoredCommands stored = load_stored_commands();
+  write_notices(stored);
   for (const CommandsList *list : {&stored.menu_commands, &stored.commands_library})
     for (const auto &command : *list)
       if (is_text_command(command)) write_output(command->name() + u"\n", encoding);
   return 0;
 }
 
+NamedCommand find_named_command(const std::u16string &name) {
+  NamedCommand found;
+  found.stored = load_stored_commands();
+  found.command = find_command(found.stored, name);
+  return found;
+}
+
 int run_named_command(const std::u16string &name, PathList paths, OutputEncoding encoding) {
-  const StoredCommands stored = load_stored_commands();
-  const std::shared_ptr<PelorinCommand> command = find_command(stored, name);
+  return run_named_command(find_named_command(name), name, std::move(paths), encoding);
+}
+
+int run_named_command(const NamedCommand &found, const std::u16string &name, PathList paths,
+                      OutputEncoding encoding) {
+  write_notices(found.stored);
+  const std::shared_ptr<PelorinCommand> &command = found.command;
   if (!command) {
     write_error("Error: Command '" + utf8_encode(name) + "' not found.\n");
     return 1;
@@ -129,5 +149,171 @@ int run_named_command(const std::u16string &name, PathList paths, OutputEncoding
           items, runner, [encoding](std::u16string_view text) { write_output(text, encoding); }),
       encoding);
   // The text keeps its empty places; the items behind them are named here.
+  return runner.write_reports() ? 1 : 0;
+}
+
+namespace {
+
+// One batch of the paths a run takes as they come: the lines of standard
+// input (or a run of the arguments), what each became, and the attributes of
+// the paths read ahead.
+struct GivenBatch {
+  std::string bytes;
+  std::vector<std::uint32_t> ends;
+  std::size_t first_argument = 0;
+  std::size_t count = 0;           // lines or arguments
+  std::vector<ArgumentKind> kinds; // of each
+  PathList paths;                  // the absolute paths of those of kind Path
+  PathList special;                // the arguments that are empty or hold a wildcard
+  NVItemsSet::ReadPaths read;      // of paths
+};
+
+// Messages of the later steps of a run, held until the earlier steps are
+// done with theirs: the paths are read, made absolute and placed at once, but
+// standard error tells of each step in turn, as a run that took them one
+// step after another would.
+struct HeldMessages {
+  std::vector<std::string> expanding;
+  std::vector<std::string> placing;
+
+  static void write(std::vector<std::string> &messages) {
+    for (const std::string &message : messages)
+      write_error(message);
+    messages.clear();
+  }
+};
+
+// Bytes of standard input a batch takes: a few thousand paths.
+constexpr std::size_t batch_bytes = 64 * 1024;
+// Arguments a batch takes.
+constexpr std::size_t batch_arguments = 1024;
+
+} // namespace
+
+int run_named_command_as_read(const NamedCommand &found,
+                              const std::vector<std::u16string> &arguments,
+                              OutputEncoding encoding) {
+  PelorinCommand &command = *found.command;
+  const bool from_stdin = arguments.empty();
+  if (from_stdin) platform::set_console_input_utf8();
+  InputLines input;
+  std::size_t next_argument = 0;
+  std::size_t given = 0;    // lines or arguments
+  std::size_t expanded = 0; // paths they gave
+  std::size_t placed = 0;   // items they gave
+  HeldMessages held;
+  const auto refused = [&](const std::u16string &path, const std::exception &error) {
+    held.placing.push_back("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
+  };
+  // As in run_named_command, the tree is left for the process's end; only
+  // the names of its files are kept, and each file item goes with its batch.
+  NVItemsSet &items = *new NVItemsSet;
+  ReportingRunner runner;
+  PelorinCommand::ItemStream stream(
+      command, runner, [encoding](std::u16string_view text) { write_output(text, encoding); });
+  const auto visit = [&](const std::shared_ptr<NVItemBase> &item) {
+    ++placed;
+    stream.write(*item);
+  };
+
+  const unsigned workers = platform::usable_processor_count();
+  std::vector<GivenBatch> batches(2 * static_cast<std::size_t>(workers) + 4);
+  BatchPipeline pipeline;
+  pipeline.fill = [&](std::size_t slot) {
+    GivenBatch &batch = batches[slot];
+    batch.bytes.clear();
+    batch.ends.clear();
+    if (from_stdin) {
+      if (!input.next(batch.bytes, batch.ends, batch_bytes)) return false;
+      batch.count = batch.ends.size();
+    } else {
+      if (next_argument == arguments.size()) return false;
+      batch.first_argument = next_argument;
+      batch.count = std::min(batch_arguments, arguments.size() - next_argument);
+      next_argument += batch.count;
+    }
+    return true;
+  };
+  pipeline.work = [&](std::size_t slot) {
+    GivenBatch &batch = batches[slot];
+    batch.kinds.resize(batch.count);
+    batch.paths = PathList();
+    batch.special = PathList();
+    std::u16string argument;
+    std::u16string absolute;
+    for (std::size_t i = 0; i < batch.count; ++i) {
+      if (from_stdin)
+        argument = line_path(batch.bytes, batch.ends, i);
+      else
+        argument = arguments[batch.first_argument + i];
+      batch.kinds[i] = absolute_argument(argument, absolute);
+      if (batch.kinds[i] == ArgumentKind::Path)
+        batch.paths.push_back(absolute);
+      else
+        batch.special.push_back(argument);
+    }
+    batch.read.read(batch.paths, 0, batch.paths.size());
+  };
+  pipeline.take = [&](std::size_t slot) {
+    GivenBatch &batch = batches[slot];
+    given += batch.count;
+    std::size_t path_index = 0;
+    std::size_t special_index = 0;
+    std::u16string path;
+    for (std::size_t i = 0; i < batch.count; ++i) {
+      if (batch.kinds[i] == ArgumentKind::Path) {
+        ++expanded;
+        path.assign(batch.paths[path_index]);
+        items.place_read(batch.read, path_index++, path, refused, visit);
+        continue;
+      }
+      const std::u16string argument(batch.special[special_index++]);
+      if (batch.kinds[i] == ArgumentKind::Empty) {
+        held.expanding.push_back("Warning: Skipping an empty path.\n");
+        continue;
+      }
+      std::vector<std::u16string> matches;
+      if (!expand_path_argument(argument, matches))
+        held.expanding.push_back("Warning: No files matched '" + utf8_encode(argument) + "'.\n");
+      expanded += matches.size();
+      const PathList matched(matches);
+      NVItemsSet::ReadPaths read;
+      read.read(matched, 0, matched.size());
+      for (std::size_t m = 0; m < matches.size(); ++m)
+        items.place_read(read, m, matches[m], refused, visit);
+    }
+  };
+  // However the run ends, standard error tells what the steps met.
+  struct Told {
+    HeldMessages &held;
+    const StoredCommands &stored;
+    bool done = false;
+    ~Told() {
+      if (done) return;
+      HeldMessages::write(held.expanding);
+      write_notices(stored);
+      HeldMessages::write(held.placing);
+    }
+  } told{held, found.stored};
+  pipeline.run(batches.size(), workers);
+
+  told.done = true;
+  if (given == 0) {
+    write_error("Error: No paths specified.\n");
+    print_usage();
+    return 1;
+  }
+  HeldMessages::write(held.expanding);
+  if (expanded == 0) {
+    write_error("Error: No files found.\n");
+    return 1;
+  }
+  write_notices(found.stored);
+  HeldMessages::write(held.placing);
+  if (placed == 0) {
+    write_error("Error: No valid items to process.\n");
+    return 1;
+  }
+  write_output(stream.finish(), encoding);
   return runner.write_reports() ? 1 : 0;
 }

@@ -134,6 +134,42 @@ public:
   // is left after what the sink got. The text is the same either way.
   std::u16string generate_text(NVItemsSet &items, PelorinRunner &runner, const TextSink &sink);
   void generate_item(GenerateContext &context, NVItemBase &item, int depth) override;
+
+  // A run over items handed over one at a time in the order of the text, for
+  // a caller that makes the selection as it goes (paths placed as they are
+  // read): each item that passes the filters is written when it comes, and
+  // finished text goes to the sink in blocks, so that neither the items nor
+  // the text are held. The text is that of generate_text over the same items.
+  class ItemStream {
+  public:
+    ItemStream(PelorinCommand &command, PelorinRunner &runner, TextSink sink);
+    ItemStream(const ItemStream &) = delete;
+    ItemStream &operator=(const ItemStream &) = delete;
+
+    void write(NVItemBase &item);
+    // Whether the runner stopped the run: later items are not written.
+    bool stopped() const { return stopped_; }
+    // The end text after the rest, when the frame was written; the text the
+    // sink has not had.
+    std::u16string finish();
+
+  private:
+    void hand_over();
+
+    PelorinCommand &command_;
+    PelorinRunner &runner_;
+    TextSink sink_;
+    GenerateContext context_;
+    // Without the frame for a single item, the start text waits for a second.
+    bool framed_;
+    std::size_t written_ = 0;
+    bool stopped_ = false;
+  };
+  // Whether a run over a selection can write each item as it is placed
+  // (ItemStream): in selection order, no folder expanded, and every part
+  // writes from its item alone.
+  bool writes_items_as_placed() const;
+
   // Whether every part writes from its item alone (text, name, path, size,
   // date): no counter, cache, shell or nested listing, so items can be
   // written on several threads at once. With checksums_cached, checksum parts

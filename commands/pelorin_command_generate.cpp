@@ -363,48 +363,59 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
   return std::move(context.output);
 }
 
+PelorinCommand::ItemStream::ItemStream(PelorinCommand &command, PelorinRunner &runner,
+                                       TextSink sink)
+    : command_(command), runner_(runner), sink_(std::move(sink)), context_(&command, &runner),
+      framed_(!command.no_start_end_text_if_one_item_) {
+  if (framed_) context_.append(command_.start_text_);
+}
+
+void PelorinCommand::ItemStream::write(NVItemBase &item) {
+  if (stopped_ || !command_.passes_filters(item)) return;
+  if (written_ == 1 && !framed_) {
+    context_.output.insert(0, command_.start_text_);
+    framed_ = true;
+  }
+  if (written_ != 0) context_.append(command_.separator_);
+  command_.generate_item(context_, item, 0);
+  ++written_;
+  // As with a finished list: the item begun is the last.
+  stopped_ = runner_.aborted();
+  // Text goes to the sink once the frame is settled.
+  if (sink_ && framed_ && context_.output.size() >= sink_block_size) hand_over();
+}
+
+void PelorinCommand::ItemStream::hand_over() {
+  std::size_t end = context_.output.size();
+  if (end != 0 && is_high_surrogate(context_.output[end - 1])) --end;
+  sink_(std::u16string_view(context_.output).substr(0, end));
+  context_.output.erase(0, end);
+}
+
+std::u16string PelorinCommand::ItemStream::finish() {
+  if (framed_) context_.append(command_.end_text_);
+  return std::move(context_.output);
+}
+
+bool PelorinCommand::writes_items_as_placed() const {
+  return sort_order_ == AsSelected && !add_files_from_folders_ && parts_read_only_items();
+}
+
 std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner,
                                                            const TextSink &sink,
                                                            const std::set<int> *checksum_types) {
-  GenerateContext context(this, &runner);
-  // Text goes to the sink in blocks once the frame is settled (the start text
-  // may still have to go before the first item until a second one comes).
-  const auto hand_over = [&] {
-    std::size_t end = context.output.size();
-    if (end != 0 && is_high_surrogate(context.output[end - 1])) --end;
-    sink(std::u16string_view(context.output).substr(0, end));
-    context.output.erase(0, end);
-  };
-  // Without the frame for a single item, the start text waits for a second.
-  bool framed = !no_start_end_text_if_one_item_;
-  if (framed) context.append(start_text_);
-  std::size_t written = 0;
-  bool stopped = false;
+  ItemStream stream(*this, runner, sink);
+  const auto write = [&](NVItemBase &item) { stream.write(item); };
   ItemFilter *filter = folder_filter_active() ? &folder_filter_ : nullptr;
-  const auto write = [&](NVItemBase &item) {
-    if (stopped) return;
-    if (written == 1 && !framed) {
-      context.output.insert(0, start_text_);
-      framed = true;
-    }
-    if (written != 0) context.append(separator_);
-    generate_item(context, item, 0);
-    ++written;
-    // As with a finished list: the item begun is the last.
-    stopped = runner.aborted();
-    if (sink && framed && context.output.size() >= sink_block_size) hand_over();
-  };
   if (!checksum_types) {
     items.expand_folders(effective_folder_depth(), runner, filter,
-                         [&](const std::shared_ptr<NVItemBase> &item) {
-                           if (!stopped && passes_filters(*item)) write(*item);
-                         });
+                         [&](const std::shared_ptr<NVItemBase> &item) { write(*item); });
   } else {
     HashingAhead ahead(*checksum_types, runner, hardware_threads());
     items.expand_folders(
         effective_folder_depth(), runner, filter,
         [&](const std::shared_ptr<NVItemBase> &item) {
-          if (stopped || !passes_filters(*item)) return;
+          if (stream.stopped() || !passes_filters(*item)) return;
           ahead.add(item);
           ahead.write_ready(write, false);
         },
@@ -412,8 +423,7 @@ std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items, Pe
     ahead.write_ready(write, true);
     ahead.finish();
   }
-  if (framed) context.append(end_text_);
-  return std::move(context.output);
+  return stream.finish();
 }
 
 void PelorinCommand::generate_item(GenerateContext &context, NVItemBase &item, int depth) {

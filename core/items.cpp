@@ -402,17 +402,32 @@ std::shared_ptr<NVItemBase> NVItemFolder::find_child(const std::u16string &name)
   if (const auto exact = children_.find(std::u16string_view(name)); exact != children_.end())
     return exact->second;
   const auto [first, last] = case_variants(children_, name);
+  if (files_by_name_) {
+    // A file kept by its name stands for itself as a file of that name, with
+    // nothing read: what a path through it needs to know.
+    const auto file_named = [this](std::u16string_view file_name) {
+      auto file =
+          std::make_shared<NVItemFile>(NVItemInfo(std::u16string(file_name), 0, 0, 0, 0, 0, false));
+      file->set_parent(const_cast<NVItemFolder *>(this));
+      return file;
+    };
+    if (files_by_name_->contains(name)) return file_named(name);
+    // Case variants sit in the map's order: by their own code units.
+    if (const auto variant = files_by_name_->first_case_variant(name);
+        variant && (first == last || *variant < first->first))
+      return file_named(*variant);
+  }
   return first == last ? nullptr : first->second;
 }
 
-void NVItemFolder::insert_unless_taken(const std::shared_ptr<NVItemBase> &item) {
-  const std::u16string_view name = item->name();
+bool NVItemFolder::name_taken(std::u16string_view name, ChildMap::const_iterator &at) const {
   // Selected paths and listings mostly come in name order: a name after the
   // last key goes at the end without a search.
-  const auto at = !children_.empty() && children_.key_comp()(children_.rbegin()->first, name)
-                      ? children_.end()
-                      : children_.lower_bound(name);
-  if (at != children_.end() && at->first == name) return;
+  at = !children_.empty() && children_.key_comp()(children_.rbegin()->first, name)
+           ? children_.end()
+           : children_.lower_bound(name);
+  if (at != children_.end() && at->first == name) return true;
+  if (files_by_name_ && files_by_name_->contains(name)) return true;
   // Once listed, the children hold every spelling the folder has; a name the
   // listing did not show but the file system still found is the file system
   // folding case, so it is the same entry as its case variant. Where names
@@ -425,9 +440,15 @@ void NVItemFolder::insert_unless_taken(const std::shared_ptr<NVItemBase> &item) 
     };
     if ((at != children_.end() && is_variant(at)) ||
         (at != children_.begin() && is_variant(std::prev(at))))
-      return;
+      return true;
+    if (files_by_name_ && files_by_name_->has_case_variant(name)) return true;
   }
-  children_.emplace_hint(at, name, item);
+  return false;
+}
+
+void NVItemFolder::insert_unless_taken(const std::shared_ptr<NVItemBase> &item) {
+  ChildMap::const_iterator at;
+  if (!name_taken(item->name(), at)) children_.emplace_hint(at, item->name(), item);
 }
 
 std::shared_ptr<NVItemFolder> NVItemFolder::add_folder(const std::u16string &name,
@@ -454,6 +475,17 @@ std::shared_ptr<NVItemBase> NVItemFolder::add_child(NVItemInfo &&info) {
 std::shared_ptr<NVItemBase> NVItemFolder::add_child(std::shared_ptr<NVItemBase> item) {
   item->set_parent(this);
   insert_unless_taken(item);
+  return item;
+}
+
+std::shared_ptr<NVItemBase> NVItemFolder::add_child_by_name(std::shared_ptr<NVItemBase> item) {
+  if (item->is_folder()) return add_child(std::move(item));
+  item->set_parent(this);
+  ChildMap::const_iterator at;
+  if (!name_taken(item->name(), at)) {
+    if (!files_by_name_) files_by_name_ = std::make_unique<FoldedNameSet>();
+    files_by_name_->insert(item->name());
+  }
   return item;
 }
 

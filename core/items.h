@@ -5,6 +5,7 @@
 
 #include "core/case_conversion.h"
 #include "core/file_checksum.h"
+#include "core/folded_name_set.h"
 #include "core/platform/file_system.h"
 
 #include <atomic>
@@ -322,6 +323,10 @@ public:
   // An item made without a parent (create_shared), given this folder as its
   // parent and inserted as add_folder does.
   std::shared_ptr<NVItemBase> add_child(std::shared_ptr<NVItemBase> item);
+  // The same for a caller that writes the item and lets it go: a file is
+  // kept by its name alone (a folder as add_child keeps it), and a later
+  // find_child of that name gives a file of that name in its place.
+  std::shared_ptr<NVItemBase> add_child_by_name(std::shared_ptr<NVItemBase> item);
 
   // Lists the folder once and merges the entries into the children: an entry
   // already present (same spelling, or a placed item whose spelling differs
@@ -348,14 +353,19 @@ public:
 private:
   // Inserts the item under its name's key unless that key is there, or a
   // case variant of the name once the folder is listed (at any time where the
-  // file system's names ignore case).
+  // file system's names ignore case); files kept by name count as children.
   void insert_unless_taken(const std::shared_ptr<NVItemBase> &item);
+  // Whether a child takes the name as insert_unless_taken decides it; where
+  // the name would go in the map when not.
+  bool name_taken(std::u16string_view name, ChildMap::const_iterator &at) const;
 
   static std::uint64_t next_serial();
 
   bool loaded_ = false;
   std::uint64_t serial_ = next_serial();
   ChildMap children_;
+  // The names of the files placed by add_child_by_name, once there is one.
+  std::unique_ptr<FoldedNameSet> files_by_name_;
 };
 
 // File-system functions behind the items.

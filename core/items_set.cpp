@@ -562,6 +562,91 @@ private:
 
 } // namespace
 
+// What add reads of a path, read ahead: the attributes of the last component
+// of its plain form, when the path goes below a drive or server folder (never
+// a root itself), and the item made from them, so that the placing thread
+// only places it. One buffer and one reader serve a run of paths: the paths
+// of one folder that come one after another are looked up from that folder.
+struct NVItemsSet::PathReading {
+  std::u16string long_path;
+  std::u16string given;
+  platform::AttributeReader reader;
+  // The run's items share one storage: a few allocations instead of one an
+  // item, and its items lie together in the order they are placed.
+  std::shared_ptr<NVItemStorage> storage;
+  // Folders made on their own, so that a folder kept in the tree does not
+  // keep the storage of files let go.
+  bool folders_apart = false;
+
+  // `left` paths of the run are still to be read, this one with them.
+  void read(std::u16string_view path, ReadAhead &read, std::size_t left) {
+    read = ReadAhead();
+    try {
+      given.assign(path);
+      const Selection selection = normalised_selection(given);
+      const std::u16string &plain = selection.plain(given);
+      read.plain_as_given = !selection.differs;
+      add_long_path_prefix(plain, long_path);
+      const GivenPathReader *replaced = replaced_reader.load(std::memory_order_relaxed);
+      read.data = replaced ? (*replaced)(long_path) : reader.read(long_path);
+      const std::size_t separator = plain.rfind(u'\\');
+      if (!read.data || separator + 1 >= plain.size()) return;
+      NVItemInfo info = item_info_from_attributes(*read.data, plain.substr(separator + 1));
+      if (folders_apart && info.folder) {
+        read.item = NVItemBase::create_shared(std::move(info));
+        return;
+      }
+      if (!storage)
+        storage = std::make_shared<NVItemStorage>(left * NVItemFolder::entry_bytes(false), left);
+      read.item = std::shared_ptr<NVItemBase>(storage, storage->make_item(std::move(info)));
+    } catch (const std::exception &) {
+      // add refuses it again, with its own error.
+      read.plain_as_given = false;
+    }
+  }
+};
+
+void NVItemsSet::ReadPaths::read(const PathList &paths, std::size_t first, std::size_t last) {
+  entries_.resize(last - first);
+  PathReading reading;
+  reading.folders_apart = true;
+  for (std::size_t i = first; i < last; ++i)
+    reading.read(paths[i], entries_[i - first], last - i);
+}
+
+void NVItemsSet::place_read(ReadPaths &read, std::size_t index, const std::u16string &path,
+                            const RefusedPath &refused, const ItemVisitor &visit) {
+  ReadAhead &entry = read.entries_[index];
+  const std::size_t before = selected_.size();
+  read_ahead_ = &entry;
+  placed_parent_ = &placed_between_reads_;
+  files_by_name_ = true;
+  struct Placing {
+    NVItemsSet &set;
+    ~Placing() {
+      set.read_ahead_ = nullptr;
+      set.placed_parent_ = nullptr;
+      set.files_by_name_ = false;
+    }
+  } placing{*this};
+  try {
+    if (entry.plain_as_given)
+      add_plain(path, path, false);
+    else
+      add(path);
+  } catch (const std::exception &error) {
+    placed_between_reads_.folder = nullptr;
+    refused(path, error);
+    return;
+  }
+  if (selected_.size() == before) return;
+  std::shared_ptr<NVItemBase> item = std::move(selected_.back());
+  selected_.pop_back();
+  // The batch holds it from here on, as it held the item made ahead.
+  if (!entry.item) entry.item = item;
+  visit(item);
+}
+
 void set_given_path_reader(const GivenPathReader *reader) {
   replaced_reader.store(reader);
 }
@@ -593,45 +678,15 @@ void NVItemsSet::add_all(PathList paths, const RefusedPath &refused) {
   BatchesAhead ahead(paths.size(), batch, window, [&](std::size_t first, std::size_t last) {
     NodeRoom &room = node_rooms[first / batch % window];
     room = NodeRoom();
-    // One buffer and one reader for the batch: the paths of one folder that
-    // come one after another are looked up from that folder.
-    std::u16string long_path;
-    std::u16string given;
-    platform::AttributeReader reader;
-    // The batch's items share one storage: a few allocations instead of one
-    // an item, and its items lie together in the order they are placed.
-    std::shared_ptr<NVItemStorage> storage;
-    for (std::size_t i = first; i < last; ++i) {
-      ReadAhead &read = entry(i);
-      read = ReadAhead();
-      try {
-        given.assign(paths[i]);
-        const Selection selection = normalised_selection(given);
-        const std::u16string &plain = selection.plain(given);
-        read.plain_as_given = !selection.differs;
-        add_long_path_prefix(plain, long_path);
-        const GivenPathReader *replaced = replaced_reader.load(std::memory_order_relaxed);
-        read.data = replaced ? (*replaced)(long_path) : reader.read(long_path);
-        const std::size_t separator = plain.rfind(u'\\');
-        if (read.data && separator + 1 < plain.size()) {
-          if (!storage)
-            storage = std::make_shared<NVItemStorage>((last - i) * NVItemFolder::entry_bytes(false),
-                                                      last - i);
-          read.item =
-              std::shared_ptr<NVItemBase>(storage, storage->make_item(item_info_from_attributes(
-                                                       *read.data, plain.substr(separator + 1))));
-        }
-      } catch (const std::exception &) {
-        // add refuses it again, with its own error.
-        read.plain_as_given = false;
-      }
-    }
-    if (storage) {
+    PathReading reading;
+    for (std::size_t i = first; i < last; ++i)
+      reading.read(paths[i], entry(i), last - i);
+    if (reading.storage) {
       const std::size_t bytes = (last - first) * NVItemFolder::node_bytes;
-      room.memory = storage->allocate(bytes, alignof(std::max_align_t));
+      room.memory = reading.storage->allocate(bytes, alignof(std::max_align_t));
       std::memset(room.memory, 0, bytes);
       room.bytes = bytes;
-      room.owner = std::move(storage);
+      room.owner = std::move(reading.storage);
     }
   });
 
@@ -708,7 +763,8 @@ void NVItemsSet::place_last_component(const std::u16string &path, std::size_t st
   std::shared_ptr<NVItemBase> item = std::move(read_ahead_->item);
   if (!item || item->name().compare(0, std::u16string::npos, path, start) != 0)
     item = NVItemBase::create_shared(read_item_info(read_ahead_->data, path.substr(start)));
-  selected_.push_back(parent.add_child(std::move(item)));
+  selected_.push_back(files_by_name_ ? parent.add_child_by_name(std::move(item))
+                                     : parent.add_child(std::move(item)));
 }
 
 void NVItemsSet::add_drive_path(const std::u16string &path) {
@@ -827,6 +883,8 @@ void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
                                 ItemFilter *folder_filter, const ItemVisitor &visit,
                                 bool release_listings, const FolderRelease *release) {
   unlisted_folders_.clear();
+  // A walk that lets listings go may free the folder place_read took last.
+  if (release_listings) placed_between_reads_ = PlacedParent();
   // On one processor a worker could only take turns with the walk: handing
   // each listing over (a wake-up, a switch, the items freed on another
   // thread than the one that made them) costs more than it overlaps, so the

@@ -49,10 +49,37 @@ public:
   // one after another). A path that add refuses goes to refused with add's
   // error, in order, and the rest are added.
   using RefusedPath = std::function<void(const std::u16string &path, const std::exception &error)>;
+  using ItemVisitor = std::function<void(const std::shared_ptr<NVItemBase> &)>;
   void add_all(const std::vector<std::u16string> &paths, const RefusedPath &refused);
   // The same over paths held end to end, whose memory is given back as they
   // are placed.
   void add_all(PathList paths, const RefusedPath &refused);
+  // Paths read ahead as add_all reads them, for a caller that places paths
+  // as they come in and writes each item as it is placed: a batch is read on
+  // any thread, then its paths are placed in order on the set's own thread
+  // with place_read.
+  class ReadPaths {
+  public:
+    // Reads the paths from first to last (not including it); what was read
+    // before is dropped.
+    void read(const PathList &paths, std::size_t first, std::size_t last);
+
+  private:
+    friend class NVItemsSet;
+    struct Entry {
+      std::optional<platform::FileAttributeData> data;
+      std::shared_ptr<NVItemBase> item;
+      bool plain_as_given = false; // the path is its own plain form
+    };
+    std::vector<Entry> entries_;
+  };
+  // Places the path read at that index of the batch (counted from the
+  // batch's first) as add does, refused as add_all refuses it. The selected
+  // item goes to visit instead of the selection, and a file is kept in the
+  // tree by its name alone (NVItemFolder::add_child_by_name): once visit
+  // returns, nothing holds it but the batch, until the next read.
+  void place_read(ReadPaths &read, std::size_t index, const std::u16string &path,
+                  const RefusedPath &refused, const ItemVisitor &visit);
   // The two branches of add on their own, without its checks and without
   // resetting the flags.
   void add_drive_path(const std::u16string &path);
@@ -86,7 +113,6 @@ public:
   // are still being listed. When the set does not keep listings, a folder the
   // walk listed is emptied again once the walk leaves it: visit must then be
   // done with an item when it returns.
-  using ItemVisitor = std::function<void(const std::shared_ptr<NVItemBase> &)>;
   void expand_folders(std::int32_t max_depth, PelorinRunner &runner, ItemFilter *folder_filter,
                       const ItemVisitor &visit);
   // The same for a caller that keeps items a while after visit returns (it
@@ -147,14 +173,14 @@ private:
   std::int32_t has_links_ = -1;
   std::vector<std::u16string> unlisted_folders_;
   bool keeps_listings_ = true;
-  // During add_all: the attributes read ahead for the path being added
-  // (nothing when they could not be read) and the item made from them.
-  struct ReadAhead {
-    std::optional<platform::FileAttributeData> data;
-    std::shared_ptr<NVItemBase> item;
-    bool plain_as_given = false; // the path is its own plain form
-  };
+  struct PathReading;
+  // During add_all and place_read: the attributes read ahead for the path
+  // being added (nothing when they could not be read) and the item made from
+  // them.
+  using ReadAhead = ReadPaths::Entry;
   ReadAhead *read_ahead_ = nullptr;
+  // During place_read: files are kept in the tree by name alone.
+  bool files_by_name_ = false;
   // During add_all: the text of the folders of the path placed last, up to
   // and with its last backslash, and the folder it led to.
   struct PlacedParent {
@@ -162,6 +188,9 @@ private:
     NVItemFolder *folder = nullptr;
   };
   PlacedParent *placed_parent_ = nullptr;
+  // The folders of the path place_read placed last: its folders are never
+  // freed, so the next call takes them again.
+  PlacedParent placed_between_reads_;
   // During add_all: where the children maps of the folders it makes take their
   // nodes from.
   NVItemFolder::ChildMap::allocator_type placing_nodes_;

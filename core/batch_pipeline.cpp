@@ -1,0 +1,141 @@
+// The three-step stream of batches over a ring of slots.
+#include "core/batch_pipeline.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+void BatchPipeline::run(std::size_t slots, unsigned workers) const {
+  slots = std::max<std::size_t>(slots, 2);
+  std::mutex lock;
+  std::condition_variable filled; // a batch to work on, the end, or a stop
+  std::condition_variable worked; // the batch the caller takes next is done
+  std::condition_variable freed;  // the caller took a batch, or a stop
+  std::vector<char> done(slots, 0);
+  // Batches counted from the first: filled, begun by a thread, taken.
+  std::size_t made = 0;
+  std::size_t begun = 0;
+  std::size_t taken = 0;
+  bool ended = false;    // fill found the end
+  bool stopping = false; // a step failed, or the caller leaves
+  std::exception_ptr error;
+
+  const auto fail = [&](std::unique_lock<std::mutex> &guard) {
+    if (!guard.owns_lock()) guard.lock();
+    if (!error) error = std::current_exception();
+    stopping = true;
+    filled.notify_all();
+    worked.notify_all();
+    freed.notify_all();
+  };
+  // Works on the batch begun, and says it is done.
+  const auto work_on = [&](std::unique_lock<std::mutex> &guard, std::size_t batch) {
+    guard.unlock();
+    try {
+      work(batch % slots);
+    } catch (...) {
+      fail(guard);
+      return false;
+    }
+    guard.lock();
+    done[batch % slots] = 1;
+    if (batch == taken) worked.notify_one();
+    return true;
+  };
+
+  const auto filler = [&] {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      freed.wait(guard, [&] { return stopping || made - taken < slots; });
+      if (stopping) return;
+      const std::size_t slot = made % slots;
+      guard.unlock();
+      bool more;
+      try {
+        more = fill(slot);
+      } catch (...) {
+        fail(guard);
+        return;
+      }
+      guard.lock();
+      if (!more) {
+        ended = true;
+        filled.notify_all();
+        worked.notify_all();
+        return;
+      }
+      done[slot] = 0;
+      ++made;
+      filled.notify_one();
+      worked.notify_one();
+    }
+  };
+  const auto worker = [&] {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      filled.wait(guard, [&] { return stopping || begun < made || ended; });
+      if (stopping || begun == made) return;
+      if (!work_on(guard, begun++)) return;
+    }
+  };
+
+  std::vector<std::thread> threads;
+  const auto join_all = [&] {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stopping = true;
+    }
+    filled.notify_all();
+    freed.notify_all();
+    for (auto &thread : threads)
+      thread.join();
+  };
+  try {
+    if (workers != 0) threads.emplace_back(filler);
+    for (unsigned i = 0; i < workers; ++i)
+      threads.emplace_back(worker);
+  } catch (const std::system_error &) {
+    // The threads started do the work; with no filler, this thread does all.
+  }
+  if (threads.empty()) {
+    while (fill(0)) {
+      work(0);
+      take(0);
+    }
+    return;
+  }
+
+  std::unique_lock<std::mutex> guard(lock);
+  for (;;) {
+    // The next batch is this thread's own when no worker has begun it yet:
+    // it works on it rather than waiting (and so does all of them when no
+    // worker could be started).
+    worked.wait(guard, [&] {
+      return stopping || (taken < made && (done[taken % slots] || begun == taken)) ||
+             (ended && taken == made);
+    });
+    if (stopping || taken == made) break;
+    if (!done[taken % slots]) {
+      ++begun;
+      if (!work_on(guard, taken)) break;
+    }
+    guard.unlock();
+    try {
+      take(taken % slots);
+    } catch (...) {
+      fail(guard);
+      break;
+    }
+    guard.lock();
+    done[taken % slots] = 0;
+    ++taken;
+    freed.notify_one();
+  }
+  if (guard.owns_lock()) guard.unlock();
+  join_all();
+  if (error) std::rethrow_exception(error);
+}
