@@ -191,4 +191,57 @@ TEST_F(NamedCommandTest, ExpandsWildcardsToFullPaths) {
   EXPECT_EQ(result.err, text_lines("Warning: No files matched 'nothing*'.\n"));
 }
 
+// Paths from standard input are read, made absolute and placed at once, but
+// standard error tells of each step in turn: the lines read, then the paths
+// made of them, then the items made of those.
+TEST_F(NamedCommandTest, PathsFromStandardInputTellEachStepInTurn) {
+  make_file(u"a.txt");
+  make_file(u"b.txt");
+  const std::string input =
+      "a.txt\nmissing.txt\na.txt/x\nA.TXT/y\nnothing*\n" + std::string(100000, 'x') + "\nb.txt\n";
+  const ChildResult result = run({u"-c", u"Names"}, input);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines("a.txt\nb.txt\n"));
+  EXPECT_EQ(result.err,
+            text_lines("Warning: Skipping line 6 of standard input: longer than any path.\n"
+                       "Warning: No files matched 'nothing*'.\n"
+                       "Warning: Skipping '" +
+                       path_utf8(u"missing.txt") +
+                       "': GetFileAttributesEx failed\n"
+                       "Warning: Skipping '" +
+                       path_utf8(u"a.txt\\x") +
+                       "': Path subfolder is not a folder\n"
+                       "Warning: Skipping '" +
+                       path_utf8(u"A.TXT\\y") + "': Path subfolder is not a folder\n"));
+}
+
+// Many paths on standard input, more than the batches they are taken in,
+// with files of one folder and of others in turn and paths through files
+// selected long before: the text and the refusals of the run one step after
+// another.
+TEST_F(NamedCommandTest, ManyPathsFromStandardInputAsOneStepAfterAnother) {
+  std::string input;
+  std::string expected_out;
+  std::string expected_err;
+  for (int i = 0; i < 12000; ++i) {
+    const std::string name = "f" + std::to_string(i % 300) + ".txt";
+    const std::string folder = i % 3 == 0 ? "one" : "two";
+    if (i < 600) make_file(utf8_decode(folder + "/" + name));
+    if (i % 1000 == 999) {
+      const std::string through = folder + "/" + name + "/inside";
+      input += through + "\n";
+      expected_err += "Warning: Skipping '" +
+                      path_utf8(utf8_decode(folder + "\\" + name) + u"\\inside") +
+                      "': Path subfolder is not a folder\n";
+    } else {
+      input += folder + "/" + name + "\n";
+      expected_out += path_utf8(utf8_decode(folder + "\\" + name)) + "\n";
+    }
+  }
+  const ChildResult result = run({u"-c", u"Full Paths"}, input);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, text_lines(expected_out));
+  EXPECT_EQ(result.err, text_lines(expected_err));
+}
+
 } // namespace

@@ -621,3 +621,67 @@ TEST_F(AddAll, LeavingEarlyStopsTheReadingAhead) {
 }
 
 } // namespace
+
+namespace {
+
+// Paths placed as they come (place_read, a few at a time) give the items add
+// gives one by one, in the same order and with the same refusals, though
+// the tree keeps the files by name alone: a later path through a file, in
+// any spelling, is refused as one through a file.
+TEST_F(AddAll, PlacedAsTheyComeAsAddingOneByOne) {
+  temp.write_file(u"Sub/a.txt", "a");
+  temp.write_file(u"Sub/b.txt", "bb");
+  temp.write_file(u"sub/b.txt", "ccc");
+  temp.write_file(u"other/c.txt", "dddd");
+  std::vector<std::u16string> paths = {
+      temp.windows_path(u"Sub\\a.txt"),
+      temp.windows_path(u"Sub\\b.txt"),
+      temp.windows_path(u"sub\\b.txt"),
+      temp.windows_path(u"Sub\\a.txt\\x"),
+      temp.windows_path(u"Sub\\A.TXT\\y"),
+      temp.windows_path(u"SUB\\a.txt\\z"),
+      temp.windows_path(u"Sub\\gone.txt"),
+      temp.windows_path(u"other\\c.txt"),
+      u"relative\\path",
+      temp.windows_path(u"Sub\\a.txt") + u"\\",
+      temp.windows_path(u"Sub"),
+      temp.windows_path(u"Sub\\b.txt"),
+      temp.windows_path(u"other") + u"\\",
+      u"\\\\?\\" + temp.windows_path(u"other\\c.txt"),
+      u"Z:\\",
+  };
+  for (const auto &path : paths) {
+    try {
+      one_by_one.add(path);
+    } catch (const std::exception &error) {
+      expected_refusals.push_back(narrow(path) + ": " + error.what());
+    }
+  }
+  const PathList list(paths);
+  std::vector<std::shared_ptr<NVItemBase>> visited;
+  for (std::size_t first = 0; first < list.size(); first += 4) {
+    const std::size_t last = std::min(list.size(), first + 4);
+    NVItemsSet::ReadPaths read;
+    read.read(list, first, last);
+    for (std::size_t i = first; i < last; ++i)
+      all.place_read(
+          read, i - first, paths[i],
+          [&](const std::u16string &path, const std::exception &error) {
+            refusals.push_back(narrow(path) + ": " + error.what());
+          },
+          [&](const std::shared_ptr<NVItemBase> &item) { visited.push_back(item); });
+  }
+  EXPECT_EQ(refusals, expected_refusals);
+  EXPECT_TRUE(all.selected().empty());
+  ASSERT_EQ(visited.size(), one_by_one.selected().size());
+  for (std::size_t i = 0; i < visited.size(); ++i) {
+    const NVItemBase &ours = *visited[i];
+    const NVItemBase &theirs = *one_by_one.selected()[i];
+    EXPECT_EQ(ours.full_path(), theirs.full_path()) << i;
+    EXPECT_EQ(ours.is_folder(), theirs.is_folder()) << i;
+    EXPECT_EQ(ours.size(), theirs.size()) << i;
+    EXPECT_EQ(ours.parent()->full_path(), theirs.parent()->full_path()) << i;
+  }
+}
+
+} // namespace

@@ -2,8 +2,10 @@
 // listing against real temporary folders.
 #include "core/items.h"
 
+#include "core/folded_name_set.h"
 #include "core/shell_property.h"
 #include "core/tests/test_support.h"
+#include "core/unicode_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -674,5 +676,94 @@ TEST(ListFolder, StandInGivesNamesInCodeUnitOrder) {
   EXPECT_EQ(listed, expected);
 }
 #endif
+
+} // namespace
+
+namespace {
+
+// Files kept in a folder by name alone answer find_child as the files
+// themselves would: the exact spelling first, else the first case variant
+// in the children's order, folders and kept names alike.
+TEST(FilesKeptByName, FindChildAsIfTheFilesWereThere) {
+  NVItemFolder folder(u"F");
+  const auto keep = [&](const std::u16string &name) {
+    folder.add_child_by_name(NVItemBase::create_shared(NVItemInfo(name, 1, 2, 3, 4, 0, false)));
+  };
+  folder.add_folder(u"Cc");
+  folder.add_folder(u"b");
+  keep(u"A.txt");
+  keep(u"CC");
+  keep(u"bB");
+  // A folder's name keeps the folder.
+  keep(u"b");
+  // Kept only by name: nothing of the item stays.
+  EXPECT_TRUE(folder.children().size() == 2u);
+
+  struct Case {
+    std::u16string name;
+    std::u16string found; // empty: nothing
+    bool folder;
+  };
+  const Case cases[] = {
+      {u"A.txt", u"A.txt", false},
+      {u"a.TXT", u"A.txt", false},
+      {u"b", u"b", true},
+      {u"BB", u"bB", false},
+      // "CC" sorts before "Cc": the kept file is the first case variant, but
+      // the folder's own spelling finds the folder.
+      {u"cc", u"CC", false},
+      {u"Cc", u"Cc", true},
+      {u"CC", u"CC", false},
+      {u"A.tx", u"", false},
+  };
+  for (const Case &c : cases) {
+    const auto child = folder.find_child(c.name);
+    if (c.found.empty()) {
+      EXPECT_FALSE(child) << narrow(c.name);
+      continue;
+    }
+    ASSERT_TRUE(child) << narrow(c.name);
+    EXPECT_EQ(child->name(), c.found) << narrow(c.name);
+    EXPECT_EQ(child->is_folder(), c.folder) << narrow(c.name);
+    EXPECT_EQ(child->parent(), &folder) << narrow(c.name);
+  }
+  // A folder of a kept file's name is not placed in its stead.
+  folder.add_folder(u"A.txt");
+  EXPECT_FALSE(folder.find_child(u"A.txt")->is_folder());
+  EXPECT_EQ(folder.children().size(), 2u);
+}
+
+TEST(FoldedNameSet, FindsSpellingsAndCaseVariantsOfManyNames) {
+  FoldedNameSet names;
+  EXPECT_FALSE(names.contains(u"x"));
+  EXPECT_FALSE(names.first_case_variant(u"x"));
+  // Enough names to fill several pieces and grow the table many times, some
+  // as long as a name can be.
+  std::vector<std::u16string> added;
+  for (int i = 0; i < 20000; ++i) {
+    std::u16string name = u"Name " + std::u16string(1, char16_t(u'A' + i % 26));
+    for (int n = i; n > 0; n /= 10)
+      name += char16_t(u'0' + n % 10);
+    if (i % 5000 == 0) name += std::u16string(30000, u'\u00c9');
+    names.insert(name);
+    added.push_back(name);
+  }
+  names.insert(added[7]);
+  EXPECT_EQ(names.size(), added.size());
+  for (const auto &name : added) {
+    ASSERT_TRUE(names.contains(name)) << narrow(name);
+    std::u16string lower;
+    for (char16_t unit : name)
+      lower += unicode::to_lower(unit);
+    EXPECT_FALSE(lower != name && names.contains(lower)) << narrow(name);
+    EXPECT_TRUE(names.has_case_variant(lower)) << narrow(name);
+    EXPECT_EQ(names.first_case_variant(lower), std::u16string_view(name)) << narrow(name);
+  }
+  // The least spelling of several, by code units.
+  names.insert(u"name a1");
+  names.insert(u"NAME A1");
+  EXPECT_EQ(names.first_case_variant(u"nAmE a1"), std::u16string_view(u"NAME A1"));
+  EXPECT_FALSE(names.has_case_variant(u"Name A12345678"));
+}
 
 } // namespace
