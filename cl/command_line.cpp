@@ -90,7 +90,8 @@ bool has_wildcard(std::u16string_view path) {
   // The "?" of a long-path prefix is part of the path's form, not a
   // wildcard.
   if (path.starts_with(u"\\\\?\\")) path.remove_prefix(4);
-  return path.find_first_of(u"*?") != std::u16string_view::npos;
+  return std::any_of(path.begin(), path.end(),
+                     [](char16_t unit) { return unit == u'*' || unit == u'?'; });
 }
 
 void write_byte_order_mark(OutputEncoding encoding) {

@@ -183,10 +183,10 @@ struct HeldMessages {
   }
 };
 
-// Bytes of standard input a batch takes: a few thousand paths.
-constexpr std::size_t batch_bytes = 64 * 1024;
+// Bytes of standard input a batch takes: some hundred paths.
+constexpr std::size_t batch_bytes = 16 * 1024;
 // Arguments a batch takes.
-constexpr std::size_t batch_arguments = 1024;
+constexpr std::size_t batch_arguments = 256;
 
 } // namespace
 
@@ -216,7 +216,13 @@ int run_named_command_as_read(const NamedCommand &found,
     stream.write(*item);
   };
 
-  const unsigned workers = platform::usable_processor_count();
+  // Arguments come all at once: no more workers than a thousand of them keep
+  // busy (a thread is dear next to a lookup). Lines come as they are read,
+  // and the stream starts workers as they are needed.
+  unsigned workers = platform::usable_processor_count();
+  if (!from_stdin)
+    workers = static_cast<unsigned>(
+        std::clamp<std::size_t>((arguments.size() + 1023) / 1024, 1, workers));
   std::vector<GivenBatch> batches(2 * static_cast<std::size_t>(workers) + 4);
   BatchPipeline pipeline;
   pipeline.fill = [&](std::size_t slot) {

@@ -47,11 +47,25 @@ void BatchPipeline::run(std::size_t slots, unsigned workers) const {
     return true;
   };
 
+  unsigned idle = 0; // workers waiting for a batch
+  const auto worker = [&] {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      ++idle;
+      filled.wait(guard, [&] { return stopping || begun < made || ended; });
+      --idle;
+      if (stopping || begun == made) return;
+      if (!work_on(guard, begun++)) return;
+    }
+  };
+  // The filler starts the workers as the batches need them (a short stream
+  // takes few threads) and joins them before it ends.
   const auto filler = [&] {
+    std::vector<std::thread> started;
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
       freed.wait(guard, [&] { return stopping || made - taken < slots; });
-      if (stopping) return;
+      if (stopping) break;
       const std::size_t slot = made % slots;
       guard.unlock();
       bool more;
@@ -59,31 +73,47 @@ void BatchPipeline::run(std::size_t slots, unsigned workers) const {
         more = fill(slot);
       } catch (...) {
         fail(guard);
-        return;
+        break;
       }
       guard.lock();
       if (!more) {
         ended = true;
         filled.notify_all();
         worked.notify_all();
-        return;
+        break;
       }
       done[slot] = 0;
       ++made;
       filled.notify_one();
       worked.notify_one();
+      if (idle == 0 && started.size() < workers) {
+        try {
+          started.emplace_back(worker);
+        } catch (const std::system_error &) {
+          // The workers there are (or the caller) do the rest.
+        }
+      }
     }
-  };
-  const auto worker = [&] {
-    std::unique_lock<std::mutex> guard(lock);
-    for (;;) {
-      filled.wait(guard, [&] { return stopping || begun < made || ended; });
-      if (stopping || begun == made) return;
-      if (!work_on(guard, begun++)) return;
-    }
+    guard.unlock();
+    for (auto &thread : started)
+      thread.join();
   };
 
-  std::vector<std::thread> threads;
+  std::thread filling;
+  if (workers != 0) {
+    try {
+      filling = std::thread(filler);
+    } catch (const std::system_error &) {
+      // No thread to be had: this thread does each step in turn.
+    }
+  }
+  if (!filling.joinable()) {
+    while (fill(0)) {
+      work(0);
+      take(0);
+    }
+    return;
+  }
   const auto join_all = [&] {
     {
       std::lock_guard<std::mutex> guard(lock);
@@ -91,23 +121,8 @@ void BatchPipeline::run(std::size_t slots, unsigned workers) const {
     }
     filled.notify_all();
     freed.notify_all();
-    for (auto &thread : threads)
-      thread.join();
+    filling.join();
   };
-  try {
-    if (workers != 0) threads.emplace_back(filler);
-    for (unsigned i = 0; i < workers; ++i)
-      threads.emplace_back(worker);
-  } catch (const std::system_error &) {
-    // The threads started do the work; with no filler, this thread does all.
-  }
-  if (threads.empty()) {
-    while (fill(0)) {
-      work(0);
-      take(0);
-    }
-    return;
-  }
 
   std::unique_lock<std::mutex> guard(lock);
   for (;;) {

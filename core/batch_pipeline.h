@@ -20,9 +20,9 @@ struct BatchPipeline {
   std::function<void(std::size_t slot)> take;
 
   // Runs the stream over that many slots (at least 2) on at most `workers`
-  // worker threads; with none, or when no thread can be had, the calling
-  // thread does each step in turn. An exception escaping a step stops the
-  // stream and is rethrown here once every thread has been joined; no thread
+  // worker threads, started as batches wait with no worker free; with none,
+  // or when no thread can be had, the calling thread does each step in turn. An exception escaping
+  // a step stops the stream and is rethrown here once every thread has been joined; no thread
   // outlives the call.
   void run(std::size_t slots, unsigned workers) const;
 };

@@ -4,6 +4,7 @@
 #include "core/unicode_tables.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #define XXH_INLINE_ALL
@@ -21,43 +22,69 @@ bool equal_folded(std::u16string_view a, std::u16string_view b) {
 } // namespace
 
 std::uint64_t FoldedNameSet::folded_hash(std::u16string_view name) {
-  // Names are mostly short: folded on the stack, a long one in pieces.
+  // Names are mostly short: folded on the stack in one go, a long one in
+  // pieces.
   constexpr std::size_t piece = 256;
   char16_t folded[piece];
-  XXH3_state_t state;
-  XXH3_64bits_reset(&state);
-  for (std::size_t start = 0; start < name.size(); start += piece) {
-    const std::size_t count = std::min(piece, name.size() - start);
+  const auto fold = [&](std::size_t start, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
       folded[i] = unicode::to_lower(name[start + i]);
-    XXH3_64bits_update(&state, folded, count * sizeof(char16_t));
+  };
+  std::uint64_t hash;
+  if (name.size() <= piece) {
+    fold(0, name.size());
+    hash = XXH3_64bits(folded, name.size() * sizeof(char16_t));
+  } else {
+    XXH3_state_t state;
+    XXH3_64bits_reset(&state);
+    for (std::size_t start = 0; start < name.size(); start += piece) {
+      const std::size_t count = std::min(piece, name.size() - start);
+      fold(start, count);
+      XXH3_64bits_update(&state, folded, count * sizeof(char16_t));
+    }
+    hash = XXH3_64bits_digest(&state);
   }
-  return XXH3_64bits_digest(&state);
+  return hash & ~std::uint64_t(0xFFFFFFFF);
 }
 
-std::u16string_view FoldedNameSet::name_at(std::uint32_t place) const {
+std::u16string_view FoldedNameSet::name_at(std::uint64_t slot) const {
+  const std::size_t place = (slot & 0xFFFFFFFF) - 1;
   const char16_t *stored = pieces_[place / piece_units].get() + place % piece_units;
   return {stored + 1, stored[0]};
 }
 
 template <class Found>
-bool FoldedNameSet::find_variants(std::u16string_view name, const Found &found) const {
+bool FoldedNameSet::find_variants(std::u16string_view name, std::uint64_t hash, const Found &found,
+                                  std::size_t &free) const {
+  free = 0;
   if (slots_.empty()) return false;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = folded_hash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    const std::u16string_view stored = name_at(slots_[slot] - 1);
+  std::size_t slot = (hash >> 32) & mask;
+  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if ((slots_[slot] & ~std::uint64_t(0xFFFFFFFF)) != hash) continue;
+    const std::u16string_view stored = name_at(slots_[slot]);
     if (equal_folded(stored, name) && found(stored)) return true;
   }
+  free = slot;
   return false;
 }
 
-void FoldedNameSet::insert(std::u16string_view name) {
+bool FoldedNameSet::insert(std::u16string_view name, bool unless_case_variant) {
   if (name.size() >= piece_units) throw std::length_error("a name longer than any path");
-  if (contains(name)) return;
   if (2 * (count_ + 1) > slots_.size()) grow();
-  if (last_used_ + 1 + name.size() > piece_units) {
+  const std::uint64_t hash = folded_hash(name);
+  std::size_t free;
+  if (find_variants(
+          name, hash,
+          [&](std::u16string_view stored) { return unless_case_variant || stored == name; }, free))
+    return false;
+  if (last_used_ + 1 + name.size() > last_size_) {
     if (pieces_.size() >= 0xFFFFFFFFu / piece_units) throw std::length_error("too many names");
-    pieces_.push_back(std::make_unique_for_overwrite<char16_t[]>(piece_units));
+    const std::size_t size =
+        std::max(std::min(piece_units, last_size_ == 0 ? first_piece_units : 2 * last_size_),
+                 std::bit_ceil(1 + name.size()));
+    pieces_.push_back(std::make_unique_for_overwrite<char16_t[]>(size));
+    last_size_ = size;
     last_used_ = 0;
   }
   const std::size_t place = (pieces_.size() - 1) * piece_units + last_used_;
@@ -65,12 +92,9 @@ void FoldedNameSet::insert(std::u16string_view name) {
   stored[0] = static_cast<char16_t>(name.size());
   std::copy(name.begin(), name.end(), stored + 1);
   last_used_ += 1 + name.size();
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = folded_hash(name) & mask;
-  while (slots_[slot] != 0)
-    slot = (slot + 1) & mask;
-  slots_[slot] = static_cast<std::uint32_t>(place + 1);
+  slots_[free] = hash | (place + 1);
   ++count_;
+  return true;
 }
 
 bool FoldedNameSet::contains(std::u16string_view name) const {
@@ -92,11 +116,11 @@ FoldedNameSet::first_case_variant(std::u16string_view name) const {
 }
 
 void FoldedNameSet::grow() {
-  std::vector<std::uint32_t> slots(std::max<std::size_t>(16, 2 * slots_.size()), 0);
+  std::vector<std::uint64_t> slots(std::max<std::size_t>(16, 2 * slots_.size()), 0);
   const std::size_t mask = slots.size() - 1;
-  for (const std::uint32_t stored : slots_) {
+  for (const std::uint64_t stored : slots_) {
     if (stored == 0) continue;
-    std::size_t slot = folded_hash(name_at(stored - 1)) & mask;
+    std::size_t slot = (stored >> 32) & mask;
     while (slots[slot] != 0)
       slot = (slot + 1) & mask;
     slots[slot] = stored;

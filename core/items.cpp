@@ -427,28 +427,35 @@ bool NVItemFolder::name_taken(std::u16string_view name, ChildMap::const_iterator
            ? children_.end()
            : children_.lower_bound(name);
   if (at != children_.end() && at->first == name) return true;
-  if (files_by_name_ && files_by_name_->contains(name)) return true;
   // Once listed, the children hold every spelling the folder has; a name the
   // listing did not show but the file system still found is the file system
   // folding case, so it is the same entry as its case variant. Where names
   // ignore case that holds before the listing too: a file selected in two
   // spellings is one entry. The name's case variants sit side by side around
   // where the name itself would go.
-  if (loaded_ || platform::names_ignore_case()) {
+  if (variants_take_names()) {
     const auto is_variant = [&](ChildMap::const_iterator it) {
       return compare_folded(it->first, name) == 0;
     };
     if ((at != children_.end() && is_variant(at)) ||
         (at != children_.begin() && is_variant(std::prev(at))))
       return true;
-    if (files_by_name_ && files_by_name_->has_case_variant(name)) return true;
   }
   return false;
 }
 
+bool NVItemFolder::variants_take_names() const {
+  return loaded_ || platform::names_ignore_case();
+}
+
 void NVItemFolder::insert_unless_taken(const std::shared_ptr<NVItemBase> &item) {
   ChildMap::const_iterator at;
-  if (!name_taken(item->name(), at)) children_.emplace_hint(at, item->name(), item);
+  const std::u16string &name = item->name();
+  if (name_taken(name, at)) return;
+  if (files_by_name_ && (variants_take_names() ? files_by_name_->has_case_variant(name)
+                                               : files_by_name_->contains(name)))
+    return;
+  children_.emplace_hint(at, name, item);
 }
 
 std::shared_ptr<NVItemFolder> NVItemFolder::add_folder(const std::u16string &name,
@@ -484,7 +491,7 @@ std::shared_ptr<NVItemBase> NVItemFolder::add_child_by_name(std::shared_ptr<NVIt
   ChildMap::const_iterator at;
   if (!name_taken(item->name(), at)) {
     if (!files_by_name_) files_by_name_ = std::make_unique<FoldedNameSet>();
-    files_by_name_->insert(item->name());
+    files_by_name_->insert(item->name(), variants_take_names());
   }
   return item;
 }

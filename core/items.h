@@ -355,9 +355,11 @@ private:
   // case variant of the name once the folder is listed (at any time where the
   // file system's names ignore case); files kept by name count as children.
   void insert_unless_taken(const std::shared_ptr<NVItemBase> &item);
-  // Whether a child takes the name as insert_unless_taken decides it; where
-  // the name would go in the map when not.
+  // Whether a child in the map takes the name as insert_unless_taken decides
+  // it; where the name would go in the map when not.
   bool name_taken(std::u16string_view name, ChildMap::const_iterator &at) const;
+  // Whether a case variant of a name takes it, as the same entry.
+  bool variants_take_names() const;
 
   static std::uint64_t next_serial();
 

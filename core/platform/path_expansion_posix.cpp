@@ -79,6 +79,24 @@ std::u16string resolve_below(std::u16string root, std::u16string_view rest) {
   return root;
 }
 
+// Whether resolve_below would give `rest` back as it is: components after
+// single backslashes, none "." or "..", and a last one that does not end in
+// a dot or a space. Most paths given in bulk are of that form already.
+bool resolved_already(std::u16string_view rest) {
+  if (rest.size() < 2 || rest[0] != u'\\') return false;
+  std::size_t start = 1;
+  for (std::size_t i = 1; i <= rest.size(); ++i) {
+    if (i < rest.size() && rest[i] != u'\\') {
+      if (rest[i] == u'/') return false;
+      continue;
+    }
+    const std::u16string_view part = rest.substr(start, i - start);
+    if (part.empty() || part == u"." || part == u"..") return false;
+    start = i + 1;
+  }
+  return rest.back() != u'.' && rest.back() != u' ';
+}
+
 bool equal_ignoring_case(char16_t a, char16_t b) {
   return a == b || unicode::to_upper(a) == unicode::to_upper(b);
 }
@@ -135,8 +153,9 @@ std::optional<std::u16string> full_path(const std::u16string &path) {
   }
   if (path[0] == u'\\') return resolve_below(u"Z:\\", path);
   if (path.size() >= 2 && is_drive_letter(path[0]) && path[1] == u':') {
-    std::u16string root = path.substr(0, 2) + u"\\";
     const std::u16string_view rest = std::u16string_view(path).substr(2);
+    if (resolved_already(rest)) return path;
+    std::u16string root = path.substr(0, 2) + u"\\";
     if (!rest.empty() && is_separator(rest[0])) return resolve_below(root, rest);
     // Relative to the drive's own working directory; only Z: has one here.
     if (equal_ignoring_case(path[0], u'Z')) {

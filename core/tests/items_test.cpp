@@ -704,6 +704,8 @@ TEST(FilesKeptByName, FindChildAsIfTheFilesWereThere) {
     std::u16string found; // empty: nothing
     bool folder;
   };
+  // Where names ignore case, "CC" is the folder "Cc" already and is not kept.
+  const bool one_entry = platform::names_ignore_case();
   const Case cases[] = {
       {u"A.txt", u"A.txt", false},
       {u"a.TXT", u"A.txt", false},
@@ -711,9 +713,9 @@ TEST(FilesKeptByName, FindChildAsIfTheFilesWereThere) {
       {u"BB", u"bB", false},
       // "CC" sorts before "Cc": the kept file is the first case variant, but
       // the folder's own spelling finds the folder.
-      {u"cc", u"CC", false},
+      {u"cc", one_entry ? u"Cc" : u"CC", one_entry},
       {u"Cc", u"Cc", true},
-      {u"CC", u"CC", false},
+      {u"CC", one_entry ? u"Cc" : u"CC", one_entry},
       {u"A.tx", u"", false},
   };
   for (const Case &c : cases) {
