@@ -158,9 +158,9 @@ namespace {
 // input (or a run of the arguments), what each became, and the attributes of
 // the paths read ahead.
 struct GivenBatch {
-  std::string bytes;
-  std::vector<std::uint32_t> ends;
-  std::size_t first_argument = 0;
+  std::string bytes;               // standard input's lines, end to end
+  std::vector<std::uint32_t> ends; // of each line in bytes
+  std::size_t first_argument = 0;  // or the arguments' first
   std::size_t count = 0;           // lines or arguments
   std::vector<ArgumentKind> kinds; // of each
   PathList paths;                  // the absolute paths of those of kind Path
