@@ -358,10 +358,9 @@ PathList expand_paths(PathList &&arguments) {
   // lists are joined, their pieces taken as they are. An empty argument or
   // one with a wildcard is left to this thread, for its warning, and
   // expanded in its turn.
-  enum Kind : char { Taken, Empty, Wildcard };
   enum State : char { Unchanged, Changed, Special };
   constexpr std::size_t run = 256;
-  std::vector<Kind> kinds(arguments.size());
+  std::vector<ArgumentKind> kinds(arguments.size());
   std::vector<PathList> made((arguments.size() + run - 1) / run);
   std::vector<State> states(made.size());
   for_each_block(arguments.size(), run, 4096, [&](std::size_t first, std::size_t last) {
@@ -372,13 +371,11 @@ PathList expand_paths(PathList &&arguments) {
     std::u16string full;
     for (std::size_t i = first; i < last; ++i) {
       argument.assign(arguments[i]);
-      const ArgumentKind kind = absolute_argument(argument, full);
-      if (kind != ArgumentKind::Path) {
-        kinds[i] = kind == ArgumentKind::Empty ? Empty : Wildcard;
+      kinds[i] = absolute_argument(argument, full);
+      if (kinds[i] != ArgumentKind::Path) {
         special = true;
         continue;
       }
-      kinds[i] = Taken;
       const bool changed = full != argument;
       if (changed && !listed) {
         // With room for the rest of the run's paths as long as they are, or
@@ -388,7 +385,7 @@ PathList expand_paths(PathList &&arguments) {
           units += arguments[j].size() + 4;
         out.reserve(units);
         for (std::size_t j = first; j < i; ++j)
-          if (kinds[j] == Taken) out.push_back(arguments[j]);
+          if (kinds[j] == ArgumentKind::Path) out.push_back(arguments[j]);
         listed = true;
       }
       if (listed) out.push_back(full);
@@ -412,23 +409,14 @@ PathList expand_paths(PathList &&arguments) {
     } else {
       std::size_t used = 0;
       for (std::size_t i = first; i < last; ++i) {
-        switch (kinds[i]) {
-        case Empty:
-          write_error("Warning: Skipping an empty path.\n");
-          break;
-        case Taken:
+        if (kinds[i] == ArgumentKind::Path) {
           output.push_back(made[r].empty() ? arguments[i] : made[r][used++]);
-          break;
-        case Wildcard: {
-          const std::u16string argument(arguments[i]);
-          expanded.clear();
-          if (!expand_path_argument(argument, expanded))
-            write_error("Warning: No files matched '" + utf8_encode(argument) + "'.\n");
-          for (const auto &path : expanded)
-            output.push_back(path);
-          break;
+          continue;
         }
-        }
+        expanded.clear();
+        write_error(expand_special_argument(kinds[i], std::u16string(arguments[i]), expanded));
+        for (const auto &path : expanded)
+          output.push_back(path);
       }
       made[r] = PathList();
     }
@@ -436,6 +424,14 @@ PathList expand_paths(PathList &&arguments) {
     arguments.release_before(last);
   }
   return output;
+}
+
+std::string expand_special_argument(ArgumentKind kind, const std::u16string &argument,
+                                    std::vector<std::u16string> &paths) {
+  if (kind == ArgumentKind::Empty) return "Warning: Skipping an empty path.\n";
+  if (!expand_path_argument(argument, paths))
+    return "Warning: No files matched '" + utf8_encode(argument) + "'.\n";
+  return {};
 }
 
 bool expand_path_argument(const std::u16string &argument, std::vector<std::u16string> &output) {

@@ -273,14 +273,11 @@ int run_named_command_as_read(const NamedCommand &found,
         items.place_read(batch.read, path_index++, path, refused, visit);
         continue;
       }
-      const std::u16string argument(batch.special[special_index++]);
-      if (batch.kinds[i] == ArgumentKind::Empty) {
-        held.expanding.push_back("Warning: Skipping an empty path.\n");
-        continue;
-      }
       std::vector<std::u16string> matches;
-      if (!expand_path_argument(argument, matches))
-        held.expanding.push_back("Warning: No files matched '" + utf8_encode(argument) + "'.\n");
+      std::string warning = expand_special_argument(
+          batch.kinds[i], std::u16string(batch.special[special_index++]), matches);
+      if (!warning.empty()) held.expanding.push_back(std::move(warning));
+      if (matches.empty()) continue;
       expanded += matches.size();
       const PathList matched(matches);
       NVItemsSet::ReadPaths read;
@@ -288,6 +285,7 @@ int run_named_command_as_read(const NamedCommand &found,
       for (std::size_t m = 0; m < matches.size(); ++m)
         items.place_read(read, m, matches[m], refused, visit);
     }
+    return true;
   };
   // However the run ends, standard error tells what the steps met.
   struct Told {

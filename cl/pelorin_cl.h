@@ -70,6 +70,12 @@ void read_paths_from_stdin(PathList &paths);
 enum class ArgumentKind { Path, Empty, Wildcard };
 ArgumentKind absolute_argument(const std::u16string &argument, std::u16string &absolute);
 
+// The paths of an argument of another kind than Path, appended to `paths`
+// (none for an empty one, a wildcard's matches), and the warning it draws, or
+// empty text.
+std::string expand_special_argument(ArgumentKind kind, const std::u16string &argument,
+                                    std::vector<std::u16string> &paths);
+
 PathList expand_paths(const std::vector<std::u16string> &arguments);
 // The same letting go of the arguments as they are made absolute, for a long
 // list of paths that should not be held twice.

@@ -3,6 +3,7 @@
 
 #include "commands/parallel_work.h"
 #include "commands/platform/file_access.h"
+#include "core/batch_pipeline.h"
 #include "core/file_checksum.h"
 #include "core/item_part_checksum.h"
 #include "core/item_part_folder_contents.h"
@@ -450,103 +451,44 @@ void PelorinCommand::generate_items_parallel(GenerateContext &context, const Ite
                                              PelorinRunner &runner, const TextSink &sink) {
   const std::size_t blocks = (items.size() + items_per_block - 1) / items_per_block;
   const unsigned workers = worker_count(blocks, hardware_threads());
-  // The workers write at most this many blocks past the one this thread
-  // takes next: the text is handed on in order as it is made, never held
-  // whole twice.
-  const std::size_t ahead = 2 * static_cast<std::size_t>(workers) + 2;
   struct Block {
+    std::size_t number = 0;
     std::u16string text;
-    bool done = false;
-    bool complete = false;
+    bool complete = false; // not cut short by an abort
   };
-  std::vector<Block> written(blocks);
-  std::mutex lock;
-  std::condition_variable block_done; // a block is done, or the workers ended
-  std::condition_variable room;       // this thread took a block, or stops
-  std::size_t taken = 0;              // blocks this thread took
-  std::size_t next = 0;               // the next block a worker takes
-  bool stopping = false;
-  bool ended = false;
-  std::exception_ptr error;
-
-  const auto work = [&](unsigned, const std::atomic<bool> &stop) {
-    std::unique_lock<std::mutex> guard(lock);
-    for (;;) {
-      room.wait(guard, [&] { return stopping || stop || next >= blocks || next < taken + ahead; });
-      if (stopping || stop || next >= blocks) return;
-      const std::size_t block = next++;
-      guard.unlock();
-      GenerateContext block_context(this, &runner);
-      const std::size_t first = block * items_per_block;
-      const std::size_t last = std::min(items.size(), first + items_per_block);
-      std::size_t index = first;
-      try {
-        if (!runner.aborted()) {
-          for (; index < last; ++index) {
-            if (index != 0) block_context.append(separator_);
-            generate_item(block_context, *items[index], 0);
-            if (runner.aborted()) break;
-          }
-        }
-      } catch (...) {
-        // The other workers stop too, also those waiting for room.
-        guard.lock();
-        if (!error) error = std::current_exception();
-        stopping = true;
-        room.notify_all();
-        block_done.notify_one();
-        return;
+  // The workers write at most a few blocks past the one this thread takes
+  // next: the text is handed on in order as it is made, never held whole
+  // twice.
+  std::vector<Block> ring(2 * static_cast<std::size_t>(workers) + 2);
+  std::size_t next = 0;
+  BatchPipeline steps;
+  steps.fill = [&](std::size_t slot) {
+    if (next == blocks) return false;
+    ring[slot].number = next++;
+    return true;
+  };
+  steps.work = [&](std::size_t slot) {
+    Block &block = ring[slot];
+    GenerateContext block_context(this, &runner);
+    const std::size_t first = block.number * items_per_block;
+    const std::size_t last = std::min(items.size(), first + items_per_block);
+    std::size_t index = first;
+    if (!runner.aborted()) {
+      for (; index < last; ++index) {
+        if (index != 0) block_context.append(separator_);
+        generate_item(block_context, *items[index], 0);
+        if (runner.aborted()) break;
       }
-      guard.lock();
-      written[block].text = std::move(block_context.output);
-      written[block].complete = index == last;
-      written[block].done = true;
-      if (block == taken) block_done.notify_one();
-      // As a run on one thread: nothing after an item cut short.
-      if (index != last) return;
     }
+    block.text = std::move(block_context.output);
+    block.complete = index == last;
   };
-  std::thread pool([&] {
-    std::exception_ptr failure;
-    try {
-      run_on_workers(workers, work);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    std::lock_guard<std::mutex> guard(lock);
-    if (!error) error = failure;
-    ended = true;
-    block_done.notify_one();
-  });
-  // Blocks not taken are dropped: the workers stop, and none outlives this
-  // call however it ends (the sink may raise).
-  const auto stop_workers = [&] {
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      stopping = true;
-    }
-    room.notify_all();
-    if (pool.joinable()) pool.join();
-  };
-  struct Joined {
-    const decltype(stop_workers) &stop;
-    ~Joined() { stop(); }
-  } joined{stop_workers};
-
   // As a run on one thread: the text up to where the first unfinished block
   // stopped, never a later block without the ones before it.
-  std::unique_lock<std::mutex> guard(lock);
-  while (taken < blocks) {
-    block_done.wait(guard, [&] { return written[taken].done || ended || error; });
-    // The workers stopped before it, or a part failed: no more text.
-    if (!written[taken].done || error) break;
-    std::u16string text = std::move(written[taken].text);
-    const bool complete = written[taken].complete;
-    ++taken;
-    guard.unlock();
-    room.notify_all();
-    context.append(text);
-    std::u16string().swap(text);
+  steps.take = [&](std::size_t slot) {
+    Block &block = ring[slot];
+    context.append(block.text);
+    std::u16string().swap(block.text);
     if (sink) {
       // Never a piece that ends inside a surrogate pair: a high surrogate at
       // the end waits for the next block.
@@ -557,12 +499,9 @@ void PelorinCommand::generate_items_parallel(GenerateContext &context, const Ite
         context.output.erase(0, end);
       }
     }
-    guard.lock();
-    if (!complete) break;
-  }
-  guard.unlock();
-  stop_workers();
-  if (error) std::rethrow_exception(error);
+    return block.complete;
+  };
+  steps.run(ring.size(), workers);
 }
 
 bool PelorinCommand::passes_filters(const NVItemBase &item) const {

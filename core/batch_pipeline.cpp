@@ -110,7 +110,7 @@ void BatchPipeline::run(std::size_t slots, unsigned workers) const {
   if (!filling.joinable()) {
     while (fill(0)) {
       work(0);
-      take(0);
+      if (!take(0)) break;
     }
     return;
   }
@@ -139,13 +139,15 @@ void BatchPipeline::run(std::size_t slots, unsigned workers) const {
       if (!work_on(guard, taken)) break;
     }
     guard.unlock();
+    bool more;
     try {
-      take(taken % slots);
+      more = take(taken % slots);
     } catch (...) {
       fail(guard);
       break;
     }
     guard.lock();
+    if (!more) break;
     done[taken % slots] = 0;
     ++taken;
     freed.notify_one();

@@ -16,8 +16,9 @@ struct BatchPipeline {
   // one.
   std::function<void(std::size_t slot)> work;
   // Takes a worked slot, on the calling thread, in the order of filling; the
-  // slot is filled again once this returns.
-  std::function<void(std::size_t slot)> take;
+  // slot is filled again once this returns. False ends the stream there: the
+  // batches after it are not taken.
+  std::function<bool(std::size_t slot)> take;
 
   // Runs the stream over that many slots (at least 2) on at most `workers`
   // worker threads, started as batches wait with no worker free; with none,

@@ -42,6 +42,7 @@ struct Counting {
     steps.take = [this](std::size_t slot) {
       seen.push_back(results[slot]);
       ++taken;
+      return true;
     };
     return steps;
   }
@@ -83,12 +84,26 @@ TEST(BatchPipeline, AFailureInAnyStepStopsTheStreamAndIsRaised) {
   }
 }
 
+TEST(BatchPipeline, ATakeThatSaysNoEndsTheStreamThere) {
+  for (const unsigned workers : {0u, 3u}) {
+    Counting counting;
+    BatchPipeline steps = counting.pipeline();
+    steps.take = [&, take = steps.take](std::size_t slot) {
+      return take(slot) && counting.seen.size() < 50;
+    };
+    steps.run(Counting::slots, workers);
+    ASSERT_EQ(counting.seen.size(), 50u) << workers;
+    for (std::size_t i = 0; i < counting.seen.size(); ++i)
+      ASSERT_EQ(counting.seen[i], i * i);
+  }
+}
+
 TEST(BatchPipeline, AnEmptyStreamTakesNothing) {
   BatchPipeline steps;
   int taken = 0;
   steps.fill = [](std::size_t) { return false; };
   steps.work = [](std::size_t) {};
-  steps.take = [&](std::size_t) { ++taken; };
+  steps.take = [&](std::size_t) { return ++taken != 0; };
   steps.run(4, 2);
   EXPECT_EQ(taken, 0);
 }
