@@ -47,7 +47,8 @@ void BatchPipeline::run(std::size_t slots, unsigned workers) const {
     return true;
   };
 
-  unsigned idle = 0; // workers waiting for a batch
+  unsigned idle = 0;       // workers waiting for a batch
+  bool workerless = false; // no worker could be started: the caller works
   const auto worker = [&] {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
@@ -90,7 +91,11 @@ void BatchPipeline::run(std::size_t slots, unsigned workers) const {
         try {
           started.emplace_back(worker);
         } catch (const std::system_error &) {
-          // The workers there are (or the caller) do the rest.
+          // The workers there are do the rest, or with none the caller.
+          if (started.empty()) {
+            workerless = true;
+            worked.notify_all();
+          }
         }
       }
     }
@@ -126,11 +131,10 @@ void BatchPipeline::run(std::size_t slots, unsigned workers) const {
 
   std::unique_lock<std::mutex> guard(lock);
   for (;;) {
-    // The next batch is this thread's own when no worker has begun it yet:
-    // it works on it rather than waiting (and so does all of them when no
-    // worker could be started).
+    // With no worker to be had, this thread works on each batch itself.
     worked.wait(guard, [&] {
-      return stopping || (taken < made && (done[taken % slots] || begun == taken)) ||
+      return stopping ||
+             (taken < made && (done[taken % slots] || (workerless && begun == taken))) ||
              (ended && taken == made);
     });
     if (stopping || taken == made) break;

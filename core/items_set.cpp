@@ -2,9 +2,9 @@
 // expansion of selected folders into their files.
 #include "core/items_set.h"
 
+#include "core/batch_pipeline.h"
 #include "core/item_filter.h"
 #include "core/long_path.h"
-#include "core/parallel_blocks.h"
 #include "core/pelorin_runner.h"
 #include "core/platform/processors.h"
 #include "core/platform/property_system.h"
@@ -23,7 +23,6 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -451,115 +450,6 @@ namespace {
 
 std::atomic<const GivenPathReader *> replaced_reader{nullptr};
 
-// Work over [0, count) done in batches on worker threads, started on a thread
-// of its own, while the caller takes the batches in order as they are done:
-// the caller's share of a long run overlaps the workers' instead of following
-// it. The workers stay at most `window` batches ahead of the caller, so that
-// what a batch leaves for the caller can live in a ring of that many batches.
-class BatchesAhead {
-public:
-  using Work = std::function<void(std::size_t first, std::size_t last)>;
-
-  BatchesAhead(std::size_t count, std::size_t batch, std::size_t window, Work work)
-      : count_(count), batch_(batch), window_(window), work_(std::move(work)),
-        done_((count + batch - 1) / batch, false) {
-    try {
-      thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error &) {
-      // No thread to be had: the caller does each batch as it comes to it.
-      inline_ = true;
-    }
-  }
-  BatchesAhead(const BatchesAhead &) = delete;
-  BatchesAhead &operator=(const BatchesAhead &) = delete;
-
-  // A caller that leaves early (an error, an abort) stops the workers: each
-  // finishes the batch it holds and takes no more, since nobody will use them.
-  ~BatchesAhead() {
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      stopping_ = true;
-    }
-    room_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  // Waits until the work on the index is done, indexes taken in order: the
-  // batches before its own are then the caller's no more. Raises what failed
-  // on the workers.
-  void wait(std::size_t index) {
-    const std::size_t batch = index / batch_;
-    if (batch == known_done_) return;
-    known_done_ = batch;
-    if (inline_) {
-      const std::size_t first = batch * batch_;
-      work_(first, std::min(count_, first + batch_));
-      return;
-    }
-    std::unique_lock<std::mutex> guard(lock_);
-    taken_ = batch;
-    // Workers held back wait for room a few batches at a time: waking them
-    // all for every batch taken costs the caller more than the wait. A caller
-    // about to wait wakes them regardless, since its batch may be among them.
-    if (!done_[batch] || batch - woken_at_ >= wake_step()) {
-      woken_at_ = batch;
-      room_.notify_all();
-    }
-    awaited_ = batch;
-    batch_done_.wait(guard, [&] { return done_[batch] || finished_; });
-    awaited_ = no_batch;
-    if (!done_[batch]) std::rethrow_exception(error_);
-  }
-
-private:
-  static constexpr std::size_t no_batch = ~std::size_t(0);
-
-  // The batches the caller takes between two wake-ups of the workers.
-  std::size_t wake_step() const { return std::max<std::size_t>(1, window_ / 4); }
-
-  void run() noexcept {
-    std::exception_ptr error;
-    try {
-      for_each_block(count_, batch_, 4 * batch_, [this](std::size_t first, std::size_t last) {
-        const std::size_t batch = first / batch_;
-        {
-          std::unique_lock<std::mutex> guard(lock_);
-          room_.wait(guard, [&] { return stopping_ || batch < taken_ + window_; });
-          if (stopping_) return;
-        }
-        work_(first, last);
-        std::lock_guard<std::mutex> guard(lock_);
-        done_[batch] = true;
-        if (awaited_ == batch) batch_done_.notify_one();
-      });
-    } catch (...) {
-      error = std::current_exception();
-    }
-    std::lock_guard<std::mutex> guard(lock_);
-    error_ = error;
-    finished_ = true;
-    batch_done_.notify_one();
-  }
-
-  const std::size_t count_;
-  const std::size_t batch_;
-  const std::size_t window_;
-  const Work work_;
-  std::mutex lock_;
-  std::condition_variable batch_done_; // the batch the caller waits for is done
-  std::condition_variable room_;       // the caller took a later batch
-  std::vector<bool> done_;
-  std::size_t taken_ = 0;    // the batch the caller works on
-  std::size_t woken_at_ = 0; // the batch taken when the workers were last woken
-  std::size_t awaited_ = no_batch;
-  bool stopping_ = false; // the caller left: no batch is begun any more
-  bool finished_ = false;
-  std::exception_ptr error_;
-  bool inline_ = false;
-  std::size_t known_done_ = no_batch; // the caller's thread only: the batch last waited for
-  std::thread thread_;
-};
-
 } // namespace
 
 // What add reads of a path, read ahead: the attributes of the last component
@@ -606,40 +496,59 @@ struct NVItemsSet::PathReading {
   }
 };
 
-void NVItemsSet::ReadPaths::read(const PathList &paths, std::size_t first, std::size_t last) {
+std::shared_ptr<NVItemStorage> NVItemsSet::ReadPaths::read(const PathList &paths, std::size_t first,
+                                                           std::size_t last, bool folders_apart) {
   entries_.resize(last - first);
   PathReading reading;
-  reading.folders_apart = true;
+  reading.folders_apart = folders_apart;
   for (std::size_t i = first; i < last; ++i)
     reading.read(paths[i], entries_[i - first], last - i);
+  return std::move(reading.storage);
+}
+
+void NVItemsSet::ReadPaths::read(const PathList &paths, std::size_t first, std::size_t last) {
+  read(paths, first, last, true);
+}
+
+// However a placing call ends (refused may raise), nothing is left pointing
+// into it.
+struct NVItemsSet::Placing {
+  NVItemsSet &set;
+  ~Placing() {
+    set.read_ahead_ = nullptr;
+    set.placed_parent_ = nullptr;
+    set.files_by_name_ = false;
+    set.placing_nodes_ = {};
+  }
+};
+
+bool NVItemsSet::place_entry(ReadAhead &entry, const std::u16string &path,
+                             const RefusedPath &refused) {
+  read_ahead_ = &entry;
+  try {
+    // A path the workers found plain needs no second look.
+    if (entry.plain_as_given)
+      add_plain(path, path, false);
+    else
+      add(path);
+  } catch (const std::exception &error) {
+    read_ahead_ = nullptr;
+    placed_parent_->folder = nullptr;
+    refused(path, error);
+    return false;
+  }
+  read_ahead_ = nullptr;
+  return true;
 }
 
 void NVItemsSet::place_read(ReadPaths &read, std::size_t index, const std::u16string &path,
                             const RefusedPath &refused, const ItemVisitor &visit) {
   ReadAhead &entry = read.entries_[index];
   const std::size_t before = selected_.size();
-  read_ahead_ = &entry;
+  Placing placing{*this};
   placed_parent_ = &placed_between_reads_;
   files_by_name_ = true;
-  struct Placing {
-    NVItemsSet &set;
-    ~Placing() {
-      set.read_ahead_ = nullptr;
-      set.placed_parent_ = nullptr;
-      set.files_by_name_ = false;
-    }
-  } placing{*this};
-  try {
-    if (entry.plain_as_given)
-      add_plain(path, path, false);
-    else
-      add(path);
-  } catch (const std::exception &error) {
-    placed_between_reads_.folder = nullptr;
-    refused(path, error);
-    return;
-  }
-  if (selected_.size() == before) return;
+  if (!place_entry(entry, path, refused) || selected_.size() == before) return;
   std::shared_ptr<NVItemBase> item = std::move(selected_.back());
   selected_.pop_back();
   // The batch holds it from here on, as it held the item made ahead.
@@ -656,39 +565,41 @@ void NVItemsSet::add_all(const std::vector<std::u16string> &paths, const Refused
 }
 
 void NVItemsSet::add_all(PathList paths, const RefusedPath &refused) {
-  // What add reads of each path, read ahead on worker threads while this
-  // thread places the paths before it: the attributes of the last component
-  // of its plain form, when the path goes below a drive or server folder
-  // (never a root itself). The item for it is made there too, so that this
-  // thread only places it. The read-ahead lives in a ring of a few batches,
-  // whatever the number of paths.
+  // What add reads of each path is read ahead on worker threads, a batch at a
+  // time, while this thread places the paths before it; the read-ahead lives
+  // in a ring of a few batches, whatever the number of paths.
   constexpr std::size_t batch = 256;
   constexpr std::size_t window = 32;
-  std::vector<ReadAhead> ring(std::min(paths.size(), batch * window));
-  const auto entry = [&](std::size_t i) -> ReadAhead & { return ring[i % ring.size()]; };
-  // Room for the map nodes that place a batch's items, made in the batch's
-  // storage by the worker that filled it, its pages touched there: the
-  // placing thread then never waits on fresh memory for them.
-  struct NodeRoom {
-    void *memory = nullptr;
-    std::size_t bytes = 0;
+  struct Batch {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    ReadPaths paths_read;
+    // Room for the map nodes that place the batch's items, made in the
+    // batch's storage by the worker that filled it, its pages touched there:
+    // the placing thread then never waits on fresh memory for them.
+    void *node_room = nullptr;
+    std::size_t node_bytes = 0;
     std::shared_ptr<NVItemStorage> owner;
   };
-  std::vector<NodeRoom> node_rooms(window);
-  BatchesAhead ahead(paths.size(), batch, window, [&](std::size_t first, std::size_t last) {
-    NodeRoom &room = node_rooms[first / batch % window];
-    room = NodeRoom();
-    PathReading reading;
-    for (std::size_t i = first; i < last; ++i)
-      reading.read(paths[i], entry(i), last - i);
-    if (reading.storage) {
-      const std::size_t bytes = (last - first) * NVItemFolder::node_bytes;
-      room.memory = reading.storage->allocate(bytes, alignof(std::max_align_t));
-      std::memset(room.memory, 0, bytes);
-      room.bytes = bytes;
-      room.owner = std::move(reading.storage);
+  std::vector<Batch> ring(window);
+  std::size_t next = 0;
+  BatchPipeline steps;
+  steps.fill = [&](std::size_t slot) {
+    if (next == paths.size()) return false;
+    ring[slot].first = next;
+    next = ring[slot].last = std::min(paths.size(), next + batch);
+    return true;
+  };
+  steps.work = [&](std::size_t slot) {
+    Batch &ahead = ring[slot];
+    ahead.owner = ahead.paths_read.read(paths, ahead.first, ahead.last, false);
+    ahead.node_room = nullptr;
+    if (ahead.owner) {
+      ahead.node_bytes = (ahead.last - ahead.first) * NVItemFolder::node_bytes;
+      ahead.node_room = ahead.owner->allocate(ahead.node_bytes, alignof(std::max_align_t));
+      std::memset(ahead.node_room, 0, ahead.node_bytes);
     }
-  });
+  };
 
   // Paths of one folder mostly come one after another: the folder found for
   // one is taken again for the next without looking up each of its names.
@@ -696,48 +607,33 @@ void NVItemsSet::add_all(PathList paths, const RefusedPath &refused) {
   // The folders made here take their children's nodes from one storage, which
   // takes the room the workers made.
   const auto nodes = std::make_shared<NVItemStorage>(0, 0);
+  Placing placing{*this};
   placing_nodes_ = NVItemFolder::ChildMap::allocator_type(nodes);
   PlacedParent placed;
   placed_parent_ = &placed;
-  // However the loop ends (refused may raise), nothing is left pointing into
-  // this call.
-  struct Placing {
-    NVItemsSet &set;
-    ~Placing() {
-      set.placed_parent_ = nullptr;
-      set.read_ahead_ = nullptr;
-      set.placing_nodes_ = {};
-    }
-  } placing{*this};
   std::u16string path;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    ahead.wait(i);
+  steps.take = [&](std::size_t slot) {
+    Batch &ahead = ring[slot];
     // The paths of the batches placed are read no more, by this thread or the
     // workers (they are past them): their memory goes to the items to come.
-    if (i % batch == 0) paths.release_before(i);
-    if (NodeRoom &room = node_rooms[i / batch % window]; i % batch == 0 && room.owner) {
+    paths.release_before(ahead.first);
+    if (ahead.node_room) {
       try {
-        nodes->take_room(room.memory, room.bytes, std::move(room.owner));
+        nodes->take_room(ahead.node_room, ahead.node_bytes, std::move(ahead.owner));
       } catch (const std::bad_alloc &) {
         // The nodes then take memory of their own.
       }
     }
-    ReadAhead &read = entry(i);
-    read_ahead_ = &read;
-    path.assign(paths[i]);
-    try {
-      // A path the workers found plain needs no second look.
-      if (read.plain_as_given)
-        add_plain(path, path, false);
-      else
-        add(path);
-    } catch (const std::exception &error) {
-      read_ahead_ = nullptr;
-      placed.folder = nullptr;
-      refused(path, error);
+    for (std::size_t i = ahead.first; i < ahead.last; ++i) {
+      path.assign(paths[i]);
+      place_entry(ahead.paths_read.entries_[i - ahead.first], path, refused);
     }
-    read_ahead_ = nullptr;
-  }
+    return true;
+  };
+  // As many workers as keep busy: one for every four batches.
+  steps.run(window, static_cast<unsigned>(
+                        std::clamp<std::size_t>((paths.size() + 4 * batch - 1) / (4 * batch), 1,
+                                                platform::usable_processor_count())));
 }
 
 bool NVItemsSet::add_below_placed_parent(const std::u16string &path) {

@@ -66,6 +66,10 @@ public:
 
   private:
     friend class NVItemsSet;
+    // The same keeping a folder's item among those of the batch, or on its
+    // own (folders_apart); the batch's storage of items, if any.
+    std::shared_ptr<NVItemStorage> read(const PathList &paths, std::size_t first, std::size_t last,
+                                        bool folders_apart);
     struct Entry {
       std::optional<platform::FileAttributeData> data;
       std::shared_ptr<NVItemBase> item;
@@ -174,15 +178,19 @@ private:
   std::vector<std::u16string> unlisted_folders_;
   bool keeps_listings_ = true;
   struct PathReading;
+  struct Placing;
   // During add_all and place_read: the attributes read ahead for the path
   // being added (nothing when they could not be read) and the item made from
   // them.
   using ReadAhead = ReadPaths::Entry;
   ReadAhead *read_ahead_ = nullptr;
+  // Places the path read ahead into entry as add places it, or hands it to
+  // refused with add's error; whether it was placed. placed_parent_ is set.
+  bool place_entry(ReadAhead &entry, const std::u16string &path, const RefusedPath &refused);
   // During place_read: files are kept in the tree by name alone.
   bool files_by_name_ = false;
-  // During add_all: the text of the folders of the path placed last, up to
-  // and with its last backslash, and the folder it led to.
+  // During add_all and place_read: the text of the folders of the path
+  // placed last, up to and with its last backslash, and the folder it led to.
   struct PlacedParent {
     std::u16string prefix;
     NVItemFolder *folder = nullptr;
