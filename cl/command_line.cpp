@@ -11,10 +11,13 @@
 #include "core/text_conversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <iterator>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,10 +55,21 @@ bool is_help_option(std::u16string_view argument) {
 
 // What the writer knows across calls: a failed write ends all output, and a
 // CR at the end of one call still pairs with a LF at the start of the next.
+// Where both streams go to one file a message must never land inside a line
+// of the text: the text after its last line feed is held back until the
+// next text (or the end of the run), standard output is flushed before each
+// message, and the two streams are written under one lock.
 struct OutputState {
-  bool failed = false;
+  std::atomic<bool> failed{false}; // read by the run's workers too
   bool last_was_cr = false;
+  std::mutex streams;
+  std::u16string held;            // the text's last line, not ended yet
+  OutputEncoding held_encoding{}; // the encoding it goes out in
 };
+
+// A line longer than this is written as it comes: holding it whole would
+// hold a whole text without line feeds.
+constexpr std::size_t max_held_units = 64 * 1024;
 
 OutputState &output_state() {
   static OutputState state;
@@ -65,6 +79,7 @@ OutputState &output_state() {
 void write_bytes(std::string_view bytes) {
   OutputState &state = output_state();
   if (state.failed || bytes.empty()) return;
+  std::lock_guard<std::mutex> guard(state.streams);
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) state.failed = true;
 }
 
@@ -136,6 +151,7 @@ int run_steps(const std::vector<std::u16string> &args) {
   else
     given = PathList(options.paths);
   options.paths = {};
+  if (output_failed()) return 1;
   if (given.empty()) {
     write_error("Error: No paths specified.\n");
     print_usage();
@@ -176,6 +192,9 @@ bool expand_full_path(const std::u16string &path, std::vector<std::u16string> &o
 } // namespace
 
 void write_error(std::string_view message) {
+  OutputState &state = output_state();
+  std::lock_guard<std::mutex> guard(state.streams);
+  if (!state.failed && std::fflush(stdout) != 0) state.failed = true;
   std::fwrite(message.data(), 1, message.size(), stderr);
   std::fflush(stderr);
 }
@@ -271,7 +290,13 @@ bool InputLines::next(std::string &bytes, std::vector<std::uint32_t> &ends,
   for (;;) {
     if (used_ == filled_) {
       if (!ended_) {
-        filled_ = std::fread(buffer_.data(), 1, buffer_.size(), stdin);
+        // A read that fails ends the run with its reason; it is never taken
+        // for the end of the input, which would pass for a whole run.
+        const platform::InputRead read =
+            platform::read_standard_input(buffer_.data(), buffer_.size());
+        if (read.failed)
+          throw std::runtime_error("Failed to read from standard input: " + read.reason + ".");
+        filled_ = read.bytes;
         used_ = 0;
         ended_ = filled_ == 0;
       }
@@ -308,7 +333,8 @@ void read_paths_from_stdin(PathList &paths) {
   std::string bytes;
   std::vector<std::uint32_t> ends; // the end of each line's bytes in bytes
   InputLines lines;
-  while (lines.next(bytes, ends, convert_block_bytes)) {
+  // Nobody reads a text whose output is gone: endless input ends there.
+  while (output_still_open() && lines.next(bytes, ends, convert_block_bytes)) {
     const std::size_t before = runs.size();
     runs.resize(before + (ends.size() + run - 1) / run);
     for_each_block(ends.size(), run, 4096, [&](std::size_t first, std::size_t last) {
@@ -467,7 +493,9 @@ std::string encode_text(std::u16string_view text, OutputEncoding encoding) {
   return bytes;
 }
 
-void write_output(std::u16string_view text, OutputEncoding encoding) {
+namespace {
+
+void write_encoded(std::u16string_view text, OutputEncoding encoding) {
   std::string bytes = encode_text(text, encoding);
   if (bytes.empty()) return;
   OutputState &state = output_state();
@@ -476,8 +504,39 @@ void write_output(std::u16string_view text, OutputEncoding encoding) {
   write_bytes(bytes);
 }
 
+} // namespace
+
+void write_output(std::u16string_view text, OutputEncoding encoding) {
+  OutputState &state = output_state();
+  const std::size_t line_end = text.rfind(u'\n');
+  if (line_end == text.npos && state.held.size() + text.size() <= max_held_units) {
+    state.held.append(text);
+    state.held_encoding = encoding;
+    return;
+  }
+  // Up to the last line feed, or all of a line too long to hold.
+  const std::size_t cut = line_end == text.npos ? text.size() : line_end + 1;
+  if (!state.held.empty()) write_encoded(state.held, state.held_encoding);
+  write_encoded(text.substr(0, cut), encoding);
+  state.held.assign(text.substr(cut));
+  state.held_encoding = encoding;
+  if (state.held.size() > max_held_units) write_held_output();
+}
+
+void write_held_output() {
+  OutputState &state = output_state();
+  if (!state.held.empty()) write_encoded(state.held, state.held_encoding);
+  std::u16string().swap(state.held);
+}
+
 bool output_failed() {
   return output_state().failed;
+}
+
+bool output_still_open() {
+  OutputState &state = output_state();
+  if (!state.failed && platform::standard_output_closed()) state.failed = true;
+  return !state.failed;
 }
 
 int run_command_line(const std::vector<std::u16string> &args) {
@@ -488,6 +547,7 @@ int run_command_line(const std::vector<std::u16string> &args) {
     write_error(std::string("Error: ") + error.what() + "\n");
     code = 1;
   }
+  write_held_output();
   // A closed pipe or a full disk must not pass for success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) output_state().failed = true;
   if (output_failed()) {

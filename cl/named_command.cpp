@@ -13,10 +13,14 @@
 #include "core/text_conversion.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,15 +38,18 @@ bool equal_ignoring_ascii_case(const std::u16string &a, const std::u16string &b)
   return true;
 }
 
-// The stored commands beside the program, with the user's own file first.
+// The stored commands beside the program, with the user's own file first. A
+// copy of a per-user file that cannot be read is made only once its notice
+// is written: a run may end before that ("No paths specified.").
 StoredCommands load_stored_commands() {
   NVConfigLive::install(module_folder(nullptr));
   StoredCommands stored;
-  stored.load();
+  stored.load(StoredCommands::OnDroppedEntries::Tell, StoredCommands::CopyAside::WhenTold);
   return stored;
 }
 
-void write_notices(const StoredCommands &stored) {
+void write_notices(StoredCommands &stored) {
+  stored.keep_pending_copy();
   for (const std::string &notice : stored.notices)
     write_error("Warning: " + notice + ".\n");
 }
@@ -60,11 +67,12 @@ std::shared_ptr<PelorinCommand> find_command(const StoredCommands &stored,
   return nullptr;
 }
 
-// A runner that nobody stops, which keeps what the run could not read so that
-// each item can be named on standard error once the text is written.
+// A runner that stops only once standard output is gone, and keeps what the
+// run could not read so that each item can be named on standard error once
+// the text is written.
 class ReportingRunner final : public PelorinRunner {
 public:
-  bool aborted() override { return false; }
+  bool aborted() override { return output_failed(); }
   void scanning_folder(const std::u16string &) override {}
   void status(const std::u16string &) override {}
   void unread(Unread what, const std::u16string &path, const std::string &reason) override {
@@ -73,9 +81,13 @@ public:
     if (seen_.emplace(what, path).second) reports_.push_back({what, path, reason});
   }
 
-  // One line per item, in the order the run met them; false when there was none.
-  bool write_reports() {
+  // One line per item, in the order of the text (workers meet the items in
+  // an order of their own); false when there was none. Nothing is told of a
+  // run whose output failed: it stopped where the items were not reached.
+  bool write_reports(const NVItemsSet &items) {
     std::lock_guard<std::mutex> guard(lock_);
+    if (output_failed()) return !reports_.empty();
+    order_as_text(items);
     for (const Report &report : reports_) {
       std::string line = report.what == Unread::Checksum ? "Error: No checksum for '"
                                                          : "Error: Cannot list the folder '";
@@ -92,6 +104,78 @@ private:
     std::u16string path;
     std::string reason;
   };
+
+  // The text goes through the selection in its order and through a selected
+  // folder depth first in child order: a report sorts by the first selected
+  // item that holds its path (or is it), then by the path's names below that
+  // item, each in child order.
+  void order_as_text(const NVItemsSet &items) {
+    if (reports_.size() < 2) return;
+    // The selected items by the hash of their paths, the first of equal ones
+    // kept: a lookup per folder of a report's path, without holding the
+    // paths.
+    std::vector<std::pair<std::size_t, std::size_t>> selected; // hash, index
+    const std::hash<std::u16string_view> hash;
+    selected.reserve(items.selected().size());
+    for (std::size_t i = 0; i < items.selected().size(); ++i)
+      selected.emplace_back(hash(items.selected()[i]->full_path()), i);
+    std::stable_sort(selected.begin(), selected.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    const auto first_selected = [&](std::u16string_view path) {
+      const auto at = std::lower_bound(selected.begin(), selected.end(),
+                                       std::make_pair(hash(path), std::size_t(0)));
+      return at != selected.end() && at->first == hash(path) ? at->second : SIZE_MAX;
+    };
+    struct Key {
+      std::size_t selected = SIZE_MAX;
+      std::size_t below = 0; // where the names below that item start
+    };
+    std::vector<Key> keys(reports_.size());
+    for (std::size_t r = 0; r < reports_.size(); ++r) {
+      const std::u16string_view path = reports_[r].path;
+      Key &key = keys[r];
+      // The path itself, then each folder above it (a drive's with its
+      // backslash).
+      for (std::size_t end = path.size();;) {
+        for (const std::size_t length : {end, end + 1}) {
+          if (length > path.size()) continue;
+          const std::size_t index = first_selected(path.substr(0, length));
+          if (index < key.selected) key = {index, std::min(path.size(), end + 1)};
+        }
+        if (end == 0) break;
+        const std::size_t separator = path.rfind(u'\\', end - 1);
+        if (separator == path.npos) break;
+        end = separator;
+      }
+    }
+    const NVItemFolder::ChildOrder child_order;
+    const auto names_less = [&](std::u16string_view a, std::u16string_view b) {
+      for (;;) {
+        if (a.empty() || b.empty()) return a.empty() && !b.empty();
+        const std::size_t a_end = std::min(a.find(u'\\'), a.size());
+        const std::size_t b_end = std::min(b.find(u'\\'), b.size());
+        const std::u16string_view a_name = a.substr(0, a_end), b_name = b.substr(0, b_end);
+        if (child_order(a_name, b_name)) return true;
+        if (child_order(b_name, a_name)) return false;
+        a.remove_prefix(std::min(a.size(), a_end + 1));
+        b.remove_prefix(std::min(b.size(), b_end + 1));
+      }
+    };
+    std::vector<std::size_t> order(reports_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+      order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      if (keys[a].selected != keys[b].selected) return keys[a].selected < keys[b].selected;
+      return names_less(std::u16string_view(reports_[a].path).substr(keys[a].below),
+                        std::u16string_view(reports_[b].path).substr(keys[b].below));
+    });
+    std::vector<Report> sorted;
+    sorted.reserve(reports_.size());
+    for (const std::size_t i : order)
+      sorted.push_back(std::move(reports_[i]));
+    reports_ = std::move(sorted);
+  }
+
   std::mutex lock_;
   std::set<std::pair<Unread, std::u16string>> seen_;
   std::vector<Report> reports_;
@@ -100,7 +184,7 @@ private:
 } // namespace
 
 int list_commands(OutputEncoding encoding) {
-  const StoredCommands stored = load_stored_commands();
+  StoredCommands stored = load_stored_commands();
   write_notices(stored);
   for (const CommandsList *list : {&stored.menu_commands, &stored.commands_library})
     for (const auto &command : *list)
@@ -116,10 +200,11 @@ NamedCommand find_named_command(const std::u16string &name) {
 }
 
 int run_named_command(const std::u16string &name, PathList paths, OutputEncoding encoding) {
-  return run_named_command(find_named_command(name), name, std::move(paths), encoding);
+  NamedCommand found = find_named_command(name);
+  return run_named_command(found, name, std::move(paths), encoding);
 }
 
-int run_named_command(const NamedCommand &found, const std::u16string &name, PathList paths,
+int run_named_command(NamedCommand &found, const std::u16string &name, PathList paths,
                       OutputEncoding encoding) {
   write_notices(found.stored);
   const std::shared_ptr<PelorinCommand> &command = found.command;
@@ -149,7 +234,7 @@ int run_named_command(const NamedCommand &found, const std::u16string &name, Pat
           items, runner, [encoding](std::u16string_view text) { write_output(text, encoding); }),
       encoding);
   // The text keeps its empty places; the items behind them are named here.
-  return runner.write_reports() ? 1 : 0;
+  return runner.write_reports(items) ? 1 : 0;
 }
 
 namespace {
@@ -168,19 +253,72 @@ struct GivenBatch {
   NVItemsSet::ReadPaths read;      // of paths
 };
 
-// Messages of the later steps of a run, held until the earlier steps are
-// done with theirs: the paths are read, made absolute and placed at once, but
-// standard error tells of each step in turn, as a run that took them one
-// step after another would.
-struct HeldMessages {
-  std::vector<std::string> expanding;
-  std::vector<std::string> placing;
-
-  static void write(std::vector<std::string> &messages) {
-    for (const std::string &message : messages)
-      write_error(message);
-    messages.clear();
+// Messages of one step of a run, held in order until the steps before it
+// have told theirs: in memory up to a bound, then in a scratch file of their
+// own, so that any number of refused paths takes little memory. Without a
+// scratch file (none can be made, or a write to it failed) the rest stays in
+// memory: a message is never lost.
+class HeldLines {
+public:
+  HeldLines() = default;
+  HeldLines(const HeldLines &) = delete;
+  HeldLines &operator=(const HeldLines &) = delete;
+  ~HeldLines() {
+    if (file_) std::fclose(file_);
   }
+
+  void add(std::string_view message) {
+    memory_ += message;
+    if (memory_.size() >= memory_bytes && !file_failed_) spill();
+  }
+
+  // Writes them all to standard error, in order, and forgets them.
+  void write() {
+    if (file_) {
+      std::vector<char> piece(memory_bytes);
+      bool read_back = std::fseek(file_, 0, SEEK_SET) == 0;
+      for (std::size_t left = file_bytes_; read_back && left != 0;) {
+        const std::size_t count = std::fread(piece.data(), 1, std::min(left, piece.size()), file_);
+        if (count == 0) read_back = false;
+        write_error(std::string_view(piece.data(), count));
+        left -= count;
+      }
+      std::fclose(file_);
+      file_ = nullptr;
+      file_bytes_ = 0;
+      if (!read_back) write_error("Error: Some held warnings could not be read back.\n");
+    }
+    write_error(memory_);
+    std::string().swap(memory_);
+  }
+
+private:
+  static constexpr std::size_t memory_bytes = 256 * 1024;
+
+  void spill() {
+    if (!file_) file_ = platform::open_scratch_file();
+    // Unbuffered: a write that returns whole is in the file.
+    if (file_ && std::fwrite(memory_.data(), 1, memory_.size(), file_) == memory_.size()) {
+      file_bytes_ += memory_.size();
+      memory_.clear();
+      return;
+    }
+    // What the file holds up to file_bytes_ stays good; the rest is kept here.
+    file_failed_ = true;
+  }
+
+  std::string memory_;
+  std::FILE *file_ = nullptr;
+  std::size_t file_bytes_ = 0;
+  bool file_failed_ = false;
+};
+
+// The messages of the later steps of a run: the paths are read, made
+// absolute and placed at once, but standard error tells of each step in
+// turn, as a run that took them one step after another would.
+struct HeldMessages {
+  HeldLines expanding;
+  HeldLines placing;
 };
 
 // Bytes of standard input a batch takes: some hundred paths.
@@ -190,8 +328,7 @@ constexpr std::size_t batch_arguments = 256;
 
 } // namespace
 
-int run_named_command_as_read(const NamedCommand &found,
-                              const std::vector<std::u16string> &arguments,
+int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16string> &arguments,
                               OutputEncoding encoding) {
   PelorinCommand &command = *found.command;
   const bool from_stdin = arguments.empty();
@@ -203,7 +340,7 @@ int run_named_command_as_read(const NamedCommand &found,
   std::size_t placed = 0;   // items they gave
   HeldMessages held;
   const auto refused = [&](const std::u16string &path, const std::exception &error) {
-    held.placing.push_back("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
+    held.placing.add("Warning: Skipping '" + utf8_encode(path) + "': " + error.what() + "\n");
   };
   // As in run_named_command, the tree is left for the process's end; only
   // the names of its files are kept, and each file item goes with its batch.
@@ -261,6 +398,9 @@ int run_named_command_as_read(const NamedCommand &found,
     batch.read.read(batch.paths, 0, batch.paths.size());
   };
   pipeline.take = [&](std::size_t slot) {
+    // A text nobody reads ends the run, however much input is left; asked
+    // at each batch also when its paths write nothing (all refused).
+    if (!output_still_open()) return false;
     GivenBatch &batch = batches[slot];
     given += batch.count;
     std::size_t path_index = 0;
@@ -276,7 +416,7 @@ int run_named_command_as_read(const NamedCommand &found,
       std::vector<std::u16string> matches;
       std::string warning = expand_special_argument(
           batch.kinds[i], std::u16string(batch.special[special_index++]), matches);
-      if (!warning.empty()) held.expanding.push_back(std::move(warning));
+      if (!warning.empty()) held.expanding.add(warning);
       if (matches.empty()) continue;
       expanded += matches.size();
       const PathList matched(matches);
@@ -285,21 +425,23 @@ int run_named_command_as_read(const NamedCommand &found,
       for (std::size_t m = 0; m < matches.size(); ++m)
         items.place_read(read, m, matches[m], refused, visit);
     }
-    return true;
+    return !output_failed();
   };
   // However the run ends, standard error tells what the steps met.
   struct Told {
     HeldMessages &held;
-    const StoredCommands &stored;
+    StoredCommands &stored;
     bool done = false;
     ~Told() {
       if (done) return;
-      HeldMessages::write(held.expanding);
+      held.expanding.write();
       write_notices(stored);
-      HeldMessages::write(held.placing);
+      held.placing.write();
     }
   } told{held, found.stored};
   pipeline.run(batches.size(), workers);
+  // Told as the run ends: the failed write, after the messages held.
+  if (output_failed()) return 1;
 
   told.done = true;
   if (given == 0) {
@@ -307,17 +449,17 @@ int run_named_command_as_read(const NamedCommand &found,
     print_usage();
     return 1;
   }
-  HeldMessages::write(held.expanding);
+  held.expanding.write();
   if (expanded == 0) {
     write_error("Error: No files found.\n");
     return 1;
   }
   write_notices(found.stored);
-  HeldMessages::write(held.placing);
+  held.placing.write();
   if (placed == 0) {
     write_error("Error: No valid items to process.\n");
     return 1;
   }
   write_output(stream.finish(), encoding);
-  return runner.write_reports() ? 1 : 0;
+  return runner.write_reports(items) ? 1 : 0;
 }

@@ -90,11 +90,18 @@ bool expand_path_argument(const std::u16string &argument, std::vector<std::u16st
 std::string encode_text(std::u16string_view text, OutputEncoding encoding);
 
 // Writes `text` to standard output in `encoding`. A failed write is
-// remembered; see output_failed().
+// remembered; see output_failed(). The text after its last line feed waits
+// for the next text or write_held_output(), so that a message written in
+// between never lands inside a line of it.
 void write_output(std::u16string_view text, OutputEncoding encoding);
+// Writes what write_output held back; run_command_line does at its end.
+void write_held_output();
 
 // True once any write to standard output has failed.
 bool output_failed();
+// False once a write to standard output has failed or its reader is gone
+// (asked of the system without writing); a run then has nothing left to do.
+bool output_still_open();
 
 // Writes a narrow message to standard error.
 void write_error(std::string_view message);
@@ -118,7 +125,7 @@ NamedCommand find_named_command(const std::u16string &name);
 // free.
 int run_named_command(const std::u16string &name, PathList paths, OutputEncoding encoding);
 // The same with the command found already.
-int run_named_command(const NamedCommand &found, const std::u16string &name, PathList paths,
+int run_named_command(NamedCommand &found, const std::u16string &name, PathList paths,
                       OutputEncoding encoding);
 // The same run over the path arguments, or without any over the lines of
 // standard input, taken as they come: each batch of paths is made absolute,
@@ -127,6 +134,5 @@ int run_named_command(const NamedCommand &found, const std::u16string &name, Pat
 // whole. For a command that writes its items as they are placed
 // (PelorinCommand::writes_items_as_placed); the text, the messages and the
 // exit code are those of the run one step after another.
-int run_named_command_as_read(const NamedCommand &found,
-                              const std::vector<std::u16string> &arguments,
+int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16string> &arguments,
                               OutputEncoding encoding);

@@ -46,8 +46,9 @@ std::string kept_copy_text(const std::u16string &copy) {
 
 } // namespace
 
-void StoredCommands::load(OnDroppedEntries on_dropped) {
+void StoredCommands::load(OnDroppedEntries on_dropped, CopyAside copy_aside) {
   notices.clear();
+  pending_copy.reset();
   const std::u16string user_path = NVConfig::global().path_of(NVConfig::UserCommands);
   bool user_file_read = false;
   if (path_exists(user_path)) {
@@ -60,8 +61,11 @@ void StoredCommands::load(OnDroppedEntries on_dropped) {
       throw;
     } catch (const std::exception &failure) {
       notices.push_back(std::string("The per-user commands file cannot be used: ") +
-                        failure.what() + "; the default commands are used" +
-                        kept_copy_text(keep_copy(user_path, content)));
+                        failure.what() + "; the default commands are used");
+      if (copy_aside == CopyAside::Now)
+        notices.back() += kept_copy_text(keep_copy(user_path, content));
+      else
+        pending_copy = PendingCopy{user_path, std::move(content), notices.size() - 1};
     }
     if (user_file_read && !dropped.empty()) {
       for (const std::string &entry : dropped)
@@ -87,6 +91,13 @@ void StoredCommands::load(OnDroppedEntries on_dropped) {
   StoredCommands defaults;
   defaults.load_file(machine_path);
   menu_commands = std::move(defaults.menu_commands);
+}
+
+void StoredCommands::keep_pending_copy() {
+  if (!pending_copy) return;
+  notices[pending_copy->notice] +=
+      kept_copy_text(keep_copy(pending_copy->path, pending_copy->content));
+  pending_copy.reset();
 }
 
 void StoredCommands::load_defaults() {

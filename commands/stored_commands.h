@@ -4,6 +4,8 @@
 #include "commands/commands_list.h"
 #include "commands/extensions_preset.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,17 @@ struct StoredCommands {
   // entries) asks for KeepCopy: the file is then also copied aside, by the
   // same rules, when entries were dropped, and a last notice names the copy.
   enum class OnDroppedEntries { Tell, KeepCopy };
-  void load(OnDroppedEntries on_dropped = OnDroppedEntries::Tell);
+  // When the copy of a per-user file that cannot be read is made: at once,
+  // or only once its notice is told (keep_pending_copy), for a program that
+  // may end before it tells the notices: no copy is then made that nobody
+  // hears of.
+  enum class CopyAside { Now, WhenTold };
+  void load(OnDroppedEntries on_dropped = OnDroppedEntries::Tell,
+            CopyAside copy_aside = CopyAside::Now);
+  // Makes the copy that a load with CopyAside::WhenTold left for later, and
+  // ends its notice with where the copy is kept. Does nothing when none is
+  // pending.
+  void keep_pending_copy();
   // The machine-wide file alone.
   void load_defaults();
   // Reads one stored-commands file. The holder changes only when the whole
@@ -48,6 +60,15 @@ struct StoredCommands {
   // The presets of the default presets file beside the programs; any
   // problem with that file leaves the presets as they were.
   void load_default_presets();
+
+  // The copy CopyAside::WhenTold left for later: the file, its content and
+  // the notice that names the copy once it is made.
+  struct PendingCopy {
+    std::u16string path;
+    std::string content;
+    std::size_t notice = 0;
+  };
+  std::optional<PendingCopy> pending_copy;
 };
 
 // Writes the per-user file, after re-applying the presets to the commands'

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -116,40 +117,100 @@ TEST_F(BadInputTest, AFolderThatCannotBeListedIsNamed) {
             text_lines("Error: Cannot list the folder '" + utf8(u"top\\closed") + "'\n"));
 }
 
-// A folder whose path is longer than the system takes cannot be listed, also
-// by root: the walk names it and goes on with the rest.
-TEST_F(BadInputTest, AFolderWhosePathIsTooLongIsNamed) {
-  make_file(u"long/a.txt");
-  const std::string name(250, 'n');
-  int dir = ::open((work_folder() / "long").c_str(), O_RDONLY | O_DIRECTORY);
+// Below the folder, a chain of folders whose deepest path is longer than the
+// system takes (18 x 251 bytes: past the 4,096 of a path), so that it cannot
+// be listed, also by root. Made and removed by names relative to their
+// folders: the temporary folder's own clean-up goes by whole paths.
+constexpr int too_long_levels = 18;
+const std::string too_long_name(250, 'n');
+
+void make_too_long_chain(const fs::path &folder) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(dir, 0);
-  for (int level = 0; level < 18; ++level) { // 18 x 251 bytes: past the 4,096 of a path
-    ASSERT_EQ(::mkdirat(dir, name.c_str(), 0700), 0);
-    const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < too_long_levels; ++level) {
+    ASSERT_EQ(::mkdirat(dir, too_long_name.c_str(), 0700), 0);
+    const int next = ::openat(dir, too_long_name.c_str(), O_RDONLY | O_DIRECTORY);
     ::close(dir);
     ASSERT_GE(next, 0);
     dir = next;
   }
   ::close(dir);
+}
+
+void remove_too_long_chain(const fs::path &folder) {
+  for (int level = too_long_levels; level > 0; --level) {
+    int parent = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 1; i < level && parent >= 0; ++i) {
+      const int next = ::openat(parent, too_long_name.c_str(), O_RDONLY | O_DIRECTORY);
+      ::close(parent);
+      parent = next;
+    }
+    if (parent < 0) break;
+    ::unlinkat(parent, too_long_name.c_str(), AT_REMOVEDIR);
+    ::close(parent);
+  }
+}
+
+// A folder whose path is longer than the system takes cannot be listed, also
+// by root: the walk names it and goes on with the rest.
+TEST_F(BadInputTest, AFolderWhosePathIsTooLongIsNamed) {
+  make_file(u"long/a.txt");
+  make_too_long_chain(work_folder() / "long");
   const ChildResult result = run({u"-c", u"Walk Sums", u"long"});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, text_lines("a.txt " + std::string(empty_md5) + "\n"));
   EXPECT_NE(result.err.find("Error: Cannot list the folder '" + utf8(u"long\\")), std::string::npos)
       << result.err;
   EXPECT_EQ(result.err.find("Error: No checksum"), std::string::npos) << result.err;
-  // Removed the way it was made, by names relative to their folders: the
-  // temporary folder's own clean-up goes by whole paths.
-  for (int level = 18; level > 0; --level) {
-    int parent = ::open((work_folder() / "long").c_str(), O_RDONLY | O_DIRECTORY);
-    for (int i = 1; i < level && parent >= 0; ++i) {
-      const int next = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY);
-      ::close(parent);
-      parent = next;
-    }
-    if (parent < 0) break;
-    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
-    ::close(parent);
+  remove_too_long_chain(work_folder() / "long");
+}
+
+// Folders listed on several threads that cannot be listed are named in the
+// order of the text (the selection's, then the folders' child order), the
+// same in every run, whichever thread met them first.
+TEST_F(BadInputTest, FoldersThatCannotBeListedAreNamedInTheTextsOrder) {
+  const std::string listing_parts =
+      R"([{"name-type":"full-name","item-type":"name"},)"
+      R"({"indentText":" ","startText":"\\n","endText":"","item-type":"folder-subfolders"},)"
+      R"({"indentText":" ","startText":"\\n","endText":"","item-type":"folder-files"}])";
+  std::string listing = command_json({"Listing", name_parts});
+  listing.insert(1, R"("folderParts":)" + listing_parts + ",");
+  write_default_commands(commands_file({listing}, {}));
+  std::vector<std::string> chains;
+  for (int i = 0; i < 12; ++i) {
+    const std::string chain = "c" + std::to_string(10 + i);
+    make_folder(u"top/" + utf8_decode(chain));
+    make_too_long_chain(work_folder() / "top" / chain);
+    chains.push_back(chain);
   }
+  // The chain of each message, in the messages' order (the folder named is
+  // the first of the chain whose path is too long).
+  const std::string named = "Error: Cannot list the folder '" + utf8(u"top\\");
+  const auto chains_named = [&](const std::string &err) {
+    std::vector<std::string> found;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_TRUE(line.starts_with(named)) << line.substr(0, 200);
+      if (line.starts_with(named)) found.push_back(line.substr(named.size(), 3));
+    }
+    return found;
+  };
+  struct Case {
+    const char *label;
+    std::vector<std::u16string> args;
+    std::vector<std::string> chains;
+  } cases[] = {
+      {"one folder", {u"-c", u"Listing", u"top"}, chains},
+      {"two in reverse order", {u"-c", u"Listing", u"top/c15", u"top/c12"}, {"c15", "c12"}},
+  };
+  for (const Case &c : cases)
+    for (int repeat = 0; repeat < 4; ++repeat) {
+      const ChildResult result = run(c.args);
+      EXPECT_EQ(result.exit_code, 1) << c.label;
+      EXPECT_EQ(chains_named(result.err), c.chains) << c.label << ", run " << repeat;
+    }
+  for (const std::string &chain : chains)
+    remove_too_long_chain(work_folder() / "top" / chain);
 }
 
 // Names that are not UTF-8 stay apart through wildcard expansion and a walk,
@@ -233,6 +294,50 @@ TEST_F(BadInputTest, ABrokenUserFileIsSaidSoAndAnOlderCopyIsKept) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(new_copy), {}), "{\"menuCommands\": [");
   // The same broken file read again makes no third copy.
   EXPECT_FALSE(fs::exists(user_folder() / "PLCmds.json.bak3"));
+}
+
+// A run that ends before it tells the stored commands' notices (no paths, no
+// files) makes no copy of a broken per-user file: a copy is made only where
+// the notice that names it is written.
+TEST_F(BadInputTest, ABrokenUserFileIsCopiedOnlyWhenItsNoticeIsWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Wine takes the per-user folder from its prefix, not from the child's "
+                  "environment, so a test cannot give the program a per-user file of its own";
+#endif
+  std::string sorted = command_json({"Sorted Names", name_parts});
+  sorted.insert(1, R"("sortOrder":"name",)");
+  write_default_commands(commands_file({command_json({"Names", name_parts}), sorted}, {}));
+  write_user_commands("{\"menuCommands\": [");
+  const fs::path copy = user_folder() / "PLCmds.json.bak";
+  struct Case {
+    const char *label;
+    std::vector<std::u16string> args;
+    std::string err;
+  } cases[] = {
+      {"no paths, as they come",
+       {u"-c", u"Names"},
+       text_lines("Error: No paths specified.\n") + usage_text()},
+      {"no paths, sorted",
+       {u"-c", u"Sorted Names"},
+       text_lines("Error: No paths specified.\n") + usage_text()},
+      {"no files, as they come",
+       {u"-c", u"Names", u""},
+       text_lines("Warning: Skipping an empty path.\nError: No files found.\n")},
+      {"no files, sorted",
+       {u"-c", u"Sorted Names", u""},
+       text_lines("Warning: Skipping an empty path.\nError: No files found.\n")},
+  };
+  for (const Case &c : cases) {
+    const ChildResult result = run(c.args);
+    EXPECT_EQ(result.exit_code, 1) << c.label;
+    EXPECT_EQ(result.err, c.err) << c.label;
+    EXPECT_FALSE(fs::exists(copy)) << c.label;
+  }
+  make_file(u"a.txt");
+  const ChildResult result = run({u"-c", u"Names", u"a.txt"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.err.find("a copy of the file is kept as '"), std::string::npos) << result.err;
+  EXPECT_TRUE(fs::exists(copy));
 }
 
 TEST_F(BadInputTest, AByteOrderMarkIsAcceptedAndADroppedEntryIsSaidSo) {

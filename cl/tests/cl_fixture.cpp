@@ -3,6 +3,7 @@
 
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -107,11 +108,16 @@ void PelorinCLTest::SetUp() {
 ChildResult PelorinCLTest::run(const std::vector<std::u16string> &args, const std::string &input,
                                StdoutMode mode) const {
   ChildRequest request;
+  request.input = input;
+  request.stdout_mode = mode;
+  return run(args, std::move(request));
+}
+
+ChildResult PelorinCLTest::run(const std::vector<std::u16string> &args,
+                               ChildRequest request) const {
   request.program = program_;
   request.args = args;
-  request.input = input;
   request.working_directory = files_->path() / "work";
-  request.stdout_mode = mode;
   // The per-user folder points into the test's own folder, so that no real
   // per-user commands file takes part. (Under Wine it is the build folder's
   // own prefix, which holds none.)

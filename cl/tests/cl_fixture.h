@@ -53,6 +53,8 @@ protected:
   // Runs the program in the working folder.
   ChildResult run(const std::vector<std::u16string> &args, const std::string &input = {},
                   StdoutMode mode = StdoutMode::Capture) const;
+  // The same with the rest of the request of the caller's choice.
+  ChildResult run(const std::vector<std::u16string> &args, ChildRequest request) const;
 
   // The machine-wide stored-commands file beside the program.
   void write_default_commands(const std::string &json) const;

@@ -1,7 +1,10 @@
 // The console of a console program: its code pages, the mode of standard
-// output and the system ANSI code page.
+// output, the system ANSI code page, and reading and watching its standard
+// streams.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -48,5 +51,27 @@ bool text_output_uses_crlf();
 // `text` in the system ANSI code page; characters the code page cannot hold
 // become its default character.
 std::string to_ansi_code_page(std::u16string_view text);
+
+// What one read of standard input gave: bytes (none at the end of the input)
+// or a failure with the system's reason.
+struct InputRead {
+  std::size_t bytes = 0;
+  bool failed = false;
+  std::string reason;
+};
+// Reads up to `size` bytes of standard input. An input that has nothing to
+// give yet (a pipe opened non-blocking) is waited for, so that "nothing now"
+// is never taken for the end.
+InputRead read_standard_input(char *buffer, std::size_t size);
+
+// Whether standard output is a pipe whose reading end is gone, asked without
+// writing to it; false for any other kind of output and where the system
+// cannot tell.
+bool standard_output_closed();
+
+// A file in the system's temporary folder that goes away when it is closed
+// or the process ends, opened for writing and reading back (binary, without
+// buffering); null when none can be made.
+std::FILE *open_scratch_file();
 
 } // namespace platform

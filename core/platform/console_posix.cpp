@@ -5,8 +5,15 @@
 #include "core/platform/file_system.h"
 #include "core/platform/posix_path.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -79,6 +86,43 @@ std::string to_ansi_code_page(std::u16string_view text) {
   for (char16_t unit : text)
     bytes.push_back(to_windows_1252(unit));
   return bytes;
+}
+
+InputRead read_standard_input(char *buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t count = ::read(STDIN_FILENO, buffer, size);
+    if (count >= 0) return {static_cast<std::size_t>(count), false, {}};
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // Opened non-blocking by whoever gave it: wait until it has something.
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&input, 1, -1) >= 0 || errno == EINTR) continue;
+    }
+    return {0, true, std::strerror(errno)};
+  }
+}
+
+bool standard_output_closed() {
+  // A pipe whose readers are all gone reports an error to poll at once; a
+  // file, a terminal or a pipe still read reports none.
+  pollfd output{STDOUT_FILENO, 0, 0};
+  return ::poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+}
+
+std::FILE *open_scratch_file() {
+  const char *folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/PelorinCL-XXXXXX";
+  const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  // Gone from the folder at once: the open file lives until it is closed.
+  ::unlink(pattern.c_str());
+  std::FILE *file = ::fdopen(descriptor, "w+b");
+  if (!file) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // The console on Windows.
 #include "core/platform/console.h"
 
+#include "core/platform/error_text.h"
 #include "core/text_conversion.h"
 
 #include <windows.h>
@@ -8,7 +9,12 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -61,6 +67,59 @@ std::string to_ansi_code_page(std::u16string_view text) {
   std::string bytes(static_cast<size_t>(count), '\0');
   WideCharToMultiByte(CP_ACP, 0, wide, length, bytes.data(), count, nullptr, nullptr);
   return bytes;
+}
+
+InputRead read_standard_input(char *buffer, std::size_t size) {
+  // Through the C runtime's descriptor, which keeps standard input's text
+  // mode (a CR LF arrives as LF, a Ctrl+Z ends the input).
+  const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
+  for (;;) {
+    _doserrno = 0;
+    const int count = _read(_fileno(stdin), buffer, chunk);
+    if (count >= 0) return {static_cast<std::size_t>(count), false, {}};
+    const unsigned long code = _doserrno;
+    // A pipe set to PIPE_NOWAIT that holds nothing yet: wait for it.
+    if (code == ERROR_NO_DATA) {
+      Sleep(1);
+      continue;
+    }
+    return {0, true, code != 0 ? error_reason(code) : std::string(std::strerror(errno))};
+  }
+}
+
+bool standard_output_closed() {
+  // Windows tells of a pipe's closed reading end only to a write, and a
+  // write of no bytes would reach the reader as an end of its input.
+  return false;
+}
+
+std::FILE *open_scratch_file() {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return nullptr;
+  wchar_t name[MAX_PATH];
+  if (GetTempFileNameW(folder, L"PCL", 0, name) == 0) return nullptr;
+  // Removed by the system when the last handle closes, also when the process
+  // is killed.
+  const HANDLE handle =
+      CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DeleteFileW(name);
+    return nullptr;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE *file = _fdopen(descriptor, "w+b");
+  if (!file) {
+    _close(descriptor);
+    return nullptr;
+  }
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
 }
 
 } // namespace platform

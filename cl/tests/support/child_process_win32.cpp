@@ -73,11 +73,22 @@ environment_block(const std::vector<std::pair<std::string, std::string>> &overri
   return block;
 }
 
-void read_all(HANDLE pipe, std::string &sink) {
+void read_all(HANDLE pipe, std::string &sink, bool first_line_only = false) {
   char buffer[65536];
   DWORD count = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &count, nullptr) && count > 0)
+  while (ReadFile(pipe, buffer, sizeof buffer, &count, nullptr) && count > 0) {
     sink.append(buffer, count);
+    if (first_line_only && sink.find('\n') != std::string::npos) return;
+  }
+}
+
+bool write_all(HANDLE pipe, const std::string &bytes) {
+  DWORD written = 0;
+  for (size_t done = 0; done < bytes.size(); done += written)
+    if (!WriteFile(pipe, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written,
+                   nullptr))
+      return false;
+  return true;
 }
 
 } // namespace
@@ -93,13 +104,31 @@ ChildResult run_child(const ChildRequest &request) {
   make_pipe(out_read, out_write, false);
   make_pipe(err_read, err_write, false);
   if (request.stdout_mode == StdoutMode::ClosedPipe) out_read.reset();
+  const bool shared = request.stdout_mode == StdoutMode::SharedWithStderr;
+  if (shared) {
+    err_read.reset();
+    err_write.reset();
+  }
+  if (request.nonblocking_input) {
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    if (!SetNamedPipeHandleState(in_read.get(), &mode, nullptr, nullptr))
+      throw std::runtime_error("SetNamedPipeHandleState failed");
+  }
+  UniqueHandle write_only;
+  if (!request.write_only_input.empty()) {
+    SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
+    write_only = platform::own_file_handle(CreateFileW(
+        request.write_only_input.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        &security, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!write_only) throw std::runtime_error("cannot open the write-only input");
+  }
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in_read.get();
+  startup.hStdInput = write_only ? write_only.get() : in_read.get();
   startup.hStdOutput = out_write.get();
-  startup.hStdError = err_write.get();
+  startup.hStdError = shared ? out_write.get() : err_write.get();
   PROCESS_INFORMATION process{};
   std::u16string environment = environment_block(request.environment);
   const std::wstring cwd = request.working_directory.wstring();
@@ -111,22 +140,36 @@ ChildResult run_child(const ChildRequest &request) {
   in_read.reset();
   out_write.reset();
   err_write.reset();
+  write_only.reset();
 
   ChildResult result;
   std::thread input([&] {
-    DWORD written = 0;
-    size_t done = 0;
-    while (done < request.input.size() &&
-           WriteFile(in_write.get(), request.input.data() + done,
-                     static_cast<DWORD>(request.input.size() - done), &written, nullptr))
-      done += written;
+    bool open = write_all(in_write.get(), request.input);
+    for (size_t i = 0; open && i < request.input_pieces.size(); ++i) {
+      Sleep(50);
+      open = write_all(in_write.get(), request.input_pieces[i]);
+    }
+    while (open && !request.endless_input.empty())
+      open = write_all(in_write.get(), request.endless_input);
     in_write.reset();
   });
-  std::thread errors([&] { read_all(err_read.get(), result.err); });
-  if (out_read) read_all(out_read.get(), result.out);
+  std::thread errors([&] {
+    if (err_read) read_all(err_read.get(), result.err);
+  });
+  std::thread output([&] {
+    if (out_read)
+      read_all(out_read.get(), result.out, request.stdout_mode == StdoutMode::FirstLineThenClosed);
+    out_read.reset();
+  });
+  const DWORD limit = static_cast<DWORD>(request.time_limit.count() * 1000);
+  if (WaitForSingleObject(process_handle.get(), limit) == WAIT_TIMEOUT) {
+    TerminateProcess(process_handle.get(), 1);
+    WaitForSingleObject(process_handle.get(), INFINITE);
+    result.killed = true;
+  }
+  output.join();
   errors.join();
   input.join();
-  WaitForSingleObject(process_handle.get(), INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process_handle.get(), &code);
   result.exit_code = static_cast<int>(code);
