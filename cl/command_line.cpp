@@ -495,13 +495,12 @@ std::string encode_text(std::u16string_view text, OutputEncoding encoding) {
 
 namespace {
 
-void write_encoded(std::u16string_view text, OutputEncoding encoding) {
+std::string encoded(std::u16string_view text, OutputEncoding encoding) {
   std::string bytes = encode_text(text, encoding);
-  if (bytes.empty()) return;
   OutputState &state = output_state();
-  if (encoding == OutputEncoding::Utf8 && platform::text_output_uses_crlf())
+  if (!bytes.empty() && encoding == OutputEncoding::Utf8 && platform::text_output_uses_crlf())
     bytes = with_crlf_line_ends(bytes, state.last_was_cr);
-  write_bytes(bytes);
+  return bytes;
 }
 
 } // namespace
@@ -514,10 +513,16 @@ void write_output(std::u16string_view text, OutputEncoding encoding) {
     state.held_encoding = encoding;
     return;
   }
-  // Up to the last line feed, or all of a line too long to hold.
+  // Up to the last line feed, or all of a line too long to hold; in one
+  // write with the line held, so that no message comes between them.
   const std::size_t cut = line_end == text.npos ? text.size() : line_end + 1;
-  if (!state.held.empty()) write_encoded(state.held, state.held_encoding);
-  write_encoded(text.substr(0, cut), encoding);
+  if (state.held.empty()) {
+    write_bytes(encoded(text.substr(0, cut), encoding));
+  } else {
+    std::string bytes = encoded(state.held, state.held_encoding);
+    bytes += encoded(text.substr(0, cut), encoding);
+    write_bytes(bytes);
+  }
   state.held.assign(text.substr(cut));
   state.held_encoding = encoding;
   if (state.held.size() > max_held_units) write_held_output();
@@ -525,7 +530,7 @@ void write_output(std::u16string_view text, OutputEncoding encoding) {
 
 void write_held_output() {
   OutputState &state = output_state();
-  if (!state.held.empty()) write_encoded(state.held, state.held_encoding);
+  write_bytes(encoded(state.held, state.held_encoding));
   std::u16string().swap(state.held);
 }
 

@@ -25,9 +25,8 @@ class StreamsTest : public PelorinCLTest {
 protected:
   void SetUp() override {
     PelorinCLTest::SetUp();
-    write_default_commands(commands_file({command_json({"Full Paths", full_path_parts}),
-                                          sorted_command("Sorted Paths")},
-                                         {}));
+    write_default_commands(commands_file(
+        {command_json({"Full Paths", full_path_parts}), sorted_command("Sorted Paths")}, {}));
   }
   std::string path_utf8(std::u16string_view relative) const {
     return utf8_encode(work_path(relative));
@@ -62,9 +61,15 @@ TEST_F(StreamsTest, AClosedOutputEndsTheRunWhateverInputIsLeft) {
     StdoutMode mode;
     bool asked_without_writing; // the run writes nothing it could fail at
   } cases[] = {
-      {"head -1 of endless paths", {u"-c", u"Full Paths"}, "a.txt\n",
-       StdoutMode::FirstLineThenClosed, false},
-      {"endless refused paths", {u"-c", u"Full Paths"}, "missing.txt\n", StdoutMode::ClosedPipe,
+      {"head -1 of endless paths",
+       {u"-c", u"Full Paths"},
+       "a.txt\n",
+       StdoutMode::FirstLineThenClosed,
+       false},
+      {"endless refused paths",
+       {u"-c", u"Full Paths"},
+       "missing.txt\n",
+       StdoutMode::ClosedPipe,
        true},
       {"endless paths to sort", {u"-c", u"Sorted Paths"}, "a.txt\n", StdoutMode::ClosedPipe, true},
       {"endless file names", {u"-utf8"}, "a.txt\n", StdoutMode::ClosedPipe, true},
@@ -113,12 +118,16 @@ TEST_F(StreamsTest, MessagesNeverSplitALineOfOutput) {
   EXPECT_EQ(result.exit_code, 0);
   std::vector<std::string> paths;
   std::size_t messages = 0;
-  for (const std::string &line : lines_of(result.out)) {
+  const std::vector<std::string> lines = lines_of(result.out);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string &line = lines[i];
     if (line.starts_with("Warning: Skipping ")) {
       ++messages;
       continue;
     }
-    EXPECT_TRUE(line.starts_with(path_utf8(u"f"))) << "a line cut by a message: " << line;
+    EXPECT_TRUE(line.starts_with(path_utf8(u"f")))
+        << "a line cut by a message: '" << line << "' after '"
+        << (i == 0 ? "" : lines[i - 1].substr(0, 300)) << "'";
     paths.push_back(line);
   }
   EXPECT_EQ(messages, 40u + 20u);
@@ -187,8 +196,8 @@ TEST_F(StreamsTest, ManyRefusedPathsAreToldInOrder) {
   for (int i = 0; i < 5000; ++i) {
     const std::string name = "gone" + std::to_string(i) + padding + ".txt";
     input += name + "\n";
-    refusals += "Warning: Skipping '" + path_utf8(utf8_decode(name)) +
-                "': GetFileAttributesEx failed\n";
+    refusals +=
+        "Warning: Skipping '" + path_utf8(utf8_decode(name)) + "': GetFileAttributesEx failed\n";
     if (i == 2500) input += "a.txt\nnone?\n";
   }
   const ChildResult result = run({u"-c", u"Full Paths"}, input);
