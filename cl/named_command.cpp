@@ -272,11 +272,13 @@ public:
     if (memory_.size() >= memory_bytes && !file_failed_) spill();
   }
 
-  // Writes them all to standard error, in order, and forgets them.
-  void write() {
+  // Writes them all to standard error, in order, and forgets them; false
+  // when some could not be read back from the scratch file (which is said).
+  bool write() {
+    bool read_back = true;
     if (file_) {
       std::vector<char> piece(memory_bytes);
-      bool read_back = std::fseek(file_, 0, SEEK_SET) == 0;
+      read_back = std::fseek(file_, 0, SEEK_SET) == 0;
       for (std::size_t left = file_bytes_; read_back && left != 0;) {
         const std::size_t count = std::fread(piece.data(), 1, std::min(left, piece.size()), file_);
         if (count == 0) read_back = false;
@@ -290,6 +292,7 @@ public:
     }
     write_error(memory_);
     std::string().swap(memory_);
+    return read_back;
   }
 
 private:
@@ -449,17 +452,17 @@ int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16str
     print_usage();
     return 1;
   }
-  held.expanding.write();
+  bool all_told = held.expanding.write();
   if (expanded == 0) {
     write_error("Error: No files found.\n");
     return 1;
   }
   write_notices(found.stored);
-  held.placing.write();
+  all_told = held.placing.write() && all_told;
   if (placed == 0) {
     write_error("Error: No valid items to process.\n");
     return 1;
   }
   write_output(stream.finish(), encoding);
-  return runner.write_reports(items) ? 1 : 0;
+  return runner.write_reports(items) || !all_told ? 1 : 0;
 }
