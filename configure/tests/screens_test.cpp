@@ -398,6 +398,32 @@ TEST_F(Screens, CurrentRowsStayMarkedWithoutTheFocus) {
   });
 }
 
+// The window as it first opens, at the size it takes of itself and with the
+// program's style sheet: with no items yet, the editor's preview shows the
+// steps to select some, each whole.
+TEST_F(Screens, EmptySelectionHelpAtTheDefaultSize) {
+  qApp->setStyleSheet(QString::fromLatin1(application_style_sheet));
+  in_each_mode([&](const Mode &mode) {
+    NorvalesApp window;
+    shoot(window, QStringLiteral("default-size"), mode);
+    ClipboardPreviewContainerWidget *area =
+        window.pelorin_controller()->main_widget()->preview_area();
+    ASSERT_FALSE(area->is_preview_page_shown());
+    const QLabel *help = area->no_paths()->label();
+    // What the text needs at the width it has (its own width when it does not wrap).
+    const QSize needed = help->hasHeightForWidth() ? QSize(help->minimumSizeHint().width(),
+                                                           help->heightForWidth(help->width()))
+                                                   : help->sizeHint();
+    EXPECT_GE(help->width(), needed.width());
+    EXPECT_GE(help->height(), needed.height());
+    // Nothing of it is cut off by the page or the window around it.
+    EXPECT_EQ(help->visibleRegion().boundingRect(), help->rect())
+        << "at " << window.width() << " x " << window.height();
+    window.reject();
+  });
+  qApp->setStyleSheet(QString());
+}
+
 TEST_F(Screens, MainWindowFollowsAModeSwitchWithoutRestart) {
   apply_mode(modes[0]);
   NorvalesApp window;
