@@ -82,9 +82,20 @@ QString screens_folder() {
   return folder;
 }
 
+void apply_mode(const Mode &mode) {
+  set_dark_mode(mode.dark);
+  if (mode.dark) {
+    QApplication::setStyle(new qt_shims::DarkFusionStyle());
+    qApp->setPalette(qt_shims::DarkFusionStyle::dark_palette());
+  } else {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    qApp->setPalette(QApplication::style()->standardPalette());
+  }
+}
+
 // The style the program starts with in that scheme (in the windows build's
 // light mode the Windows style), over the platform's own palette.
-void apply_mode(const Mode &mode) {
+void apply_start_up_mode(const Mode &mode) {
   set_dark_mode(mode.dark);
   qApp->setPalette(QPalette());
   const auto scheme = mode.dark ? qt_shims::ColorScheme::Dark : qt_shims::ColorScheme::Light;
@@ -93,10 +104,11 @@ void apply_mode(const Mode &mode) {
 
 // Runs the block once in each mode, under that mode's style and palette; a
 // fatal failure ends the test as it would inside a plain loop.
-template <class Block> void in_each_mode(const Block &block) {
+template <class Block>
+void in_each_mode(const Block &block, void (*apply)(const Mode &) = apply_mode) {
   for (const Mode &mode : modes) {
     SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+    apply(mode);
     block(mode);
     if (::testing::Test::HasFatalFailure()) return;
   }
@@ -331,71 +343,74 @@ TEST_F(Screens, CurrentRowsStayMarkedWithoutTheFocus) {
   test_support::TempFolder folder;
   const QString path =
       to_qstring(test_support::windows_path(folder.write_file(u"report.txt", "text")));
-  in_each_mode([&](const Mode &mode) {
-    NorvalesApp window;
-    window.resize(1000, 700);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QSignalSpy replaced(&window, &NorvalesApp::selection_replaced);
-    window.on_context_menu_selected(1, {path});
-    ASSERT_TRUE(replaced.count() > 0 || replaced.wait(20000));
-    QWidget other;
-    other.resize(200, 100);
-    MainAppUi *ui = window.main_app_ui();
-    struct List {
-      const char *name;
-      std::function<void()> show;
-      QAbstractItemView *view;
-      int name_column;
-    };
-    const List lists[] = {{"menu-list", [&] { ui->tab_widget()->setCurrentIndex(0); },
-                           ui->menu_list_widget()->view(), 1},
-                          {"library-list", [&] { ui->tab_widget()->setCurrentIndex(1); },
-                           ui->library_list_widget()->view(), 1},
-                          {"gallery",
-                           [&] {
-                             window.gallery_btn_pressed();
-                             ui->gallery()->tree()->setCurrentItem(
-                                 ui->gallery()->tree()->topLevelItem(1));
-                           },
-                           ui->gallery()->tree(), 0}};
-    for (const List &list : lists) {
-      SCOPED_TRACE(list.name);
-      list.show();
-      ASSERT_TRUE(list.view->currentIndex().isValid());
-      QColor focused;
-      for (const FocusCase &focus : focus_cases) {
-        SCOPED_TRACE(focus.name);
-        other.hide();
+  in_each_mode(
+      [&](const Mode &mode) {
+        NorvalesApp window;
+        window.resize(1000, 700);
+        window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        if (focus.where == FocusCase::OnTheList) {
-          list.view->setFocus();
-        } else {
-          ui->gallery_button()->setFocus();
-          if (focus.where == FocusCase::InAnotherWindow) {
-            other.show();
-            other.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        QSignalSpy replaced(&window, &NorvalesApp::selection_replaced);
+        window.on_context_menu_selected(1, {path});
+        ASSERT_TRUE(replaced.count() > 0 || replaced.wait(20000));
+        QWidget other;
+        other.resize(200, 100);
+        MainAppUi *ui = window.main_app_ui();
+        struct List {
+          const char *name;
+          std::function<void()> show;
+          QAbstractItemView *view;
+          int name_column;
+        };
+        const List lists[] = {{"menu-list", [&] { ui->tab_widget()->setCurrentIndex(0); },
+                               ui->menu_list_widget()->view(), 1},
+                              {"library-list", [&] { ui->tab_widget()->setCurrentIndex(1); },
+                               ui->library_list_widget()->view(), 1},
+                              {"gallery",
+                               [&] {
+                                 window.gallery_btn_pressed();
+                                 ui->gallery()->tree()->setCurrentItem(
+                                     ui->gallery()->tree()->topLevelItem(1));
+                               },
+                               ui->gallery()->tree(), 0}};
+        for (const List &list : lists) {
+          SCOPED_TRACE(list.name);
+          list.show();
+          ASSERT_TRUE(list.view->currentIndex().isValid());
+          QColor focused;
+          for (const FocusCase &focus : focus_cases) {
+            SCOPED_TRACE(focus.name);
+            other.hide();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            if (focus.where == FocusCase::OnTheList) {
+              list.view->setFocus();
+            } else {
+              ui->gallery_button()->setFocus();
+              if (focus.where == FocusCase::InAnotherWindow) {
+                other.show();
+                other.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+              }
+            }
+            EXPECT_EQ(list.view->hasFocus(), focus.where == FocusCase::OnTheList);
+            const QImage image = shoot(
+                window,
+                QStringLiteral("%1-%2").arg(QLatin1String(list.name), QLatin1String(focus.name)),
+                mode);
+            const QColor marked = current_row_colour(image, window, *list.view, list.name_column);
+            if (focus.where == FocusCase::OnTheList) {
+              focused = marked;
+              EXPECT_NE(marked, list.view->palette().color(QPalette::Base));
+            } else {
+              EXPECT_TRUE(nearly_the_same(marked, focused))
+                  << marked.name().toStdString() << " for " << focused.name().toStdString();
+            }
           }
         }
-        EXPECT_EQ(list.view->hasFocus(), focus.where == FocusCase::OnTheList);
-        const QImage image = shoot(
-            window,
-            QStringLiteral("%1-%2").arg(QLatin1String(list.name), QLatin1String(focus.name)), mode);
-        const QColor marked = current_row_colour(image, window, *list.view, list.name_column);
-        if (focus.where == FocusCase::OnTheList) {
-          focused = marked;
-          EXPECT_NE(marked, list.view->palette().color(QPalette::Base));
-        } else {
-          EXPECT_TRUE(nearly_the_same(marked, focused))
-              << marked.name().toStdString() << " for " << focused.name().toStdString();
-        }
-      }
-    }
-    window.reject();
-  });
+        window.reject();
+      },
+      apply_start_up_mode);
 }
 
 // The window as it first opens, at the size it takes of itself and with the
@@ -403,24 +418,26 @@ TEST_F(Screens, CurrentRowsStayMarkedWithoutTheFocus) {
 // steps to select some, each whole.
 TEST_F(Screens, EmptySelectionHelpAtTheDefaultSize) {
   qApp->setStyleSheet(QString::fromLatin1(application_style_sheet));
-  in_each_mode([&](const Mode &mode) {
-    NorvalesApp window;
-    shoot(window, QStringLiteral("default-size"), mode);
-    ClipboardPreviewContainerWidget *area =
-        window.pelorin_controller()->main_widget()->preview_area();
-    ASSERT_FALSE(area->is_preview_page_shown());
-    const QLabel *help = area->no_paths()->label();
-    // What the text needs at the width it has (its own width when it does not wrap).
-    const QSize needed = help->hasHeightForWidth() ? QSize(help->minimumSizeHint().width(),
-                                                           help->heightForWidth(help->width()))
-                                                   : help->sizeHint();
-    EXPECT_GE(help->width(), needed.width());
-    EXPECT_GE(help->height(), needed.height());
-    // Nothing of it is cut off by the page or the window around it.
-    EXPECT_EQ(help->visibleRegion().boundingRect(), help->rect())
-        << "at " << window.width() << " x " << window.height();
-    window.reject();
-  });
+  in_each_mode(
+      [&](const Mode &mode) {
+        NorvalesApp window;
+        shoot(window, QStringLiteral("default-size"), mode);
+        ClipboardPreviewContainerWidget *area =
+            window.pelorin_controller()->main_widget()->preview_area();
+        ASSERT_FALSE(area->is_preview_page_shown());
+        const QLabel *help = area->no_paths()->label();
+        // What the text needs at the width it has (its own width when it does not wrap).
+        const QSize needed = help->hasHeightForWidth() ? QSize(help->minimumSizeHint().width(),
+                                                               help->heightForWidth(help->width()))
+                                                       : help->sizeHint();
+        EXPECT_GE(help->width(), needed.width());
+        EXPECT_GE(help->height(), needed.height());
+        // Nothing of it is cut off by the page or the window around it.
+        EXPECT_EQ(help->visibleRegion().boundingRect(), help->rect())
+            << "at " << window.width() << " x " << window.height();
+        window.reject();
+      },
+      apply_start_up_mode);
   qApp->setStyleSheet(QString());
 }
 
