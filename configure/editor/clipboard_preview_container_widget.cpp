@@ -270,6 +270,9 @@ void ClipboardPreviewWidget::changeEvent(QEvent *event) {
 
 NoPathsInfoWidget::NoPathsInfoWidget(QWidget *parent) : QWidget(parent), label_(new QLabel(this)) {
   label_->setTextFormat(Qt::RichText);
+  // The editor's part of the window can be narrower than the longest step
+  // (at the window's first size it is): the steps wrap instead of being cut.
+  label_->setWordWrap(true);
   label_->setText(
       QStringLiteral("<h2><b>%1</b></h2><p>%2</p><ul><li style='line-height: 150%;'>%3</li>"
                      "<li style='line-height: 150%;'>%4</li><li style='line-height: 150%;'>%5</li>"

@@ -12,6 +12,7 @@
 #include "configure/editor/wait_for_text_dlg.h"
 #include "configure/lists/commands_list_controller.h"
 #include "configure/widgets/grip_splitter.h"
+#include "configure/widgets/item_view_look.h"
 #include "core/items_set.h"
 
 #include <QAction>
@@ -48,6 +49,19 @@ bool is_first_row(const QModelIndex &index) {
 bool contains_text(const QString &text, const QString &filter) {
   return text.contains(filter, Qt::CaseInsensitive);
 }
+
+// The gallery's rows: the chosen one stays marked while the filter or a
+// button has the focus.
+class GalleryTree final : public QTreeWidget {
+public:
+  using QTreeWidget::QTreeWidget;
+
+protected:
+  void initViewItemOption(QStyleOptionViewItem *option) const override {
+    QTreeWidget::initViewItemOption(option);
+    draw_selection_as_focused(*option);
+  }
+};
 
 } // namespace
 
@@ -141,7 +155,7 @@ QSize GalleryItemDelegate::sizeHint(const QStyleOptionViewItem &option,
 
 GalleryWidget::GalleryWidget(NorvalesApp *window, QWidget *parent)
     : QWidget(parent), window_(window), filter_(new QLineEdit(this)),
-      search_action_(new QAction(this)), tree_(new QTreeWidget(this)),
+      search_action_(new QAction(this)), tree_(new GalleryTree(this)),
       preview_area_(new ClipboardPreviewContainerWidget(this)),
       preview_(new PreviewGenerator(window->selected_items(), this)) {
   selected_index_ = QSettings().value(settings_names::gallery_selected_index, -1).toInt();

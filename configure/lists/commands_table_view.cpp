@@ -1,5 +1,7 @@
 #include "configure/lists/commands_table_view.h"
 
+#include "configure/widgets/item_view_look.h"
+
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
@@ -54,4 +56,9 @@ void CommandsTableView::keyPressEvent(QKeyEvent *event) {
 
 void CommandsTableView::contextMenuEvent(QContextMenuEvent *event) {
   Q_EMIT show_context_menu(event->globalPos(), rowAt(event->pos().y()));
+}
+
+void CommandsTableView::initViewItemOption(QStyleOptionViewItem *option) const {
+  QTableView::initViewItemOption(option);
+  draw_selection_as_focused(*option);
 }

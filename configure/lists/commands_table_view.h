@@ -17,4 +17,5 @@ Q_SIGNALS:
 protected:
   void keyPressEvent(QKeyEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
+  void initViewItemOption(QStyleOptionViewItem *option) const override;
 };

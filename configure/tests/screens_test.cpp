@@ -3,6 +3,7 @@
 // (one file per widget and mode), with pixel checks of what must hold.
 #include "commands/clipboard_checksum.h"
 #include "commands/pelorin_command.h"
+#include "configure/app/configure_app.h"
 #include "configure/app/main_app_ui.h"
 #include "configure/app/norvales_app.h"
 #include "configure/app/qt_version_shims.h"
@@ -16,6 +17,8 @@
 #include "configure/filters/pl_folder_filter_widget.h"
 #include "configure/gallery/gallery_overlay.h"
 #include "configure/gallery/gallery_widget.h"
+#include "configure/lists/commands_list_widget.h"
+#include "configure/lists/commands_table_view.h"
 #include "configure/parts/item_controls_base_widget.h"
 #include "configure/parts/item_part_draw.h"
 #include "configure/parts/item_parts_container_widget.h"
@@ -34,6 +37,10 @@
 #include "configure/widgets/variable_size_stacked_widget.h"
 #include "configure/widgets/variable_size_text_edit.h"
 
+#include "configure/app/qt_text.h"
+#include "core/tests/test_support.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -47,12 +54,16 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -82,12 +93,22 @@ void apply_mode(const Mode &mode) {
   }
 }
 
+// The style the program starts with in that scheme (in the windows build's
+// light mode the Windows style), over the platform's own palette.
+void apply_start_up_mode(const Mode &mode) {
+  set_dark_mode(mode.dark);
+  qApp->setPalette(QPalette());
+  const auto scheme = mode.dark ? qt_shims::ColorScheme::Dark : qt_shims::ColorScheme::Light;
+  QApplication::setStyle(qt_shims::create_style(style_name_for_scheme(scheme), mode.dark));
+}
+
 // Runs the block once in each mode, under that mode's style and palette; a
 // fatal failure ends the test as it would inside a plain loop.
-template <class Block> void in_each_mode(const Block &block) {
+template <class Block>
+void in_each_mode(const Block &block, void (*apply)(const Mode &) = apply_mode) {
   for (const Mode &mode : modes) {
     SCOPED_TRACE(mode.name);
-    apply_mode(mode);
+    apply(mode);
     block(mode);
     if (::testing::Test::HasFatalFailure()) return;
   }
@@ -286,6 +307,138 @@ TEST_F(Screens, GallerySelectedStoredCommand) {
     shoot(window, QStringLiteral("gallery-selected"), mode);
     window.reject();
   });
+}
+
+// Where a list marks its current row: the right end of the row's cell in that
+// column, in the window's picture, away from the row's text and icons.
+QColor current_row_colour(const QImage &image, const QWidget &window, QAbstractItemView &view,
+                          int column) {
+  const QRect cell = view.visualRect(view.currentIndex().siblingAtColumn(column));
+  const QPoint at = view.viewport()->mapTo(&window, QPoint(cell.right() - 6, cell.top() + 4));
+  return QColor(image.pixel(at));
+}
+
+// The same colour but for the faint fill some styles put over the item that
+// has the keyboard focus.
+bool nearly_the_same(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 &&
+         std::abs(a.blue() - b.blue()) <= 12;
+}
+
+// Where the keyboard focus is while a picture is taken.
+struct FocusCase {
+  const char *name;
+  enum { OnTheList, ElsewhereInTheWindow, InAnotherWindow } where;
+};
+
+const FocusCase focus_cases[] = {{"focused", FocusCase::OnTheList},
+                                 {"focus-elsewhere", FocusCase::ElsewhereInTheWindow},
+                                 {"other-window", FocusCase::InAnotherWindow}};
+
+// The window takes a request from File Explorer, then each list is shot with
+// the focus on it, elsewhere in the window (where a request leaves it) and in
+// another window (as while a dialog is open): its current row is marked the
+// same way each time.
+TEST_F(Screens, CurrentRowsStayMarkedWithoutTheFocus) {
+  test_support::TempFolder folder;
+  const QString path =
+      to_qstring(test_support::windows_path(folder.write_file(u"report.txt", "text")));
+  in_each_mode(
+      [&](const Mode &mode) {
+        NorvalesApp window;
+        window.resize(1000, 700);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QSignalSpy replaced(&window, &NorvalesApp::selection_replaced);
+        window.on_context_menu_selected(1, {path});
+        ASSERT_TRUE(replaced.count() > 0 || replaced.wait(20000));
+        QWidget other;
+        other.resize(200, 100);
+        MainAppUi *ui = window.main_app_ui();
+        struct List {
+          const char *name;
+          std::function<void()> show;
+          QAbstractItemView *view;
+          int name_column;
+        };
+        const List lists[] = {{"menu-list", [&] { ui->tab_widget()->setCurrentIndex(0); },
+                               ui->menu_list_widget()->view(), 1},
+                              {"library-list", [&] { ui->tab_widget()->setCurrentIndex(1); },
+                               ui->library_list_widget()->view(), 1},
+                              {"gallery",
+                               [&] {
+                                 window.gallery_btn_pressed();
+                                 ui->gallery()->tree()->setCurrentItem(
+                                     ui->gallery()->tree()->topLevelItem(1));
+                               },
+                               ui->gallery()->tree(), 0}};
+        for (const List &list : lists) {
+          SCOPED_TRACE(list.name);
+          list.show();
+          ASSERT_TRUE(list.view->currentIndex().isValid());
+          QColor focused;
+          for (const FocusCase &focus : focus_cases) {
+            SCOPED_TRACE(focus.name);
+            other.hide();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            if (focus.where == FocusCase::OnTheList) {
+              list.view->setFocus();
+            } else {
+              ui->gallery_button()->setFocus();
+              if (focus.where == FocusCase::InAnotherWindow) {
+                other.show();
+                other.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+              }
+            }
+            EXPECT_EQ(list.view->hasFocus(), focus.where == FocusCase::OnTheList);
+            const QImage image = shoot(
+                window,
+                QStringLiteral("%1-%2").arg(QLatin1String(list.name), QLatin1String(focus.name)),
+                mode);
+            const QColor marked = current_row_colour(image, window, *list.view, list.name_column);
+            if (focus.where == FocusCase::OnTheList) {
+              focused = marked;
+              EXPECT_NE(marked, list.view->palette().color(QPalette::Base));
+            } else {
+              EXPECT_TRUE(nearly_the_same(marked, focused))
+                  << marked.name().toStdString() << " for " << focused.name().toStdString();
+            }
+          }
+        }
+        window.reject();
+      },
+      apply_start_up_mode);
+}
+
+// The window as it first opens, at the size it takes of itself and with the
+// program's style sheet: with no items yet, the editor's preview shows the
+// steps to select some, each whole.
+TEST_F(Screens, EmptySelectionHelpAtTheDefaultSize) {
+  qApp->setStyleSheet(QString::fromLatin1(application_style_sheet));
+  in_each_mode(
+      [&](const Mode &mode) {
+        NorvalesApp window;
+        shoot(window, QStringLiteral("default-size"), mode);
+        ClipboardPreviewContainerWidget *area =
+            window.pelorin_controller()->main_widget()->preview_area();
+        ASSERT_FALSE(area->is_preview_page_shown());
+        const QLabel *help = area->no_paths()->label();
+        // What the text needs at the width it has (its own width when it does not wrap).
+        const QSize needed = help->hasHeightForWidth() ? QSize(help->minimumSizeHint().width(),
+                                                               help->heightForWidth(help->width()))
+                                                       : help->sizeHint();
+        EXPECT_GE(help->width(), needed.width());
+        EXPECT_GE(help->height(), needed.height());
+        // Nothing of it is cut off by the page or the window around it.
+        EXPECT_EQ(help->visibleRegion().boundingRect(), help->rect())
+            << "at " << window.width() << " x " << window.height();
+        window.reject();
+      },
+      apply_start_up_mode);
+  qApp->setStyleSheet(QString());
 }
 
 TEST_F(Screens, MainWindowFollowsAModeSwitchWithoutRestart) {
