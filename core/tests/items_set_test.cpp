@@ -685,3 +685,57 @@ TEST_F(AddAll, PlacedAsTheyComeAsAddingOneByOne) {
 }
 
 } // namespace
+
+namespace {
+
+// Paths that visit folders in turn find each folder again by the text of the
+// path, without a walk from the top, only where every folder on the way was
+// found by its own spelling: a folder found through another spelling gives
+// way once a folder of the path's own spelling is placed, and a refusal in
+// between changes nothing. Both ways of placing many paths give what add
+// gives one by one.
+TEST_F(AddAll, FoldersInTurnPlaceAsAddingOneByOne) {
+  temp.write_file(u"T/B/x.txt", "a");
+  temp.write_file(u"T/B/z.txt", "bb");
+  temp.write_file(u"T/b/z.txt", "ccc");
+  temp.write_file(u"T/C/y.txt", "dddd");
+  const std::vector<std::u16string> paths = {
+      temp.windows_path(u"T\\B\\x.txt"),    temp.windows_path(u"T\\C\\y.txt"),
+      temp.windows_path(u"T\\b\\z.txt"),    temp.windows_path(u"T\\C\\y.txt"),
+      temp.windows_path(u"T\\b"),           temp.windows_path(u"T\\C\\y.txt"),
+      temp.windows_path(u"T\\b\\z.txt"),    temp.windows_path(u"T\\B\\x.txt"),
+      temp.windows_path(u"T\\C\\y.txt\\w"), temp.windows_path(u"T\\C\\y.txt"),
+      temp.windows_path(u"T\\b\\z.txt"),    temp.windows_path(u"T\\B\\z.txt"),
+  };
+  place_both_ways(paths);
+  const PathList list(paths);
+  NVItemsSet streamed;
+  std::vector<std::string> streamed_refusals;
+  std::vector<std::shared_ptr<NVItemBase>> visited;
+  for (std::size_t first = 0; first < list.size(); first += 3) {
+    const std::size_t last = std::min(list.size(), first + 3);
+    NVItemsSet::ReadPaths read;
+    read.read(list, first, last);
+    for (std::size_t i = first; i < last; ++i)
+      streamed.place_read(
+          read, i - first, paths[i],
+          [&](const std::u16string &path, const std::exception &error) {
+            streamed_refusals.push_back(narrow(path) + ": " + error.what());
+          },
+          [&](const std::shared_ptr<NVItemBase> &item) { visited.push_back(item); });
+  }
+  const auto describe = [](const std::vector<std::shared_ptr<NVItemBase>> &items) {
+    std::vector<std::u16string> lines;
+    for (const auto &item : items)
+      lines.push_back(item->full_path() + u" " + std::u16string(1, char16_t(u'0' + item->size())) +
+                      u" in " + item->parent()->full_path());
+    return lines;
+  };
+  ASSERT_EQ(expected_refusals.size(), 1u);
+  EXPECT_EQ(refusals, expected_refusals);
+  EXPECT_EQ(streamed_refusals, expected_refusals);
+  EXPECT_EQ(describe(all.selected()), describe(one_by_one.selected()));
+  EXPECT_EQ(describe(visited), describe(one_by_one.selected()));
+}
+
+} // namespace
