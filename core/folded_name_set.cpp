@@ -47,37 +47,51 @@ std::uint64_t FoldedNameSet::folded_hash(std::u16string_view name) {
   return hash & ~std::uint64_t(0xFFFFFFFF);
 }
 
+std::uint64_t FoldedNameSet::spelling_hash(std::u16string_view name) {
+  return XXH3_64bits(name.data(), name.size() * sizeof(char16_t)) & ~std::uint64_t(0xFFFFFFFF);
+}
+
 std::u16string_view FoldedNameSet::name_at(std::uint64_t slot) const {
   const std::size_t place = (slot & 0xFFFFFFFF) - 1;
   const char16_t *stored = pieces_[place / piece_units].get() + place % piece_units;
   return {stored + 1, stored[0]};
 }
 
-template <class Found>
-bool FoldedNameSet::find_variants(std::u16string_view name, std::uint64_t hash, const Found &found,
-                                  std::size_t &free) const {
-  free = 0;
-  if (slots_.empty()) return false;
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = (hash >> 32) & mask;
-  for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    if ((slots_[slot] & ~std::uint64_t(0xFFFFFFFF)) != hash) continue;
-    const std::u16string_view stored = name_at(slots_[slot]);
-    if (equal_folded(stored, name) && found(stored)) return true;
+void FoldedNameSet::Table::reserve_one() {
+  if (2 * (count + 1) <= slots.size()) return;
+  std::vector<std::uint64_t> grown(std::max<std::size_t>(16, 2 * slots.size()), 0);
+  const std::size_t mask = grown.size() - 1;
+  for (const std::uint64_t stored : slots) {
+    if (stored == 0) continue;
+    std::size_t slot = (stored >> 32) & mask;
+    while (grown[slot] != 0)
+      slot = (slot + 1) & mask;
+    grown[slot] = stored;
   }
-  free = slot;
-  return false;
+  slots = std::move(grown);
 }
 
-bool FoldedNameSet::insert(std::u16string_view name, bool unless_case_variant) {
-  if (name.size() >= piece_units) throw std::length_error("a name longer than any path");
-  if (2 * (count_ + 1) > slots_.size()) grow();
-  const std::uint64_t hash = folded_hash(name);
-  std::size_t free;
-  if (find_variants(
-          name, hash,
-          [&](std::u16string_view stored) { return unless_case_variant || stored == name; }, free))
-    return false;
+template <class Same>
+std::size_t FoldedNameSet::Table::find(std::uint64_t hash, const Same &same) const {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t slot = (hash >> 32) & mask;
+  for (; slots[slot] != 0; slot = (slot + 1) & mask)
+    if ((slots[slot] & ~std::uint64_t(0xFFFFFFFF)) == hash && same(slots[slot])) break;
+  return slot;
+}
+
+std::size_t FoldedNameSet::find_folded(std::u16string_view name, std::uint64_t hash) const {
+  return folded_.find(hash, [&](std::uint64_t slot) { return equal_folded(name_at(slot), name); });
+}
+
+bool FoldedNameSet::has_spelling(std::uint64_t folded_slot, std::u16string_view name) const {
+  if (name_at(folded_.slots[folded_slot]) == name) return true;
+  if (spellings_.count == 0) return false;
+  return spellings_.slots[spellings_.find(
+             spelling_hash(name), [&](std::uint64_t slot) { return name_at(slot) == name; })] != 0;
+}
+
+std::uint64_t FoldedNameSet::store(std::u16string_view name) {
   if (last_used_ + 1 + name.size() > last_size_) {
     if (pieces_.size() >= 0xFFFFFFFFu / piece_units) throw std::length_error("too many names");
     const std::size_t size =
@@ -92,38 +106,54 @@ bool FoldedNameSet::insert(std::u16string_view name, bool unless_case_variant) {
   stored[0] = static_cast<char16_t>(name.size());
   std::copy(name.begin(), name.end(), stored + 1);
   last_used_ += 1 + name.size();
-  slots_[free] = hash | (place + 1);
+  return place + 1;
+}
+
+bool FoldedNameSet::insert(std::u16string_view name, bool unless_case_variant) {
+  if (name.size() >= piece_units) throw std::length_error("a name longer than any path");
+  folded_.reserve_one();
+  const std::uint64_t hash = folded_hash(name);
+  const std::size_t slot = find_folded(name, hash);
+  if (folded_.slots[slot] == 0) {
+    folded_.slots[slot] = hash | store(name);
+    ++folded_.count;
+    ++count_;
+    return true;
+  }
+  if (unless_case_variant || has_spelling(slot, name)) return false;
+  spellings_.reserve_one();
+  const std::uint64_t place = store(name);
+  // The least spelling stays in folded_; a new least one takes its slot, and
+  // the one it displaces joins the other spellings.
+  std::uint64_t other = place;
+  std::u16string_view other_name = name;
+  if (const std::u16string_view least = name_at(folded_.slots[slot]); name < least) {
+    other = folded_.slots[slot] & 0xFFFFFFFF;
+    other_name = least;
+    folded_.slots[slot] = hash | place;
+  }
+  const std::uint64_t other_hash = spelling_hash(other_name);
+  spellings_.slots[spellings_.find(other_hash, [](std::uint64_t) { return false; })] =
+      other_hash | other;
+  ++spellings_.count;
   ++count_;
   return true;
 }
 
 bool FoldedNameSet::contains(std::u16string_view name) const {
-  return find_variants(name, [&](std::u16string_view stored) { return stored == name; });
+  if (folded_.slots.empty()) return false;
+  const std::size_t slot = find_folded(name, folded_hash(name));
+  return folded_.slots[slot] != 0 && has_spelling(slot, name);
 }
 
 bool FoldedNameSet::has_case_variant(std::u16string_view name) const {
-  return find_variants(name, [](std::u16string_view) { return true; });
+  return first_case_variant(name).has_value();
 }
 
 std::optional<std::u16string_view>
 FoldedNameSet::first_case_variant(std::u16string_view name) const {
-  std::optional<std::u16string_view> first;
-  find_variants(name, [&](std::u16string_view stored) {
-    if (!first || stored < *first) first = stored;
-    return false;
-  });
-  return first;
-}
-
-void FoldedNameSet::grow() {
-  std::vector<std::uint64_t> slots(std::max<std::size_t>(16, 2 * slots_.size()), 0);
-  const std::size_t mask = slots.size() - 1;
-  for (const std::uint64_t stored : slots_) {
-    if (stored == 0) continue;
-    std::size_t slot = (stored >> 32) & mask;
-    while (slots[slot] != 0)
-      slot = (slot + 1) & mask;
-    slots[slot] = stored;
-  }
-  slots_ = std::move(slots);
+  if (folded_.slots.empty()) return std::nullopt;
+  const std::uint64_t slot = folded_.slots[find_folded(name, folded_hash(name))];
+  if (slot == 0) return std::nullopt;
+  return name_at(slot);
 }

@@ -30,20 +30,32 @@ public:
   std::optional<std::u16string_view> first_case_variant(std::u16string_view name) const;
 
 private:
-  // The hash of the name lower-cased, in a slot's upper half.
+  // A table of names by the upper half of a hash: each slot holds that half
+  // and the name's place plus one; 0 is a free slot. Never more than half
+  // full. A hash kept needs no name read to tell most names apart, and none
+  // made again when the table grows.
+  struct Table {
+    std::vector<std::uint64_t> slots;
+    std::size_t count = 0;
+
+    // Room for one more.
+    void reserve_one();
+    // The slot of the name whose hash equals this one and that same(name)
+    // takes, or the free slot where it would go.
+    template <class Same> std::size_t find(std::uint64_t hash, const Same &same) const;
+  };
+
+  // The hash of the name lower-cased, or of its own code units, in a slot's
+  // upper half.
   static std::uint64_t folded_hash(std::u16string_view name);
+  static std::uint64_t spelling_hash(std::u16string_view name);
   std::u16string_view name_at(std::uint64_t slot) const;
-  // Calls found(name) for each name equal to this one lower-cased, until it
-  // returns true; whether it did. `free` is then the free slot the search
-  // reached.
-  template <class Found>
-  bool find_variants(std::u16string_view name, std::uint64_t hash, const Found &found,
-                     std::size_t &free) const;
-  template <class Found> bool find_variants(std::u16string_view name, const Found &found) const {
-    std::size_t free;
-    return find_variants(name, folded_hash(name), found, free);
-  }
-  void grow();
+  // The slot in folded_ of the name's case variants, or the free slot where
+  // they would go.
+  std::size_t find_folded(std::u16string_view name, std::uint64_t hash) const;
+  bool has_spelling(std::uint64_t folded_slot, std::u16string_view name) const;
+  // Stores the name's code units; its place plus one.
+  std::uint64_t store(std::u16string_view name);
 
   // Code units the largest piece holds: room for the longest name a path can
   // hold. The first pieces are smaller, each twice the one before, so that
@@ -55,9 +67,13 @@ private:
   std::vector<std::unique_ptr<char16_t[]>> pieces_;
   std::size_t last_size_ = 0; // units the last piece holds
   std::size_t last_used_ = 0; // of them in use
-  // The upper half of a name's hash and its place plus one; 0 is a free
-  // slot. Never more than half full. A hash kept needs no name read to tell
-  // most names apart, and none made again when the table grows.
-  std::vector<std::uint64_t> slots_;
+  // One name for each set of case variants, by the hash of the name
+  // lower-cased: the least spelling, which first_case_variant gives. Every
+  // other spelling sits in spellings_, by the hash of its own code units:
+  // spellings that share one hash lower-cased would otherwise lie in one run
+  // of slots, each insert comparing against all of them. Most folders have
+  // no two names that differ only in case, and spellings_ then stays empty.
+  Table folded_;
+  Table spellings_;
   std::size_t count_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 class NVItemBase;
@@ -31,19 +32,27 @@ struct GenerateContext {
   std::u16string output;
   // The running counter of the auto-number parts.
   std::uint64_t counter = 0;
-  // What a path part last wrote before an item's own name: the items of one
-  // folder come one after another and share it. It holds for the part and
-  // the folder (by its serial number, which no later folder has) it was made
-  // for.
+  // What a path part wrote before an item's own name, for each folder met
+  // lately: the items of one folder share it, whether they come one after
+  // another or between those of other folders. It holds for the part and the
+  // folder (by its serial number, which no later folder has) it was made for.
   struct PathPrefix {
-    const void *part = nullptr;
-    const void *parent = nullptr;
     std::uint64_t parent_serial = 0;
     std::u16string separator;
     std::int32_t limit = 0;
     std::u16string text;
   };
-  PathPrefix path_prefix;
+  struct PathPrefixKey {
+    const void *part = nullptr;
+    const void *parent = nullptr;
+    bool operator==(const PathPrefixKey &) const = default;
+  };
+  struct PathPrefixHash {
+    std::size_t operator()(const PathPrefixKey &key) const {
+      return std::hash<const void *>()(key.parent) * 31 + std::hash<const void *>()(key.part);
+    }
+  };
+  std::unordered_map<PathPrefixKey, PathPrefix, PathPrefixHash> path_prefixes;
 
   GenerateContext() = default;
   GenerateContext(FolderContentsSource *command_, PelorinRunner *runner_)

@@ -122,17 +122,17 @@ void ItemPartPath::generate(GenerateContext &context, NVItemBase &item, int) con
     return;
   }
   // Below a drive or server the text before the name depends on the folder
-  // alone, so an item of the folder the last one lay in takes it as it was.
-  // Converted case is built in full: only the name is known to be the
-  // item's own there.
+  // alone, so an item of a folder met before takes it as it was. Converted
+  // case is built in full: only the name is known to be the item's own there.
   const NVItemFolder *parent = item.parent();
   const bool shares_prefix = parent && !item.is_top_level() && case_type_ == CaseType::Unchanged;
   const std::int32_t limit = own_limit();
-  auto &kept = context.path_prefix;
-  if (shares_prefix && kept.part == this && kept.parent == parent &&
-      kept.parent_serial == parent->serial() && kept.limit == limit &&
-      kept.separator == separator_text_) {
-    context.output += kept.text;
+  auto &prefixes = context.path_prefixes;
+  const GenerateContext::PathPrefixKey key{this, parent};
+  auto kept = shares_prefix ? prefixes.find(key) : prefixes.end();
+  if (kept != prefixes.end() && kept->second.parent_serial == parent->serial() &&
+      kept->second.limit == limit && kept->second.separator == separator_text_) {
+    context.output += kept->second.text;
     context.output += item.name();
     return;
   }
@@ -144,12 +144,15 @@ void ItemPartPath::generate(GenerateContext &context, NVItemBase &item, int) con
   // leading "\\" with the name's own first unit: such a path is built again.
   if (shares_prefix && length >= name.size() + 2 &&
       context.output.compare(context.output.size() - name.size(), name.size(), name) == 0) {
-    kept.part = this;
-    kept.parent = parent;
-    kept.parent_serial = parent->serial();
-    kept.separator = separator_text_;
-    kept.limit = limit;
-    kept.text.assign(context.output, start, length - name.size());
+    if (kept == prefixes.end()) {
+      // A bound on what a run over ever new folders keeps.
+      if (prefixes.size() >= 4096) prefixes.clear();
+      kept = prefixes.try_emplace(key).first;
+    }
+    kept->second.parent_serial = parent->serial();
+    kept->second.separator = separator_text_;
+    kept->second.limit = limit;
+    kept->second.text.assign(context.output, start, length - name.size());
   }
 }
 

@@ -28,6 +28,9 @@
 #include <utility>
 #include <vector>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace {
 
 [[noreturn]] void not_absolute(const std::u16string &path) {
@@ -636,16 +639,31 @@ void NVItemsSet::add_all(PathList paths, const RefusedPath &refused) {
                                                 platform::usable_processor_count())));
 }
 
+std::size_t NVItemsSet::PlacedParent::PrefixHash::operator()(std::u16string_view text) const {
+  return static_cast<std::size_t>(XXH3_64bits(text.data(), text.size() * sizeof(char16_t)));
+}
+
+bool NVItemsSet::PlacedParent::PrefixEqual::operator()(std::u16string_view a,
+                                                       std::u16string_view b) const {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 bool NVItemsSet::add_below_placed_parent(const std::u16string &path) {
-  if (!placed_parent_ || !placed_parent_->folder) return false;
-  const std::u16string &prefix = placed_parent_->prefix;
+  if (!placed_parent_) return false;
+  PlacedParent &placed = *placed_parent_;
+  const std::size_t separator = path.rfind(u'\\');
+  if (separator == std::u16string::npos || separator + 1 == path.size()) return false;
+  const std::u16string_view prefix(path.data(), separator + 1);
   // Only the tree from the top-level folder down to that folder was looked
   // at, and placing a path changes nothing there but the folder's own
   // children: the same text of folders leads to the same folder again.
-  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0 ||
-      path.find(u'\\', prefix.size()) != std::u16string::npos)
-    return false;
-  place_last_component(path, prefix.size(), *placed_parent_->folder);
+  if (!placed.folder || !PlacedParent::PrefixEqual()(prefix, placed.prefix)) {
+    const auto known = placed.by_spelling.find(prefix);
+    if (known == placed.by_spelling.end()) return false;
+    placed.prefix.assign(prefix);
+    placed.folder = known->second;
+  }
+  place_last_component(path, prefix.size(), *placed.folder);
   return true;
 }
 
@@ -692,13 +710,20 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
   }
   std::shared_ptr<NVItemFolder> current = top;
   std::size_t start = index + 1;
+  bool by_spelling = top->name().compare(0, std::u16string::npos, path, 0, index) == 0;
   for (;;) {
     const std::size_t next = path.find(u'\\', start);
     if (next == std::u16string::npos) {
       if (start == path.size()) return;
       if (placed_parent_) {
-        placed_parent_->prefix.assign(path, 0, start);
-        placed_parent_->folder = current.get();
+        PlacedParent &placed = *placed_parent_;
+        placed.prefix.assign(path, 0, start);
+        placed.folder = current.get();
+        if (by_spelling) {
+          // A bound on what a run of paths of ever new folders keeps.
+          if (placed.by_spelling.size() >= 4096) placed.by_spelling.clear();
+          placed.by_spelling.emplace(placed.prefix, placed.folder);
+        }
       }
       place_last_component(path, start, *current);
       return;
@@ -706,6 +731,9 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
     const std::u16string name = path.substr(start, next - start);
     if (auto child = current->find_child(name)) {
       if (!child->is_folder()) throw NVItemException(path, NVItemException::SubfolderNotFolder);
+      // A folder of another spelling than the path's may give way to one of
+      // the path's own spelling later.
+      if (child->name() != name) by_spelling = false;
       current = std::static_pointer_cast<NVItemFolder>(child);
     } else {
       current = current->add_folder(name, placing_nodes_);

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class FolderListingPrefetch;
@@ -190,10 +192,25 @@ private:
   // During place_read: files are kept in the tree by name alone.
   bool files_by_name_ = false;
   // During add_all and place_read: the text of the folders of the path
-  // placed last, up to and with its last backslash, and the folder it led to.
+  // placed last, up to and with its last backslash, and the folder it led to;
+  // and the same for earlier paths whose every folder was found (or made) by
+  // its very spelling. A child of that spelling goes before its case
+  // variants and is never replaced, so later paths cannot lead that text to
+  // another folder; paths that visit many folders in turn then find theirs
+  // without a walk down from the top-level folder.
   struct PlacedParent {
     std::u16string prefix;
     NVItemFolder *folder = nullptr;
+    // Texts compared as bytes: such texts differ mostly near their ends.
+    struct PrefixHash {
+      using is_transparent = void;
+      std::size_t operator()(std::u16string_view text) const;
+    };
+    struct PrefixEqual {
+      using is_transparent = void;
+      bool operator()(std::u16string_view a, std::u16string_view b) const;
+    };
+    std::unordered_map<std::u16string, NVItemFolder *, PrefixHash, PrefixEqual> by_spelling;
   };
   PlacedParent *placed_parent_ = nullptr;
   // The folders of the path place_read placed last: its folders are never

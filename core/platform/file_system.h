@@ -41,8 +41,8 @@ struct DirectoryEntry {
 std::optional<FileAttributeData> read_attributes(const std::u16string &long_path);
 
 // read_attributes for many entries in turn, on one thread: the POSIX stand-in
-// keeps the folder of the last entry open, so that the next entry of that
-// folder is looked up from there rather than from the root.
+// keeps the folder of a run of entries of one folder open, so that the
+// entries after the first are looked up from there rather than from the root.
 class AttributeReader {
 public:
   AttributeReader() = default;

@@ -339,9 +339,17 @@ std::optional<FileAttributeData> AttributeReader::read(const std::u16string &lon
   if (folder_length <= 1 || name.empty() || path.find('\0') != std::string_view::npos)
     return attributes_at(AT_FDCWD, bytes_.c_str(), name);
   const std::string_view folder = path.substr(0, folder_length - 1);
-  if (folder_fd_ < 0 || folder != folder_) {
+  if (folder != folder_) {
+    // Opening a folder costs a lookup of its own: it pays only for the
+    // entries after the first, so a path whose folder differs from the last
+    // one's is looked up whole, and its folder is opened once a second path
+    // of it follows.
     if (folder_fd_ >= 0) ::close(folder_fd_);
+    folder_fd_ = -1;
     folder_.assign(folder);
+    return attributes_at(AT_FDCWD, bytes_.c_str(), name);
+  }
+  if (folder_fd_ < 0) {
     folder_fd_ = ::open(folder_.c_str(), folder_open_flags);
     // A folder that cannot be opened is left to the full path, which fails
     // or succeeds as it would have.

@@ -463,6 +463,28 @@ protected:
     });
   }
 
+  // The paths placed into the set as they come (place_read), `batch` at a
+  // time, its refusals added to refused; the items visited, in order.
+  static std::vector<std::shared_ptr<NVItemBase>>
+  place_as_they_come(NVItemsSet &set, const std::vector<std::u16string> &paths, std::size_t batch,
+                     std::vector<std::string> &refused) {
+    const PathList list(paths);
+    std::vector<std::shared_ptr<NVItemBase>> visited;
+    for (std::size_t first = 0; first < list.size(); first += batch) {
+      const std::size_t last = std::min(list.size(), first + batch);
+      NVItemsSet::ReadPaths read;
+      read.read(list, first, last);
+      for (std::size_t i = first; i < last; ++i)
+        set.place_read(
+            read, i - first, paths[i],
+            [&](const std::u16string &path, const std::exception &error) {
+              refused.push_back(narrow(path) + ": " + error.what());
+            },
+            [&](const std::shared_ptr<NVItemBase> &item) { visited.push_back(item); });
+    }
+    return visited;
+  }
+
   TempFolder temp;
   NVItemsSet one_by_one;
   NVItemsSet all;
@@ -657,20 +679,7 @@ TEST_F(AddAll, PlacedAsTheyComeAsAddingOneByOne) {
       expected_refusals.push_back(narrow(path) + ": " + error.what());
     }
   }
-  const PathList list(paths);
-  std::vector<std::shared_ptr<NVItemBase>> visited;
-  for (std::size_t first = 0; first < list.size(); first += 4) {
-    const std::size_t last = std::min(list.size(), first + 4);
-    NVItemsSet::ReadPaths read;
-    read.read(list, first, last);
-    for (std::size_t i = first; i < last; ++i)
-      all.place_read(
-          read, i - first, paths[i],
-          [&](const std::u16string &path, const std::exception &error) {
-            refusals.push_back(narrow(path) + ": " + error.what());
-          },
-          [&](const std::shared_ptr<NVItemBase> &item) { visited.push_back(item); });
-  }
+  const auto visited = place_as_they_come(all, paths, 4, refusals);
   EXPECT_EQ(refusals, expected_refusals);
   EXPECT_TRUE(all.selected().empty());
   ASSERT_EQ(visited.size(), one_by_one.selected().size());
@@ -682,6 +691,43 @@ TEST_F(AddAll, PlacedAsTheyComeAsAddingOneByOne) {
     EXPECT_EQ(ours.size(), theirs.size()) << i;
     EXPECT_EQ(ours.parent()->full_path(), theirs.parent()->full_path()) << i;
   }
+}
+
+// Paths that visit folders in turn find each folder again by the text of the
+// path, without a walk from the top, only where every folder on the way was
+// found by its own spelling: a folder found through another spelling gives
+// way once a folder of the path's own spelling is placed, and a refusal in
+// between changes nothing. Both ways of placing many paths give what add
+// gives one by one.
+TEST_F(AddAll, FoldersInTurnPlaceAsAddingOneByOne) {
+  temp.write_file(u"T/B/x.txt", "a");
+  temp.write_file(u"T/B/z.txt", "bb");
+  temp.write_file(u"T/b/z.txt", "ccc");
+  temp.write_file(u"T/C/y.txt", "dddd");
+  const std::vector<std::u16string> paths = {
+      temp.windows_path(u"T\\B\\x.txt"),    temp.windows_path(u"T\\C\\y.txt"),
+      temp.windows_path(u"T\\b\\z.txt"),    temp.windows_path(u"T\\C\\y.txt"),
+      temp.windows_path(u"T\\b"),           temp.windows_path(u"T\\C\\y.txt"),
+      temp.windows_path(u"T\\b\\z.txt"),    temp.windows_path(u"T\\B\\x.txt"),
+      temp.windows_path(u"T\\C\\y.txt\\w"), temp.windows_path(u"T\\C\\y.txt"),
+      temp.windows_path(u"T\\b\\z.txt"),    temp.windows_path(u"T\\B\\z.txt"),
+  };
+  place_both_ways(paths);
+  NVItemsSet streamed;
+  std::vector<std::string> streamed_refusals;
+  const auto visited = place_as_they_come(streamed, paths, 3, streamed_refusals);
+  const auto describe = [](const std::vector<std::shared_ptr<NVItemBase>> &items) {
+    std::vector<std::u16string> lines;
+    for (const auto &item : items)
+      lines.push_back(item->full_path() + u" " + std::u16string(1, char16_t(u'0' + item->size())) +
+                      u" in " + item->parent()->full_path());
+    return lines;
+  };
+  ASSERT_EQ(expected_refusals.size(), 1u);
+  EXPECT_EQ(refusals, expected_refusals);
+  EXPECT_EQ(streamed_refusals, expected_refusals);
+  EXPECT_EQ(describe(all.selected()), describe(one_by_one.selected()));
+  EXPECT_EQ(describe(visited), describe(one_by_one.selected()));
 }
 
 } // namespace

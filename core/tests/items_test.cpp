@@ -768,4 +768,49 @@ TEST(FoldedNameSet, FindsSpellingsAndCaseVariantsOfManyNames) {
   EXPECT_FALSE(names.has_case_variant(u"Name A12345678"));
 }
 
+TEST(FoldedNameSet, FindsEverySpellingAmongManyCaseVariantsOfOneName) {
+  // Every spelling of a 12-letter name by which letters are capitals (bit i
+  // of the mask), added out of order between other names: two of every
+  // three first, the rest once those are there.
+  constexpr unsigned spellings = 1u << 12;
+  const auto spelling = [](unsigned mask) {
+    std::u16string name = u"abcdefghijkl";
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (mask & (1u << i)) name[i] = unicode::to_upper(name[i]);
+    return name;
+  };
+  const auto first_added = [](unsigned mask) { return mask % 3 != 0; };
+  FoldedNameSet names;
+  std::u16string least;
+  std::size_t added = 0;
+  for (unsigned round = 0; round < 2; ++round) {
+    for (unsigned i = 0; i < spellings; ++i) {
+      const unsigned mask = (i * 2654435761u) % spellings; // every mask once
+      if (first_added(mask) != (round == 0)) continue;
+      const std::u16string name = spelling(mask);
+      ASSERT_TRUE(names.insert(name)) << narrow(name);
+      ASSERT_FALSE(names.insert(name)) << narrow(name);
+      EXPECT_FALSE(names.insert(name, true)) << narrow(name);
+      if (least.empty() || name < least) least = name;
+      ++added;
+      if (i % 64 == 0) {
+        ASSERT_TRUE(names.insert(u"other " + spelling(i)));
+        ++added;
+      }
+    }
+    EXPECT_EQ(names.size(), added);
+    for (unsigned mask = 0; mask < spellings; ++mask) {
+      const std::u16string name = spelling(mask);
+      EXPECT_EQ(names.contains(name), round == 1 || first_added(mask)) << narrow(name);
+      EXPECT_TRUE(names.has_case_variant(name)) << narrow(name);
+      EXPECT_EQ(names.first_case_variant(name), std::u16string_view(least)) << narrow(name);
+    }
+  }
+  EXPECT_EQ(least, u"ABCDEFGHIJKL");
+  EXPECT_TRUE(names.contains(u"other " + spelling(64)));
+  EXPECT_FALSE(names.contains(u"other " + spelling(65)));
+  EXPECT_FALSE(names.has_case_variant(u"abcdefghijk"));
+  EXPECT_FALSE(names.has_case_variant(u"abcdefghijklm"));
+}
+
 } // namespace
