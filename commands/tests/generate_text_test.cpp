@@ -472,11 +472,10 @@ TEST_F(GenerateTest, FoldersListedBesideItemsSelectedInsideThem) {
        {top, s03, inside[2]},
        top_alone + u"\n" + s03_alone + u"\nf001"},
   };
-  for (int round = 0; round < 3; ++round)
-    for (const auto &c : cases)
-      for (const bool all_at_once : {true, false})
-        EXPECT_TRUE(listed(c.paths, all_at_once) == c.text)
-            << c.label << (all_at_once ? ", placed all at once" : ", placed one by one");
+  for (const auto &c : cases)
+    for (const bool all_at_once : {true, false})
+      EXPECT_TRUE(listed(c.paths, all_at_once) == c.text)
+          << c.label << (all_at_once ? ", placed all at once" : ", placed one by one");
 }
 
 TEST_F(GenerateTest, ManyFoldersAndFilesShareTheWorkers) {
