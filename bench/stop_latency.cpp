@@ -106,6 +106,7 @@ int main(int argc, char **argv) {
     thread.start(names, 2);
     watcher.wait_for_text(2);
     std::printf("  switch: %.1f ms\n", milliseconds_since(start));
+    std::fflush(stdout);
   }
   {
     Watcher watcher;
@@ -114,6 +115,7 @@ int main(int argc, char **argv) {
     const auto start = Clock::now();
     thread.reset();
     std::printf("  end:    %.1f ms\n", milliseconds_since(start));
+    std::fflush(stdout);
   }
   {
     Watcher watcher;
