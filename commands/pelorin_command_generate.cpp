@@ -24,6 +24,7 @@
 #include <optional>
 #include <thread>
 #include <tuple>
+#include <unordered_set>
 
 namespace {
 
@@ -353,11 +354,14 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
     generate_items_parallel(context, listed, runner, sink);
   } else {
     bool first = true;
+    // Asked before each item, the first too: a run told to stop while its
+    // caches were filled writes nothing more (a checksum part would hash its
+    // file anew).
     for (const auto &item : listed) {
+      if (runner.aborted()) break;
       if (!first) context.append(separator_);
       first = false;
       generate_item(context, *item, 0);
-      if (runner.aborted()) break;
     }
   }
   if (frame) context.append(end_text_);
@@ -373,6 +377,10 @@ PelorinCommand::ItemStream::ItemStream(PelorinCommand &command, PelorinRunner &r
 
 void PelorinCommand::ItemStream::write(NVItemBase &item) {
   if (stopped_ || !command_.passes_filters(item)) return;
+  // An item whose digests were given up when the run was told to stop is
+  // not written either.
+  stopped_ = runner_.aborted();
+  if (stopped_) return;
   if (written_ == 1 && !framed_) {
     context_.output.insert(0, command_.start_text_);
     framed_ = true;
@@ -473,12 +481,9 @@ void PelorinCommand::generate_items_parallel(GenerateContext &context, const Ite
     const std::size_t first = block.number * items_per_block;
     const std::size_t last = std::min(items.size(), first + items_per_block);
     std::size_t index = first;
-    if (!runner.aborted()) {
-      for (; index < last; ++index) {
-        if (index != 0) block_context.append(separator_);
-        generate_item(block_context, *items[index], 0);
-        if (runner.aborted()) break;
-      }
+    for (; index < last && !runner.aborted(); ++index) {
+      if (index != 0) block_context.append(separator_);
+      generate_item(block_context, *items[index], 0);
     }
     block.text = std::move(block_context.output);
     block.complete = index == last;
@@ -593,10 +598,17 @@ bool PelorinCommand::prepare_caches(const ItemList &items, PelorinRunner &runner
 
 void PelorinCommand::scan_folders_parallel(const ItemList &items, PelorinRunner &runner,
                                            const ThreadStarter &starter) {
+  // No two workers touch one folder: a folder listed twice over (a drive
+  // selected twice) is listed once, and a worker whose folder holds another
+  // one of the same pass (a folder selected beside its parent) leaves it to
+  // the worker that lists it, without asking whether it is loaded yet.
   std::vector<NVItemFolder *> pass;
-  for (const auto &item : items)
-    if (item->is_folder() && !static_cast<NVItemFolder &>(*item).is_loaded())
-      pass.push_back(static_cast<NVItemFolder *>(item.get()));
+  std::unordered_set<const NVItemFolder *> in_pass;
+  for (const auto &item : items) {
+    if (!item->is_folder()) continue;
+    auto *folder = static_cast<NVItemFolder *>(item.get());
+    if (!folder->is_loaded() && in_pass.insert(folder).second) pass.push_back(folder);
+  }
 
   for (int pass_number = 0; !pass.empty() && pass_number < max_scan_passes; ++pass_number) {
     if (runner.aborted()) return;
@@ -617,7 +629,8 @@ void PelorinCommand::scan_folders_parallel(const ItemList &items, PelorinRunner 
               for (const auto &[key, child] : folder.children()) {
                 if (!child->is_folder() || child->is_link()) continue;
                 auto *subfolder = static_cast<NVItemFolder *>(child.get());
-                if (!subfolder->is_loaded()) found[worker].push_back(subfolder);
+                if (!in_pass.contains(subfolder) && !subfolder->is_loaded())
+                  found[worker].push_back(subfolder);
               }
             } catch (const std::bad_alloc &) {
               throw;
@@ -628,8 +641,11 @@ void PelorinCommand::scan_folders_parallel(const ItemList &items, PelorinRunner 
         },
         starter);
     pass.clear();
+    in_pass.clear();
+    // Each folder has one parent, listed once: a folder is found once.
     for (const auto &list : found)
       pass.insert(pass.end(), list.begin(), list.end());
+    in_pass.insert(pass.begin(), pass.end());
   }
 }
 

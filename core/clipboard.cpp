@@ -29,6 +29,8 @@ std::u16string Clipboard::get_text() const {
 
 bool Clipboard::set_text(const std::u16string &text) {
   if (!opened_) return false;
-  // The clipboard holds NUL-terminated text: what follows a NUL is not stored.
-  return platform::clipboard_backend().set_text(text.substr(0, text.find(u'\0')));
+  // The clipboard holds NUL-terminated text: a text with a NUL would arrive
+  // cut short, without a word. It is refused whole, the clipboard untouched.
+  if (text.find(u'\0') != std::u16string::npos) return false;
+  return platform::clipboard_backend().set_text(text);
 }

@@ -25,9 +25,10 @@ public:
   // The text up to its first NUL, never past the clipboard's block; empty when
   // the guard is not open or there is no text.
   std::u16string get_text() const;
-  // Replaces the clipboard's contents by the text (up to its first NUL). An
-  // empty text empties the clipboard. A text that cannot be stored leaves the
-  // clipboard as it was and gives false, as does a guard that is not open.
+  // Replaces the clipboard's contents by the text. An empty text empties the
+  // clipboard. A text that cannot be stored whole (one that holds a NUL, where
+  // the clipboard's text ends) leaves the clipboard as it was and gives
+  // false, as does a guard that is not open.
   bool set_text(const std::u16string &text);
 
 private:

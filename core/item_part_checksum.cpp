@@ -62,12 +62,17 @@ void ItemPartChecksum::generate(GenerateContext &context, NVItemBase &item, int)
   if (digest.empty()) {
     const std::u16string path = item.full_path();
     std::string failure;
-    digest = compute_file_checksum(path, checksum_type_, {}, &failure);
+    // The run's abort test stops the hashing as it stops the digests
+    // computed ahead; a digest given up so is no file that could not be read.
+    bool stopped = false;
+    ChecksumAbort abort;
+    if (context.runner) abort = [&] { return stopped = context.runner->aborted(); };
+    digest = compute_file_checksum(path, checksum_type_, abort, &failure);
     // A failed digest is not cached, so a later part or run tries again; the
     // text keeps its empty place and the runner hears why.
     if (!digest.empty())
       item.set_checksum(checksum_type_, digest);
-    else if (context.runner)
+    else if (context.runner && !stopped)
       context.runner->unread(PelorinRunner::Unread::Checksum, path, failure);
   }
   if (uppercase_)

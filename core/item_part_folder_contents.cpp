@@ -123,6 +123,11 @@ void ListingWalk::step() {
     return;
   }
 
+  // A run told to stop lists no further entry.
+  if (aborted()) {
+    close_top();
+    return;
+  }
   const auto &children = frame.folder->children();
   while (frame.next_entry != children.end() &&
          !frame.part->accepts(command, *frame.next_entry->second))

@@ -525,46 +525,49 @@ bool NVItemFolder::place_children(std::optional<ChildMap> prepared) {
   if (loaded_) return true;
   if (!prepared) return false;
   loaded_ = true;
-  if (children_.empty()) {
-    // Nothing was placed here before: the usual case of a folder found by
-    // listing its parent.
-    children_ = std::move(*prepared);
-    return true;
-  }
-
-  // An entry refreshes the child of its exact spelling; failing that, a child
-  // placed before the listing whose spelling differs only in case (a path
-  // typed in another case on a case-insensitive file system). Children met
-  // once are not met again, so two entries that differ only in case stay two.
-  std::set<const NVItemBase *> met;
-  std::vector<ChildMap::node_type> unmatched;
-  while (!prepared->empty()) {
-    ChildMap::node_type entry = prepared->extract(prepared->begin());
-    const auto exact = children_.find(entry.key());
-    if (exact != children_.end() && met.insert(exact->second.get()).second)
-      exact->second->set_times_and_size(*entry.mapped());
-    else
-      unmatched.push_back(std::move(entry));
-  }
-  for (ChildMap::node_type &entry : unmatched) {
-    bool refreshed = false;
-    const auto [first, last] = case_variants(children_, entry.mapped()->name());
-    for (auto it = first; it != last && !refreshed; ++it) {
-      if (met.insert(it->second.get()).second) {
-        it->second->set_times_and_size(*entry.mapped());
-        refreshed = true;
-      }
-    }
-    if (refreshed) continue;
-    met.insert(entry.mapped().get());
-    // A node moves only between maps of one storage; the item itself keeps
-    // its listing's storage alive wherever its pointer goes.
-    if (entry.get_allocator() == children_.get_allocator())
-      children_.insert(std::move(entry));
-    else
-      children_.emplace(entry.key(), std::move(entry.mapped()));
-  }
+  // The listing's map becomes the folder's, with the children placed before
+  // it merged in: its nodes come from the listing's own storage, which no
+  // other folder allocates from. The folders that a selection placed share
+  // one storage for their maps' nodes, and several threads may list them at
+  // once, so nothing is added to the map they had.
+  if (!children_.empty()) merge_placed_children(*prepared);
+  children_ = std::move(*prepared);
   return true;
+}
+
+void NVItemFolder::merge_placed_children(ChildMap &listed) const {
+  // A placed child takes the place of the entry of its exact spelling;
+  // failing that, of an entry whose spelling differs only in case (a path
+  // typed in another case on a case-insensitive file system). Each child
+  // takes one entry at most and keeps its object, with the entry's times and
+  // size, so two entries that differ only in case stay two.
+  std::set<const NVItemBase *> met;
+  const auto take_place = [&](ChildMap::iterator entry, const std::shared_ptr<NVItemBase> &placed) {
+    placed->set_times_and_size(*entry->second);
+    met.insert(placed.get());
+    const auto hint = std::next(entry);
+    ChildMap::node_type node = listed.extract(entry);
+    // The key is a view of the child's own name.
+    node.key() = placed->name();
+    node.mapped() = placed;
+    listed.insert(hint, std::move(node));
+  };
+  for (const auto &[key, placed] : children_)
+    if (const auto entry = listed.find(key); entry != listed.end()) take_place(entry, placed);
+  std::vector<ChildMap::iterator> unmatched;
+  for (auto entry = listed.begin(); entry != listed.end(); ++entry)
+    if (!met.contains(entry->second.get())) unmatched.push_back(entry);
+  for (const ChildMap::iterator entry : unmatched) {
+    const auto [first, last] = case_variants(children_, entry->second->name());
+    for (auto it = first; it != last; ++it) {
+      if (met.contains(it->second.get())) continue;
+      take_place(entry, it->second);
+      break;
+    }
+  }
+  // What the listing did not show (gone since it was placed) stays.
+  for (const auto &[key, placed] : children_)
+    if (!met.contains(placed.get())) listed.emplace(placed->name(), placed);
 }
 
 void NVItemFolder::release_children() {

@@ -360,6 +360,9 @@ private:
   bool name_taken(std::u16string_view name, ChildMap::const_iterator &at) const;
   // Whether a case variant of a name takes it, as the same entry.
   bool variants_take_names() const;
+  // Puts the children placed before the folder was listed into its listing,
+  // each in place of its entry.
+  void merge_placed_children(ChildMap &listed) const;
 
   static std::uint64_t next_serial();
 

@@ -62,6 +62,8 @@ struct Selection {
 };
 
 Selection normalised_selection(const std::u16string &path) {
+  // The file system would read such a path up to the NUL: another entry.
+  if (path.find(u'\0') != std::u16string::npos) not_absolute(path);
   Selection selection;
   if (starts_with(path, u"\\\\?\\UNC\\")) {
     selection.changed = u"\\\\" + path.substr(8);

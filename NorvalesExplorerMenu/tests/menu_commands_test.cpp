@@ -370,6 +370,38 @@ TEST_F(MenuCommandsTest, CopyAndDeletePutsTheNameFirstThenDeletes) {
   EXPECT_FALSE(fs::exists(file));
 }
 
+// Watches, while it lives, for the confirmation that tells of a copy (the
+// dialog with its counts), and closes it.
+class ConfirmationWatch {
+public:
+  ConfirmationWatch()
+      : helper_([this] {
+          ui_driver::wait_until([this] {
+            HWND box = ui_driver::find_dialog(L"Pelorin");
+            if (box != nullptr && !ui_driver::item_text(box, IDC_COUNTS).empty()) {
+              confirmed_ = true;
+              ui_driver::press(box, IDOK);
+            }
+            return finished_.load();
+          });
+        }) {}
+  ~ConfirmationWatch() { stop(); }
+  // Whether a confirmation was shown until now.
+  bool confirmed() {
+    stop();
+    return confirmed_;
+  }
+
+private:
+  void stop() {
+    finished_ = true;
+    helper_.join();
+  }
+  std::atomic<bool> finished_{false};
+  std::atomic<bool> confirmed_{false};
+  Helper helper_;
+};
+
 TEST_F(MenuCommandsTest, FailedCopyIsReportedAndNothingFollows) {
   SuppressValue suppress;
   suppress.remove();
@@ -392,23 +424,29 @@ TEST_F(MenuCommandsTest, FailedCopyIsReportedAndNothingFollows) {
 
     // The text command: no confirmation claims a copy that did not happen.
     const MenuCommandPelorin text_node(text_command(u"text"), 0);
-    bool confirmed = false;
-    std::atomic<bool> finished{false};
-    Helper helper([&] {
-      ui_driver::wait_until([&] {
-        HWND box = ui_driver::find_dialog(L"Pelorin");
-        if (box != nullptr && !ui_driver::item_text(box, IDC_COUNTS).empty()) {
-          confirmed = true;
-          ui_driver::press(box, IDOK);
-        }
-        return finished.load();
-      });
-    });
+    ConfirmationWatch watch;
     EXPECT_THROW(text_node.invoke(context), std::runtime_error) << c.name;
-    finished = true;
-    helper.join();
-    EXPECT_FALSE(confirmed) << c.name;
+    EXPECT_FALSE(watch.confirmed()) << c.name;
   }
+}
+
+// A text that cannot go whole to the clipboard (a NUL would end it there) is
+// told as a refused copy, and the clipboard keeps what it held.
+TEST_F(MenuCommandsTest, ATextHoldingNulIsNotCopiedCutShort) {
+  SuppressValue suppress;
+  suppress.remove();
+  fake_clipboard.text = u"kept";
+  TestContext context({test_support::windows_path(folder.write_file(u"a.txt", "x"))});
+  const MenuCommandPelorin node(text_command(std::u16string(u"cut\0here ", 9)), 0);
+  ConfirmationWatch watch;
+  try {
+    node.invoke(context);
+    ADD_FAILURE() << "copied";
+  } catch (const std::runtime_error &error) {
+    EXPECT_STREQ(error.what(), "Failed to copy text to Windows clipboard");
+  }
+  EXPECT_FALSE(watch.confirmed());
+  EXPECT_EQ(clipboard_text(), u"kept");
 }
 
 TEST_F(MenuCommandsTest, MultiRenameCallsTheLibraryWithTheSelection) {

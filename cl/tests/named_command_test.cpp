@@ -244,4 +244,53 @@ TEST_F(NamedCommandTest, ManyPathsFromStandardInputAsOneStepAfterAnother) {
   EXPECT_EQ(result.err, text_lines(expected_err));
 }
 
+// Folders listed beside files selected inside them: the folders that hold
+// the selected files are listed on several threads at once, as a folder
+// that holds nothing selected is, with every file once.
+TEST_F(NamedCommandTest, FolderListingBesideFilesSelectedInsideItsFolders) {
+  constexpr int folders = 20;
+  constexpr int files = 300;
+  const auto number = [](int value) {
+    std::string text = std::to_string(value);
+    return std::string(3 - text.size(), '0') + text;
+  };
+  for (int f = 1; f <= folders; ++f)
+    for (int i = 1; i <= files; ++i)
+      make_file(utf8_decode("top/s" + number(f) + "/f" + number(i)));
+  const std::string listing =
+      R"({"commandType":"Pelorin","name":"Listing","separator":"\n","endText":"\n",)"
+      R"("fileParts":[{"item-type":"name","name-type":"full-name"}],)"
+      R"("folderParts":[{"item-type":"name","name-type":"full-name"},)"
+      R"({"item-type":"folder-subfolders","indentText":"  ","startText":"\n","endText":""},)"
+      R"({"item-type":"folder-files","indentText":"  ","startText":"\n","endText":""}]})";
+  write_default_commands(commands_file({listing}, {}));
+
+  std::string top_alone = "top";
+  for (int f = 1; f <= folders; ++f) {
+    top_alone += "\n  s" + number(f);
+    for (int i = 1; i <= files; ++i)
+      top_alone += "\n    f" + number(i);
+  }
+  std::vector<std::u16string> inside;
+  std::string inside_text;
+  for (int f = 1; f <= folders; ++f) {
+    inside.push_back(utf8_decode("top/s" + number(f) + "/f001"));
+    inside_text += "\nf001";
+  }
+  std::vector<std::u16string> top_first{u"-c", u"Listing", u"top"};
+  top_first.insert(top_first.end(), inside.begin(), inside.end());
+  std::vector<std::u16string> top_last{u"-c", u"Listing"};
+  top_last.insert(top_last.end(), inside.begin(), inside.end());
+  top_last.push_back(u"top");
+  for (int round = 0; round < 3; ++round) {
+    ChildResult result = run(top_first);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, text_lines(top_alone + inside_text + "\n")) << "top first";
+    result = run(top_last);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, text_lines(inside_text.substr(1) + "\n" + top_alone + "\n"))
+        << "top last";
+  }
+}
+
 } // namespace

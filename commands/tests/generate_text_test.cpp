@@ -145,8 +145,73 @@ TEST_F(GenerateTest, RunnerAbortingFromTheStartWritesOnlyTheFrame) {
   command.set_end_text(u">");
   command.file_parts()->push_back(checksum_part(ChecksumType::MD5));
   runner.abort = true;
-  EXPECT_EQ(run(command, {file(u"1"), file(u"2")}), u"<1>");
+  EXPECT_EQ(run(command, {file(u"1"), file(u"2")}), u"<>");
   EXPECT_TRUE(runner.statuses.empty()) << "no cache step after an abort";
+}
+
+// Stops a run once a file is being hashed and a few blocks of it were read:
+// each block read asks the runner first, so its asks count the blocks.
+class StopWhileHashing : public RecordingRunner {
+public:
+  static constexpr int blocks_before_stop = 4;
+  explicit StopWhileHashing(std::u16string file) : file_(std::move(file)) {}
+  bool aborted() override {
+    if (!hashing_) return false;
+    ++asks_;
+    return asks_ > blocks_before_stop;
+  }
+  void scanning_folder(const std::u16string &path) override {
+    if (path == file_) hashing_ = true;
+    RecordingRunner::scanning_folder(path);
+  }
+  // For a part that hashes without reporting the file first.
+  void hashing_begun() { hashing_ = true; }
+  int asks() const { return asks_; }
+
+private:
+  const std::u16string file_;
+  std::atomic<bool> hashing_{false};
+  std::atomic<int> asks_{0};
+};
+
+// A run told to stop while a large file is hashed ahead of its text, while
+// it is hashed ahead of a walk's items, or while its checksum part hashes it,
+// ends having read a few blocks of it: no item is written after the stop
+// (its part would hash the file anew, from its start), and a digest given up
+// so is not reported as a file that could not be read.
+TEST_F(GenerateTest, AStopWhileAChecksumIsComputedEndsTheHashing) {
+  const fs::path big = temp.write_file(u"big/large.bin");
+  // Seconds to hash, sparse: nothing is written to the disk.
+  fs::resize_file(big, std::uintmax_t(4) << 30);
+  const std::u16string path = temp.windows_path(u"big\\large.bin");
+  PelorinCommand sums(u"Sums");
+  sums.file_parts()->push_back(checksum_part(ChecksumType::MD5));
+  enum Road { AheadOfTheText, AheadOfTheWalk, InThePart };
+  const struct {
+    const char *label;
+    Road road;
+  } cases[] = {{"ahead of the text", AheadOfTheText},
+               {"ahead of the walk's items", AheadOfTheWalk},
+               {"in the part", InThePart}};
+  for (const auto &c : cases) {
+    StopWhileHashing stopping(path);
+    std::u16string text;
+    NVItemsSet items(c.road == AheadOfTheWalk ? temp.windows_path(u"big") : path);
+    if (c.road == InThePart) {
+      stopping.hashing_begun();
+      GenerateContext context(nullptr, &stopping);
+      checksum_part(ChecksumType::MD5)->generate(context, *items.selected()[0], 0);
+      text = context.output;
+    } else {
+      sums.set_add_files_from_folders(c.road == AheadOfTheWalk);
+      text = sums.generate_text(items, stopping);
+    }
+    EXPECT_EQ(text, u"") << c.label;
+    // The stop is asked once for each block read, and after it only the
+    // next tests of the run follow.
+    EXPECT_LE(stopping.asks(), StopWhileHashing::blocks_before_stop + 4) << c.label;
+    EXPECT_TRUE(stopping.unread_items.empty()) << c.label;
+  }
 }
 
 // A file gone between selection and hashing keeps its empty checksum in the
@@ -338,6 +403,79 @@ TEST_F(GenerateTest, FolderScanLoadsOnlyForFolderContentsParts) {
   const auto b = static_cast<NVItemFolder &>(*sub).find_child(u"b.txt");
   ASSERT_TRUE(b);
   EXPECT_EQ(b->get_checksum(ChecksumType::CRC32), u"352441c2") << "files below listed folders";
+}
+
+// Folders listed beside items selected inside them, in either order, placed
+// one by one and all at once (the folders add_all makes share where their
+// children's nodes come from): workers list the folders side by side, each
+// as one that holds nothing selected, with every entry once.
+TEST_F(GenerateTest, FoldersListedBesideItemsSelectedInsideThem) {
+  constexpr int folders = 20;
+  constexpr int files = 300;
+  const auto number = [](int value) {
+    const std::string digits = std::to_string(value);
+    return utf8_decode(std::string(3 - digits.size(), '0') + digits);
+  };
+  for (int f = 1; f <= folders; ++f)
+    for (int i = 1; i <= files; ++i)
+      file((u"top/s" + number(f) + u"/f" + number(i)).c_str());
+  PelorinCommand listing(u"Listing");
+  listing.set_separator(u"\n");
+  listing.file_parts()->push_back(name_part());
+  listing.set_folders_same_as_files(false);
+  listing.folder_parts()->push_back(name_part());
+  for (const std::shared_ptr<ItemPartFolderContents> &part :
+       {std::shared_ptr<ItemPartFolderContents>(std::make_shared<ItemPartFolderSubfolders>()),
+        std::shared_ptr<ItemPartFolderContents>(std::make_shared<ItemPartFolderFiles>())}) {
+    part->set_indent_text(u"  ");
+    part->set_start_text(u"\n");
+    listing.folder_parts()->push_back(part);
+  }
+  const auto listed = [&](const std::vector<std::u16string> &paths, bool all_at_once) {
+    NVItemsSet items;
+    if (all_at_once)
+      items.add_all(paths, [](const std::u16string &, const std::exception &error) {
+        ADD_FAILURE() << error.what();
+      });
+    else
+      for (const auto &path : paths)
+        items.add(path);
+    return listing.generate_text(items, runner);
+  };
+  const std::u16string top = temp.windows_path(u"top");
+  const std::u16string s03 = temp.windows_path(u"top\\s003");
+  const std::u16string top_alone = listed({top}, false);
+  const std::u16string s03_alone = listed({s03}, false);
+  ASSERT_EQ(std::count(top_alone.begin(), top_alone.end(), u'\n'), folders * (files + 1));
+  std::vector<std::u16string> inside;
+  std::u16string inside_text;
+  for (int f = 1; f <= folders; ++f) {
+    inside.push_back(temp.windows_path(u"top\\s" + number(f) + u"\\f001"));
+    inside_text += u"\nf001";
+  }
+  const auto with = [](std::vector<std::u16string> paths, const std::vector<std::u16string> &more) {
+    paths.insert(paths.end(), more.begin(), more.end());
+    return paths;
+  };
+  const struct {
+    const char *label;
+    std::vector<std::u16string> paths;
+    std::u16string text;
+  } cases[] = {
+      {"the folder, then a file in each of its folders", with({top}, inside),
+       top_alone + inside_text},
+      {"the files, then the folder", with(inside, {top}),
+       inside_text.substr(1) + u"\n" + top_alone},
+      {"the folder, then one of its folders", {top, s03}, top_alone + u"\n" + s03_alone},
+      {"a folder, then the folder above it", {s03, top}, s03_alone + u"\n" + top_alone},
+      {"the folder, one of its folders and a file in that",
+       {top, s03, inside[2]},
+       top_alone + u"\n" + s03_alone + u"\nf001"},
+  };
+  for (const auto &c : cases)
+    for (const bool all_at_once : {true, false})
+      EXPECT_TRUE(listed(c.paths, all_at_once) == c.text)
+          << c.label << (all_at_once ? ", placed all at once" : ", placed one by one");
 }
 
 TEST_F(GenerateTest, ManyFoldersAndFilesShareTheWorkers) {

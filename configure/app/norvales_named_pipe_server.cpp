@@ -40,8 +40,19 @@ void NorvalesNamedPipeServer::handle_message(const std::vector<char> &message) {
   QStringList paths;
   const QJsonValue paths_value = request.value(QStringLiteral("paths"));
   if (paths_value.isArray()) {
-    for (const QJsonValue &element : paths_value.toArray())
-      if (element.isString() && !element.toString().isEmpty()) paths.append(element.toString());
+    for (const QJsonValue &element : paths_value.toArray()) {
+      if (!element.isString() || element.toString().isEmpty()) continue;
+      QString path = element.toString();
+      // The file system would read the path only up to the NUL: another entry.
+      if (path.contains(QChar(u'\0'))) {
+        // Shown with a visible stand-in: the log's lines end at a NUL.
+        qDebug().noquote() << QStringLiteral("Exception adding path '%1': %2")
+                                  .arg(path.replace(QChar(u'\0'), QChar(u'\x2400')),
+                                       QStringLiteral("Path holds a NUL character"));
+        continue;
+      }
+      paths.append(path);
+    }
   }
   if (paths.isEmpty()) {
     qDebug() << "No paths";

@@ -5,6 +5,7 @@
 #include "commands/pelorin_command.h"
 #include "configure/app/qt_text.h"
 #include "configure/editor/checksum_compare_dlg.h"
+#include "configure/editor/clipboard_copy.h"
 #include "configure/editor/clipboard_preview_container_widget.h"
 #include "configure/editor/pelorin_controller.h"
 #include "configure/editor/pelorin_main_widget.h"
@@ -601,6 +602,23 @@ TEST_F(CopyFailures, AClipboardFailureKeepsTheWindowOpenAndUsable) {
     close_window();
     qt_test_env::clear_user_files();
   }
+}
+
+// A text that cannot go whole to the clipboard (a NUL would end it there) is
+// not copied cut short: OK's copy fails over the window as a refused one
+// does, and the clipboard keeps what it held.
+TEST_F(CopyFailures, ATextHoldingNulIsNotCopiedCutShort) {
+  write_user_commands({text_command("A"), builtin_command("Configure", "More Commands...")});
+  NorvalesApp &app = open_window();
+  FlakyClipboard clipboard;
+  clipboard.text = u"kept";
+  answer_next_box("OK");
+  EXPECT_FALSE(copy_text_to_clipboard(&app, std::u16string(u"cut\0here", 8)));
+  ASSERT_FALSE(box_texts().isEmpty());
+  EXPECT_EQ(box_texts().back(), "Failed to copy text to Windows clipboard");
+  EXPECT_EQ(clipboard.text, u"kept");
+  close_window();
+  qt_test_env::clear_user_files();
 }
 
 } // namespace

@@ -86,6 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     1,
                     {"Z:\\a"}},
+        MessageCase{"APathHoldingNulIsRefused",
+                    R"({"paths":["Z:\\a\u0000b","Z:\\a","\u0000"],"commandIndex":1})",
+                    true,
+                    1,
+                    {"Z:\\a"}},
+        MessageCase{"OnlyPathsHoldingNul", R"({"paths":["Z:\\a\u0000"]})", false, 0, {}},
         MessageCase{"EmptyPaths", R"({"paths":[],"commandIndex":1})", false, 0, {}},
         MessageCase{"PathsNotAnArray", R"({"paths":"Z:\\a","commandIndex":1})", false, 0, {}},
         MessageCase{"TopLevelArray", R"([{"paths":["Z:\\a"]}])", false, 0, {}},
@@ -285,6 +291,12 @@ TEST_F(Requests, PathsThatCannotBeAddedAreSkipped) {
   deliver(-1, {"relative\\path", path_of(folder.path() / "missing.txt"), path_of(b)});
   EXPECT_EQ(selected_paths(), QStringList({path_of(b)}));
   EXPECT_EQ(to_qstring(window().exemplar_item_provider()->item()->item()->full_path()), path_of(b));
+}
+
+// A path that holds a NUL is not taken for the path before the NUL.
+TEST_F(Requests, APathHoldingNulIsNotTakenForThePathBeforeIt) {
+  deliver(-1, {path_of(b) + QChar(u'\0') + "more", path_of(a)});
+  EXPECT_EQ(selected_paths(), QStringList({path_of(a)}));
 }
 
 // The example describes the items of the newest request: a request none of

@@ -44,11 +44,17 @@ TEST_F(ClipboardTest, EmptyTextEmptiesTheClipboard) {
   EXPECT_EQ(clipboard.get_text(), u"");
 }
 
-TEST_F(ClipboardTest, TextStopsAtItsFirstNul) {
+// The clipboard holds text up to a NUL: a text with one would arrive cut
+// short, so it is refused whole and the clipboard keeps what it held.
+TEST_F(ClipboardTest, TextHoldingNulIsRefusedWhole) {
   Clipboard clipboard;
   ASSERT_TRUE(clipboard.open());
-  ASSERT_TRUE(clipboard.set_text(std::u16string(u"ab\0cd", 5)));
-  EXPECT_EQ(clipboard.get_text(), u"ab");
+  ASSERT_TRUE(clipboard.set_text(u"kept"));
+  for (const std::u16string &text :
+       {std::u16string(u"ab\0cd", 5), std::u16string(u"\0", 1), std::u16string(u"ab\0", 3)}) {
+    EXPECT_FALSE(clipboard.set_text(text)) << text.size();
+    EXPECT_EQ(clipboard.get_text(), u"kept") << text.size();
+  }
 }
 
 TEST_F(ClipboardTest, GuardThatIsNotOpenTouchesNothing) {

@@ -181,7 +181,9 @@ TEST_F(FolderContentsTest, AnAbortEndsTheEntryAfterItsPart) {
   command.folder_parts.push_back(listing(ItemPartFolderContents::Files));
   command.folder_parts.push_back(std::make_shared<ItemPartText>(u"never"));
   runner.abort_after_checks = 1;
-  EXPECT_EQ(list(*listing(ItemPartFolderContents::Subfolders), select(u"top")), u"S:a\nb");
+  // Told to stop after its first part, the entry writes no other part, and
+  // the listing inside it no entry: nothing is written after the stop.
+  EXPECT_EQ(list(*listing(ItemPartFolderContents::Subfolders), select(u"top")), u"S:");
 }
 
 TEST(ItemPartFolderContents, IndentLines) {

@@ -88,6 +88,9 @@ TEST(ItemsSet, BadPathsAreRefused) {
       {u"\\\\?\\GLOBALROOT\\Device\\x", NVItemException::PathNotAbsolute},
       {u"\\\\?\\", NVItemException::PathNotAbsolute},
       {u"\\\\?\\C:", NVItemException::PathNotAbsolute},
+      {std::u16string(u"C:\\x\0y", 6), NVItemException::PathNotAbsolute},
+      {std::u16string(u"C:\\\0", 4), NVItemException::PathNotAbsolute},
+      {std::u16string(u"\\\\srv\0\\share", 12), NVItemException::PathNotAbsolute},
   };
   NVItemsSet set(u"Q:\\");
   for (const auto &c : cases) {
@@ -614,6 +617,24 @@ TEST_F(AddAll, FoldersItMadeTakeTheirListingLikeOthers) {
   EXPECT_EQ(deep->children().size(), 2u);
   EXPECT_EQ(deep->find_child(u"c.txt"), all.selected()[1]);
   EXPECT_EQ(sub.find_child(u"b.txt"), all.selected()[2]);
+}
+
+// A path that holds a NUL is refused, one by one and all at once, and never
+// taken for the entry the file system would find up to the NUL.
+TEST_F(AddAll, APathHoldingNulIsRefused) {
+  temp.write_file(u"a.txt", "a");
+  const std::u16string a = temp.windows_path(u"a.txt");
+  const std::u16string nul(1, u'\0');
+  place_both_ways({a + nul, a + nul + u"\\b.txt", temp.windows_path(u"") + nul + u"a.txt", a});
+  const std::string refused =
+      ": " + std::string(NVItemException::status_message(NVItemException::PathNotAbsolute));
+  EXPECT_EQ(refusals, expected_refusals);
+  ASSERT_EQ(refusals.size(), 3u);
+  for (const auto &refusal : refusals)
+    EXPECT_TRUE(refusal.ends_with(refused)) << refusal;
+  ASSERT_EQ(all.selected().size(), 1u);
+  ASSERT_EQ(one_by_one.selected().size(), 1u);
+  EXPECT_EQ(all.selected()[0]->full_path(), a);
 }
 
 // A caller that leaves add_all early (here its refusal handler raises) stops
