@@ -513,7 +513,8 @@ void NorvalesApp::load_stored_commands() {
     return lines;
   };
   try {
-    // The window saves what it shows: entries it could not read would be
+    // The window saves what it shows: what it could not read (entries, a
+    // library or presets that are no list, parts of unknown types) would be
     // gone after the first save, so the file is copied aside first.
     stored.load(StoredCommands::OnDroppedEntries::KeepCopy);
     menu_controller_->model()->set_saved_commands(stored.menu_commands);
