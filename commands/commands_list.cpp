@@ -2,6 +2,7 @@
 #include "commands/commands_list.h"
 
 #include "commands/pelorin_command.h"
+#include "core/text_conversion.h"
 
 #include <new>
 #include <stdexcept>
@@ -73,15 +74,17 @@ bool CommandsList::operator==(const CommandsList &other) const {
 }
 
 void CommandsList::read_menu_commands(const boost::json::object &json,
-                                      std::vector<std::string> *dropped) {
+                                      std::vector<std::string> *dropped,
+                                      std::vector<std::string> *skipped_parts) {
   clear();
   const auto *commands = json.if_contains("menuCommands");
   if (commands == nullptr) throw std::runtime_error("JSON value missing: menuCommands");
   if (!commands->is_array()) throw std::runtime_error("JSON value not an array: menuCommands");
-  read_array(commands->as_array(), dropped);
+  read_array(commands->as_array(), dropped, skipped_parts);
 }
 
-void CommandsList::read_array(const boost::json::array &array, std::vector<std::string> *dropped) {
+void CommandsList::read_array(const boost::json::array &array, std::vector<std::string> *dropped,
+                              std::vector<std::string> *skipped_parts) {
   clear();
   const auto drop = [&](std::size_t index, const std::string &why) {
     if (dropped) dropped->push_back("entry " + std::to_string(index + 1) + ": " + why);
@@ -94,10 +97,16 @@ void CommandsList::read_array(const boost::json::array &array, std::vector<std::
     }
     // An entry this version cannot build is dropped; the others stay usable.
     try {
-      if (auto command = make_command_from_json(element.as_object()))
+      std::vector<std::string> skipped;
+      if (auto command = make_command_from_json(element.as_object(), &skipped)) {
+        if (skipped_parts)
+          for (const std::string &part : skipped)
+            skipped_parts->push_back("entry " + std::to_string(index + 1) + " (\"" +
+                                     utf8_encode(command->name()) + "\"): " + part);
         push_back(std::move(command));
-      else
+      } else {
         drop(index, "unknown command type");
+      }
     } catch (const std::bad_alloc &) {
       throw;
     } catch (const std::exception &error) {
@@ -122,9 +131,10 @@ boost::json::object CommandsList::write_menu_commands() const {
   return json;
 }
 
-std::shared_ptr<NVCommandBase> make_command_from_json(const boost::json::object &json) {
+std::shared_ptr<NVCommandBase> make_command_from_json(const boost::json::object &json,
+                                                      std::vector<std::string> *skipped) {
   const auto type = NVCommandBase::read_command_type(json);
   if (type == NVCommandBase::InvalidType) return nullptr;
-  if (type == NVCommandBase::Pelorin) return std::make_shared<PelorinCommand>(json);
+  if (type == NVCommandBase::Pelorin) return std::make_shared<PelorinCommand>(json, skipped);
   return std::make_shared<NVCommandBuiltin>(json);
 }

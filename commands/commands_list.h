@@ -38,12 +38,16 @@ public:
 
   // Reads {"menuCommands": [...]}; elements that cannot be built are
   // dropped, each with a line in dropped when it is given ("entry 2: Missing
-  // key in JSON: name"). Throws only when "menuCommands" is missing or not an
-  // array.
+  // key in JSON: name"), and the parts of unknown types that the entries read
+  // skip have a line each in skipped_parts ("entry 3 (\"Sum\"): \"fileParts\"
+  // part 1 is of the unknown ..."). Throws only when "menuCommands" is
+  // missing or not an array.
   void read_menu_commands(const boost::json::object &json,
-                          std::vector<std::string> *dropped = nullptr);
+                          std::vector<std::string> *dropped = nullptr,
+                          std::vector<std::string> *skipped_parts = nullptr);
   // The same for an array given directly.
-  void read_array(const boost::json::array &array, std::vector<std::string> *dropped = nullptr);
+  void read_array(const boost::json::array &array, std::vector<std::string> *dropped = nullptr,
+                  std::vector<std::string> *skipped_parts = nullptr);
 
   boost::json::array to_json_array() const;
   // The export text: {"menuCommands": [...]}.
@@ -52,4 +56,6 @@ public:
 
 // The command a JSON object describes, or empty for an unknown "commandType".
 // Throws "Missing key in JSON: commandType" and the commands' reading errors.
-std::shared_ptr<NVCommandBase> make_command_from_json(const boost::json::object &json);
+// The parts a stored text command skips are said in skipped, when given.
+std::shared_ptr<NVCommandBase> make_command_from_json(const boost::json::object &json,
+                                                      std::vector<std::string> *skipped = nullptr);

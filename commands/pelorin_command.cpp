@@ -60,18 +60,19 @@ PelorinCommand::PelorinCommand(std::u16string name)
     : NVCommandBase(std::move(name)), file_parts_(std::make_shared<ItemPartsList>()),
       folder_parts_(std::make_shared<ItemPartsList>()) {}
 
-PelorinCommand::PelorinCommand(const json::object &object)
+PelorinCommand::PelorinCommand(const json::object &object, std::vector<std::string> *skipped)
     : NVCommandBase(object), file_parts_(std::make_shared<ItemPartsList>()),
       folder_parts_(std::make_shared<ItemPartsList>()) {
+  std::vector<std::string> skipped_file_parts, skipped_folder_parts;
   separator_ = as_text(required(object, "separator"));
   start_text_ = optional_text(object, "startText");
   end_text_ = optional_text(object, "endText");
   if (const auto *sort = optional(object, "sortOrder"))
     sort_order_ = sort_from_name(item_part_json::as_string(*sort));
   no_start_end_text_if_one_item_ = optional_bool(object, "noStartEndTextIfOneItem", false);
-  parts_from_json(required(object, "fileParts"), *file_parts_);
+  parts_from_json(required(object, "fileParts"), *file_parts_, &skipped_file_parts);
   if (const auto *folder_parts = optional(object, "folderParts")) {
-    parts_from_json(*folder_parts, *folder_parts_);
+    parts_from_json(*folder_parts, *folder_parts_, &skipped_folder_parts);
     folders_same_as_files_ = false;
   }
   add_files_from_folders_ = optional_bool(object, "addFilesFromFolders", false);
@@ -98,6 +99,13 @@ PelorinCommand::PelorinCommand(const json::object &object)
         optional_text(object.at("fileFilter").as_object(), "fileFilterPresetUuid");
   folder_filter_enabled_ = optional_bool(object, "folderFilterEnabled", false);
   read_filter(object, "folderFilter", folder_filter_);
+  // Said only of a command that could be read as a whole.
+  if (skipped) {
+    for (const std::string &part : skipped_file_parts)
+      skipped->push_back("\"fileParts\" " + part);
+    for (const std::string &part : skipped_folder_parts)
+      skipped->push_back("\"folderParts\" " + part);
+  }
 }
 
 PelorinCommand::PelorinCommand(const PelorinCommand &other)
@@ -232,14 +240,23 @@ void PelorinCommand::parts_to_json(json::object &object, std::string_view key,
   object[key] = std::move(array);
 }
 
-void PelorinCommand::parts_from_json(const json::value &value, ItemPartsList &parts) {
+void PelorinCommand::parts_from_json(const json::value &value, ItemPartsList &parts,
+                                     std::vector<std::string> *skipped) {
   if (!value.is_array()) throw std::runtime_error("JSON value not an array");
-  for (const auto &element : value.as_array()) {
+  const auto &array = value.as_array();
+  for (std::size_t index = 0; index < array.size(); ++index) {
+    const auto &element = array[index];
     if (!element.is_object()) throw std::runtime_error("JSON value not an object");
     const auto &object = element.as_object();
     const std::string type_name = item_part_json::as_string(required(object, "item-type"));
     const auto type = ItemPartBase::type_from_name(type_name);
-    if (!type) continue; // a part type this version does not know
+    if (!type) {
+      // A part type this version does not know.
+      if (skipped)
+        skipped->push_back("part " + std::to_string(index + 1) +
+                           " is of the unknown \"item-type\" \"" + type_name + "\"");
+      continue;
+    }
     parts.push_back(std::shared_ptr<ItemPartBase>(ItemPartFactory::create(*type, object)));
   }
 }

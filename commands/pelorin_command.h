@@ -81,8 +81,11 @@ public:
 
   explicit PelorinCommand(std::u16string name = {});
   // Throws on a missing required key, a value of the wrong JSON kind, or a
-  // part that cannot be read.
-  explicit PelorinCommand(const boost::json::object &json);
+  // part that cannot be read. A part of a type this version does not know is
+  // skipped, with a line in skipped when it is given ("\"fileParts\" part 2
+  // is of the unknown \"item-type\" \"x\"").
+  explicit PelorinCommand(const boost::json::object &json,
+                          std::vector<std::string> *skipped = nullptr);
   // Deep copy: the part lists are the copy's own.
   PelorinCommand(const PelorinCommand &other);
   PelorinCommand &operator=(const PelorinCommand &other);
@@ -101,8 +104,10 @@ public:
   // One part array: "item-type" after each part's own keys.
   static void parts_to_json(boost::json::object &json, std::string_view key,
                             const ItemPartsList &parts);
-  // Unknown or empty "item-type" names are skipped.
-  static void parts_from_json(const boost::json::value &value, ItemPartsList &parts);
+  // Unknown or empty "item-type" names are skipped, each with a line in
+  // skipped when it is given ("part 2 is of the unknown ...").
+  static void parts_from_json(const boost::json::value &value, ItemPartsList &parts,
+                              std::vector<std::string> *skipped = nullptr);
 
   static const char *sort_name(Sort sort);
   static Sort sort_from_name(std::string_view name);

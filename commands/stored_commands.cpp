@@ -53,9 +53,9 @@ void StoredCommands::load(OnDroppedEntries on_dropped, CopyAside copy_aside) {
   bool user_file_read = false;
   if (path_exists(user_path)) {
     std::string content;
-    std::vector<std::string> dropped;
+    std::vector<std::string> dropped, passed_over;
     try {
-      read_json(read_json_file(user_path, content), user_path, &dropped);
+      read_json(read_json_file(user_path, content), user_path, &dropped, &passed_over);
       user_file_read = true;
     } catch (const std::bad_alloc &) {
       throw;
@@ -67,13 +67,18 @@ void StoredCommands::load(OnDroppedEntries on_dropped, CopyAside copy_aside) {
       else
         pending_copy = PendingCopy{user_path, std::move(content), notices.size() - 1};
     }
-    if (user_file_read && !dropped.empty()) {
+    // What was passed over is lost only to a program that saves.
+    const bool saves = on_dropped == OnDroppedEntries::KeepCopy;
+    if (!saves) passed_over.clear();
+    if (user_file_read && (!dropped.empty() || !passed_over.empty())) {
       for (const std::string &entry : dropped)
         notices.push_back(wstring_to_utf8(user_path) + ": " + entry + "; the entry is left out");
-      if (on_dropped == OnDroppedEntries::KeepCopy) {
+      for (const std::string &line : passed_over)
+        notices.push_back(wstring_to_utf8(user_path) + ": " + line);
+      if (saves) {
         const std::u16string copy = keep_copy(user_path, content);
-        notices.push_back(copy.empty() ? "No copy of the file could be kept: saving leaves these "
-                                         "entries out"
+        notices.push_back(copy.empty() ? "No copy of the file could be kept: saving leaves out "
+                                         "what is said above"
                                        : "A copy of the file as it was is kept as '" +
                                              wstring_to_utf8(copy) + "'");
       }
@@ -113,7 +118,8 @@ void StoredCommands::load_file(const std::u16string &path) {
 }
 
 void StoredCommands::read_json(const boost::json::value &root, const std::u16string &path,
-                               std::vector<std::string> *dropped) {
+                               std::vector<std::string> *dropped,
+                               std::vector<std::string> *passed_over) {
   if (!root.is_object())
     throw JsonFileReaderException(path, JsonFileReaderException::InvalidData,
                                   "Top-level JSON value is not an object.");
@@ -121,11 +127,15 @@ void StoredCommands::read_json(const boost::json::value &root, const std::u16str
 
   // Read into a copy so that a file that fails part-way leaves nothing of itself behind.
   StoredCommands loaded = *this;
-  std::vector<std::string> dropped_menu, dropped_library;
+  std::vector<std::string> dropped_menu, dropped_library, skipped_menu, skipped_library;
+  bool presets_unread = false, library_unread = false;
   as_invalid_data(path, [&] {
-    loaded.menu_commands.read_menu_commands(object, &dropped_menu);
+    loaded.menu_commands.read_menu_commands(object, &dropped_menu, &skipped_menu);
     if (const auto *presets = object.if_contains("extensionsPresets")) {
-      if (presets->is_array()) read_presets(loaded.extensions_presets, presets->as_array());
+      if (presets->is_array())
+        read_presets(loaded.extensions_presets, presets->as_array());
+      else
+        presets_unread = true;
     } else {
       loaded.load_default_presets();
     }
@@ -135,7 +145,9 @@ void StoredCommands::read_json(const boost::json::value &root, const std::u16str
       return;
     }
     if (library->is_array())
-      loaded.commands_library.read_array(library->as_array(), &dropped_library);
+      loaded.commands_library.read_array(library->as_array(), &dropped_library, &skipped_library);
+    else
+      library_unread = true;
     set_shown(loaded.menu_commands, true);
     set_shown(loaded.commands_library, false);
   });
@@ -145,6 +157,18 @@ void StoredCommands::read_json(const boost::json::value &root, const std::u16str
       dropped->push_back("\"menuCommands\" " + entry);
     for (const auto &entry : dropped_library)
       dropped->push_back("\"commandsLibrary\" " + entry);
+  }
+  if (passed_over) {
+    for (const auto &part : skipped_menu)
+      passed_over->push_back("\"menuCommands\" " + part + "; the part is left out");
+    if (presets_unread)
+      passed_over->push_back("\"extensionsPresets\" is not an array; the presets of the file are "
+                             "left out");
+    if (library_unread)
+      passed_over->push_back("\"commandsLibrary\" is not an array; the commands library of the "
+                             "file is left out");
+    for (const auto &part : skipped_library)
+      passed_over->push_back("\"commandsLibrary\" " + part + "; the part is left out");
   }
 }
 

@@ -32,6 +32,10 @@ struct StoredCommands {
   // A program that saves the lists again (and so would lose the dropped
   // entries) asks for KeepCopy: the file is then also copied aside, by the
   // same rules, when entries were dropped, and a last notice names the copy.
+  // The same holds, for KeepCopy alone, for what the reading passes over
+  // without dropping an entry: a library or presets value that is not an
+  // array, and parts of unknown types. A program that only reads runs what
+  // it could read, so Tell says nothing of these.
   enum class OnDroppedEntries { Tell, KeepCopy };
   // When the copy of a per-user file that cannot be read is made: at once,
   // or only once its notice is told (keep_pending_copy), for a program that
@@ -51,9 +55,13 @@ struct StoredCommands {
   // keeps what it held.
   void load_file(const std::u16string &path);
   // The same for a file's parsed content; the path names the file in errors.
-  // Each entry dropped from the two lists adds a line to dropped, when given.
+  // Each entry dropped from the two lists adds a line to dropped, when given,
+  // and each part of the file passed over unread ("commandsLibrary" or
+  // "extensionsPresets" not an array, a part of an unknown type) a line,
+  // saying so, to passed_over.
   void read_json(const boost::json::value &root, const std::u16string &path,
-                 std::vector<std::string> *dropped = nullptr);
+                 std::vector<std::string> *dropped = nullptr,
+                 std::vector<std::string> *passed_over = nullptr);
   // Files without a library kept hidden stored text commands in the menu
   // list; they move to the end of the library.
   void move_hidden_commands_to_library();

@@ -201,6 +201,95 @@ TEST_F(StoredCommandsTest, DroppedEntriesKeepACopyWhenTheCallerSaves) {
             (std::vector<std::string>{"PLCmds.json", "PLCmds.json.bak", "PLCmds.json.bak2"}));
 }
 
+// What the reading passes over without dropping an entry keeps its rules: a
+// library or presets value that is not an array leaves them as they were,
+// and a part of an unknown type is skipped. A program that saves hears of
+// each and gets a copy of the file as it was; one that only reads (the
+// console program) hears of none and gets no copy.
+TEST_F(StoredCommandsTest, WhatIsPassedOverIsSaidAndKeptForACallerThatSaves) {
+  const std::string parts_command =
+      R"({"commandType": "Pelorin", "name": "Sum", "separator": "", "fileParts": [)"
+      R"({"text": "a", "item-type": "text"}, {"item-type": "hologram", "depth": 3}]})";
+  const std::string folder_parts_command =
+      R"({"commandType": "Pelorin", "name": "Folders", "separator": "", "fileParts": [],)"
+      R"( "folderParts": [{"item-type": ""}, {"text": "b", "item-type": "text"}]})";
+  const struct {
+    const char *label;
+    std::string user;
+    std::vector<std::u16string> menu, library;
+    std::size_t presets;
+    std::string notice;
+  } cases[] = {
+      {"library not an array",
+       R"({"menuCommands": [)" + text_command("A") + R"(], "commandsLibrary": {"x": )" +
+           text_command("Mine") + R"(}, "extensionsPresets": []})",
+       {u"A"},
+       {},
+       0,
+       "PLCmds.json: \"commandsLibrary\" is not an array; the commands library of the file is "
+       "left out"},
+      {"presets not an array",
+       R"({"menuCommands": [)" + text_command("A") +
+           R"(], "commandsLibrary": [], "extensionsPresets": {"uuid": "u", "name": "N", )"
+           R"("extensions": "png"}})",
+       {u"A"},
+       {},
+       0,
+       "PLCmds.json: \"extensionsPresets\" is not an array; the presets of the file are left "
+       "out"},
+      {"a menu entry's part of an unknown type",
+       R"({"menuCommands": [)" + text_command("A") + ", " + parts_command +
+           R"(], "commandsLibrary": []})",
+       {u"A", u"Sum"},
+       {},
+       1,
+       "PLCmds.json: \"menuCommands\" entry 2 (\"Sum\"): \"fileParts\" part 2 is of the unknown "
+       "\"item-type\" \"hologram\"; the part is left out"},
+      {"a library entry's folder part without a type name",
+       R"({"menuCommands": [)" + text_command("A") + R"(], "commandsLibrary": [)" +
+           folder_parts_command + "]}",
+       {u"A"},
+       {u"Folders"},
+       1,
+       "PLCmds.json: \"commandsLibrary\" entry 1 (\"Folders\"): \"folderParts\" part 1 is of the "
+       "unknown \"item-type\" \"\"; the part is left out"},
+  };
+  write_machine(machine_file);
+  temp.write_file(u"app/PLDefaultPresets.json",
+                  R"([{"uuid": "d", "name": "D", "extensions": ""}])");
+  const fs::path copy = temp.path() / "user" / "PLCmds.json.bak";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    write_user(c.user);
+    fs::remove(copy);
+
+    StoredCommands reader;
+    reader.load();
+    EXPECT_TRUE(reader.notices.empty()) << reader.notices[0];
+    EXPECT_FALSE(fs::exists(copy));
+
+    StoredCommands saver;
+    saver.load(StoredCommands::OnDroppedEntries::KeepCopy);
+    for (const StoredCommands *stored : {&reader, &saver}) {
+      EXPECT_EQ(names_of(stored->menu_commands), c.menu);
+      EXPECT_EQ(names_of(stored->commands_library), c.library);
+      EXPECT_EQ(stored->extensions_presets.size(), c.presets);
+    }
+    ASSERT_EQ(saver.notices.size(), 2u);
+    EXPECT_NE(saver.notices[0].find(c.notice), std::string::npos) << saver.notices[0];
+    EXPECT_NE(saver.notices[1].find("A copy of the file as it was is kept as '"), std::string::npos)
+        << saver.notices[1];
+    EXPECT_EQ(read_file(copy), c.user);
+    EXPECT_EQ(read_file(user_file()), c.user);
+  }
+  // The part that was read stays; only the unknown one is gone.
+  write_user(R"({"menuCommands": [)" + parts_command + "]}");
+  StoredCommands stored;
+  stored.load(StoredCommands::OnDroppedEntries::KeepCopy);
+  ASSERT_EQ(stored.menu_commands.size(), 1u);
+  EXPECT_EQ(static_cast<PelorinCommand &>(*stored.menu_commands[0]).file_parts()->size(), 1u);
+}
+
 TEST_F(StoredCommandsTest, SaveRemovesTemporaryFilesThatAKilledSaveLeft) {
   const fs::path folder = temp.path() / "user";
   const char *const stale[] = {"PLCmds.json+0123abcd.tmp", "PLCmds.json+89ABCDEF.tmp"};

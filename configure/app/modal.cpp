@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,17 +17,19 @@ MenuRunner menu_runner;
 int depth = 0;
 std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 
-// Counts the loops open; the calls waiting for the last to end are queued
-// when it does.
+// The calls waiting for the last loop to end are queued when it does.
+void leave_loop() {
+  if (--depth > 0) return;
+  auto calls = std::exchange(waiting, {});
+  for (auto &[context, call] : calls)
+    if (context) QTimer::singleShot(0, context.data(), std::move(call));
+}
+
+// Counts the loops open.
 class OpenLoop {
 public:
   OpenLoop() { ++depth; }
-  ~OpenLoop() {
-    if (--depth > 0) return;
-    auto calls = std::exchange(waiting, {});
-    for (auto &[context, call] : calls)
-      if (context) QTimer::singleShot(0, context.data(), std::move(call));
-  }
+  ~OpenLoop() { leave_loop(); }
   OpenLoop(const OpenLoop &) = delete;
   OpenLoop &operator=(const OpenLoop &) = delete;
 };
@@ -36,6 +39,19 @@ public:
 int exec(QDialog &dialog) {
   const OpenLoop open;
   return dialog_runner ? dialog_runner(dialog) : dialog.exec();
+}
+
+void open(QDialog &dialog) {
+  ++depth;
+  // Finished and then destroyed, or destroyed while still open: it ends once.
+  auto ended = std::make_shared<bool>(false);
+  const auto end = [ended] {
+    if (std::exchange(*ended, true)) return;
+    leave_loop();
+  };
+  QObject::connect(&dialog, &QDialog::finished, end);
+  QObject::connect(&dialog, &QObject::destroyed, end);
+  dialog.open();
 }
 
 QAction *exec(QMenu &menu, const QPoint &position) {

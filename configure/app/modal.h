@@ -15,6 +15,10 @@ namespace modal {
 
 // Runs the dialog's exec() and returns its result.
 int exec(QDialog &dialog);
+// Shows the dialog with open() (modal to its window, without a loop of its
+// own); until it has finished (or is destroyed) it counts as a running modal
+// loop, so that what waits for modal loops waits for it as well.
+void open(QDialog &dialog);
 // Runs the menu at the global position; the chosen action, or null.
 QAction *exec(QMenu &menu, const QPoint &position);
 

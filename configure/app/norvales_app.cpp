@@ -434,7 +434,8 @@ void NorvalesApp::on_context_menu_selected(int command_index, QStringList paths)
 void NorvalesApp::take_ready_items() {
   // An action chosen in a menu or dialog acts on what that was opened for: a
   // request that would select another row or tab meanwhile waits until the
-  // modal loop has ended.
+  // modal loop has ended. OK's wait for the text counts as one, so that OK
+  // copies the command and items it was pressed for.
   if (modal::is_running()) {
     if (!waiting_for_modal_loop_) {
       waiting_for_modal_loop_ = true;
@@ -512,7 +513,8 @@ void NorvalesApp::load_stored_commands() {
     return lines;
   };
   try {
-    // The window saves what it shows: entries it could not read would be
+    // The window saves what it shows: what it could not read (entries, a
+    // library or presets that are no list, parts of unknown types) would be
     // gone after the first save, so the file is copied aside first.
     stored.load(StoredCommands::OnDroppedEntries::KeepCopy);
     menu_controller_->model()->set_saved_commands(stored.menu_commands);

@@ -152,7 +152,7 @@ bool PelorinController::copy_to_clipboard() {
       new WaitForTextDlg(main_widget_ != nullptr ? static_cast<QWidget *>(main_widget_) : window());
   connect(wait_dialog_, &QDialog::finished, this,
           &PelorinController::waiting_for_text_dlg_finished);
-  wait_dialog_->open();
+  modal::open(*wait_dialog_);
   return false;
 }
 

@@ -558,7 +558,7 @@ bool GalleryWidget::copy_selected_command() {
   }
   wait_dialog_ = new WaitForTextDlg(this);
   connect(wait_dialog_, &QDialog::finished, this, &GalleryWidget::waiting_for_text_dlg_finished);
-  wait_dialog_->open();
+  modal::open(*wait_dialog_);
   return false;
 }
 

@@ -341,6 +341,64 @@ TEST_F(MainWindowTest, DroppedEntriesAreSaidAndTheFileIsKeptBeforeTheSave) {
   EXPECT_EQ(read_text(path.string() + ".bak"), original);
 }
 
+// What the reading passes over without dropping an entry (a library or
+// presets value that is not an array, a part of an unknown type) is said in
+// the same box, and the file as it was is kept before a save writes it
+// without them.
+TEST_F(MainWindowTest, WhatIsPassedOverIsSaidAndTheFileIsKeptBeforeTheSave) {
+  const std::string menu = R"({"menuCommands":[)" + text_command("A") + "," + more_commands;
+  const struct {
+    const char *label;
+    std::string file;
+    QString line;     // the box's line for it, after the file's path
+    std::string lost; // what the saved file no longer holds
+  } cases[] = {
+      {"library not an array",
+       menu + R"(],"commandsLibrary":{"Mine":)" + text_command("Mine") +
+           R"(},"extensionsPresets":[]})",
+       R"("commandsLibrary" is not an array; the commands library of the file is left out.)",
+       "Mine"},
+      {"presets not an array",
+       menu + R"(],"commandsLibrary":[],"extensionsPresets":{"uuid":"u","name":"Pictures",)"
+              R"("extensions":"png"}})",
+       R"("extensionsPresets" is not an array; the presets of the file are left out.)", "Pictures"},
+      {"a part of an unknown type",
+       menu + "," + text_command("Sum", R"(,"folderParts":[{"item-type":"hologram","depth":3}])") +
+           R"(],"commandsLibrary":[],"extensionsPresets":[]})",
+       R"("menuCommands" entry 3 ("Sum"): "folderParts" part 1 is of the unknown "item-type" )"
+       R"("hologram"; the part is left out.)",
+       "hologram"},
+  };
+  const auto path = qt_test_env::user_commands_file();
+  const QString file_name = to_qstring(test_support::windows_path(path));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    qt_test_env::clear_user_files();
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << c.file;
+    const qsizetype boxes = box_texts().size();
+    answer_next_box("OK");
+    NorvalesApp &app = open_window();
+    EXPECT_EQ(names_of(app.menu_controller()->commands()).first(), "A");
+    ASSERT_EQ(box_texts().size(), boxes + 1);
+    const QStringList lines = box_texts().back().split('\n');
+    ASSERT_EQ(lines.size(), 3) << box_texts().back().toStdString();
+    EXPECT_EQ(lines[0], "Failed to load stored commands");
+    EXPECT_EQ(lines[1], file_name + ": " + c.line);
+    EXPECT_EQ(lines[2], "A copy of the file as it was is kept as '" + file_name + ".bak'.");
+    EXPECT_EQ(read_text(path.string() + ".bak"), c.file);
+
+    app.new_command_btn_pressed();
+    ASSERT_TRUE(app.save_stored_commands());
+    EXPECT_EQ(user_file_text().find(c.lost), std::string::npos);
+    EXPECT_EQ(read_text(path.string() + ".bak"), c.file);
+    // The saved file is read whole: no box at the next start.
+    open_window();
+    EXPECT_EQ(box_texts().size(), boxes + 1);
+    close_window();
+  }
+}
+
 // --- Pages and buttons -----------------------------------------------------------
 
 TEST_F(MainWindowTest, DeletingTheLastCommandShowsTheEmptyPageAndUndoBringsTheEditorBack) {

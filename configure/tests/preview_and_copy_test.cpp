@@ -3,6 +3,7 @@
 
 #include "commands/clipboard_checksum.h"
 #include "commands/pelorin_command.h"
+#include "configure/app/main_app_ui.h"
 #include "configure/app/qt_text.h"
 #include "configure/editor/checksum_compare_dlg.h"
 #include "configure/editor/clipboard_copy.h"
@@ -11,6 +12,7 @@
 #include "configure/editor/pelorin_main_widget.h"
 #include "configure/editor/preview_generator.h"
 #include "configure/editor/wait_for_text_dlg.h"
+#include "configure/gallery/gallery_widget.h"
 #include "configure/lists/commands_list_controller.h"
 #include "configure/tests/mouse_events.h"
 #include "configure/tests/qt_test_env.h"
@@ -37,8 +39,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -471,6 +476,134 @@ TEST_F(CopyWaits, CancellingTheWaitKeepsTheWindowAndTheTextStillArrives) {
   EXPECT_EQ(pelorin->main_widget()->preview_text(), "w.txt");
   EXPECT_EQ(PelorinController::load_last_command(), nullptr);
 }
+
+// Holds the preview's next worker until released, so that a run is still
+// going at a chosen moment however fast the machine. Released at the latest
+// when it goes, since the window joins its workers.
+class HeldRuns {
+public:
+  explicit HeldRuns(PreviewGenerator &preview) {
+    preview.set_thread_starter([released = released_](std::function<void()> loop) {
+      return std::thread([released, loop = std::move(loop)] {
+        released.wait();
+        loop();
+      });
+    });
+  }
+  ~HeldRuns() { release(); }
+  HeldRuns(const HeldRuns &) = delete;
+  HeldRuns &operator=(const HeldRuns &) = delete;
+  void release() {
+    if (!std::exchange(done_, true)) promise_.set_value();
+  }
+
+private:
+  std::promise<void> promise_;
+  std::shared_future<void> released_ = promise_.get_future().share();
+  bool done_ = false;
+};
+
+// A request from File Explorer during OK's wait for the text waits in turn:
+// OK copies the command and the items it was pressed for, and the request
+// is taken once the copy is done or the wait cancelled.
+struct WaitRequestCase {
+  const char *title;
+  bool gallery;
+  bool cancel;
+};
+
+class RequestDuringTheWait : public CopyWaits,
+                             public ::testing::WithParamInterface<WaitRequestCase> {};
+
+TEST_P(RequestDuringTheWait, OkCopiesWhatItWasPressedForAndTheRequestFollows) {
+  const WaitRequestCase &c = GetParam();
+  write_user_commands({text_command("A", R"(,"startText":"A:")"),
+                       text_command("B", R"(,"startText":"B:")"),
+                       builtin_command("Configure", "More Commands...")});
+  NorvalesApp &app = open_window();
+  const QString big = to_qstring(test_support::windows_path(folder.write_file(u"big.txt", "x")));
+  const QString other =
+      to_qstring(test_support::windows_path(folder.write_file(u"other.txt", "y")));
+  deliver(1, {big});
+  ASSERT_EQ(app.menu_controller()->current_index(), 1);
+  PelorinController *pelorin = app.pelorin_controller();
+  GalleryWidget *gallery = app.main_app_ui()->gallery();
+  if (c.gallery) {
+    app.gallery_btn_pressed();
+    ASSERT_TRUE(gallery->has_command_selected());
+  }
+  PreviewGenerator *preview = c.gallery ? gallery->preview() : pelorin->preview();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !preview->is_generating() && !preview->is_runner_busy(); }, 20000));
+  const QString expected = preview->text();
+  ASSERT_FALSE(expected.isEmpty());
+  if (!c.gallery) {
+    ASSERT_EQ(expected, "B:big.txt");
+  }
+
+  HeldRuns held(*preview);
+  if (c.gallery)
+    gallery->regenerate_preview();
+  else
+    pelorin->refresh();
+  ASSERT_TRUE(preview->is_generating());
+  {
+    Clipboard clipboard;
+    ASSERT_TRUE(clipboard.open());
+    ASSERT_TRUE(clipboard.set_text(u"before"));
+  }
+  app.on_ok();
+  const auto wait_dialog = [&] {
+    return c.gallery ? gallery->wait_dialog() : pelorin->wait_dialog();
+  };
+  ASSERT_NE(wait_dialog(), nullptr);
+
+  QSignalSpy replaced(&app, &NorvalesApp::selection_replaced);
+  const auto items_before = app.selected_items();
+  app.on_context_menu_selected(0, {other});
+  // Ample time for the request's worker; held, the request changes nothing.
+  EXPECT_FALSE(QTest::qWaitFor([&] { return app.selected_items() != items_before; }, 1000));
+  EXPECT_EQ(replaced.count(), 0);
+  EXPECT_EQ(app.menu_controller()->current_index(), 1);
+  EXPECT_EQ(app.main_app_ui()->is_gallery_shown(), c.gallery);
+  EXPECT_NE(wait_dialog(), nullptr);
+
+  if (c.cancel) {
+    wait_dialog()->reject();
+  } else {
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.result() == QDialog::Accepted; }, 20000));
+  }
+  EXPECT_EQ(wait_dialog(), nullptr);
+  {
+    Clipboard clipboard;
+    ASSERT_TRUE(clipboard.open());
+    EXPECT_EQ(clipboard.get_text(), c.cancel ? u"before" : to_u16string(expected));
+  }
+  const auto last = PelorinController::load_last_command();
+  if (c.cancel || c.gallery) {
+    EXPECT_EQ(last, nullptr);
+  } else {
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->name(), u"B");
+  }
+
+  // The request is taken now: its row and its items.
+  ASSERT_TRUE(replaced.count() > 0 || replaced.wait(20000));
+  EXPECT_EQ(app.menu_controller()->current_index(), 0);
+  ASSERT_EQ(app.selected_items()->selected().size(), 1u);
+  EXPECT_EQ(to_qstring(app.selected_items()->selected().front()->full_path()), other);
+  held.release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, RequestDuringTheWait,
+                         ::testing::Values(WaitRequestCase{"EditorTextArrives", false, false},
+                                           WaitRequestCase{"EditorWaitCancelled", false, true},
+                                           WaitRequestCase{"GalleryTextArrives", true, false},
+                                           WaitRequestCase{"GalleryWaitCancelled", true, true}),
+                         [](const ::testing::TestParamInfo<WaitRequestCase> &info) {
+                           return info.param.title;
+                         });
 
 // --- Failures on the way to the clipboard ---------------------------------------
 
