@@ -30,6 +30,9 @@ endif()
 set(CMAKE_C_COMPILER ${_pelorin_tool}-clang)
 set(CMAKE_CXX_COMPILER ${_pelorin_tool}-clang++)
 set(CMAKE_RC_COMPILER ${_pelorin_tool}-windres)
+# With the sysroot, windres's preprocessor takes the Windows headers for the
+# system's, and keeps quiet about the macros they define twice.
+set(CMAKE_RC_FLAGS_INIT "--preprocessor-arg=--sysroot=${_pelorin_toolchain}")
 set(CMAKE_AR ${_pelorin_tool}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${_pelorin_tool}-ranlib CACHE FILEPATH "")
 
