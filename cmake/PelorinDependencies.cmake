@@ -15,8 +15,13 @@ if(WIN32 AND NOT MSVC)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                           _WIN32_WINNT=0x0A00 WINVER=0x0A00 NTDDI_VERSION=0x0A000006)
   # Nothing but system DLLs may be needed beside the binaries, least of all in
-  # File Explorer's process.
-  add_link_options(-static -static-libgcc -static-libstdc++)
+  # File Explorer's process. The ARM64 toolchain's clang has static runtime
+  # libraries alone.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-static -static-libgcc -static-libstdc++)
+  else()
+    add_link_options(-static)
+  endif()
 elseif(MSVC)
   find_path(PELORIN_THIRD_PARTY_INCLUDE xxhash.h REQUIRED)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)

@@ -4,7 +4,8 @@
 set(PELORIN_QT_PREFIX "" CACHE PATH "Qt for Windows built by third_party/qt-windows/build-qt")
 
 set(_pelorin_qt_prefix "${PELORIN_QT_PREFIX}")
-if(NOT _pelorin_qt_prefix)
+# The recipe's Qt is for x64; an ARM64 build takes only a Qt it is given.
+if(NOT _pelorin_qt_prefix AND NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
   execute_process(COMMAND "${PROJECT_SOURCE_DIR}/third_party/qt-windows/build-qt" --print-prefix
                   OUTPUT_VARIABLE _pelorin_qt_prefix OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT EXISTS "${_pelorin_qt_prefix}/.pelorin-complete")

@@ -16,7 +16,9 @@
 #include <utility>
 
 // Carry-less multiplication for CRC-32 on x86-64, chosen at run time from the
-// processor's features; the tables serve every other processor.
+// processor's features; on ARM64 the CRC32 instructions, which every ARM64
+// processor that runs Windows has (elsewhere only when the compiler is told the
+// processor has them); the tables serve every other processor.
 #if defined(__x86_64__) || defined(_M_X64)
 #define PELORIN_CRC32_CLMUL 1
 #include <immintrin.h>
@@ -28,6 +30,18 @@
 #endif
 #else
 #define PELORIN_CRC32_CLMUL 0
+#endif
+#if defined(_M_ARM64) || (defined(__aarch64__) && (defined(_WIN32) || defined(__ARM_FEATURE_CRC32)))
+#define PELORIN_CRC32_ARM 1
+#include <arm_acle.h>
+#include <cstring>
+#if defined(_MSC_VER) && !defined(__clang__)
+#define PELORIN_CRC_TARGET
+#else
+#define PELORIN_CRC_TARGET __attribute__((target("crc")))
+#endif
+#else
+#define PELORIN_CRC32_ARM 0
 #endif
 
 namespace {
@@ -226,12 +240,39 @@ bool cpu_has_clmul() {
 
 #endif // PELORIN_CRC32_CLMUL
 
+#if PELORIN_CRC32_ARM
+
+// The CRC32 instructions compute this very CRC (the reflected polynomial
+// 0xEDB88320): single bytes up to an 8-byte boundary, then 8 bytes at a time,
+// then the last bytes. crc is the working register.
+PELORIN_CRC_TARGET
+std::uint32_t crc32_arm_update(std::uint32_t crc, const unsigned char *bytes, std::size_t size) {
+  while (size && (reinterpret_cast<std::uintptr_t>(bytes) & 7)) {
+    crc = __crc32b(crc, *bytes++);
+    --size;
+  }
+  while (size >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    crc = __crc32d(crc, word);
+    bytes += 8;
+    size -= 8;
+  }
+  while (size--)
+    crc = __crc32b(crc, *bytes++);
+  return crc;
+}
+
+#endif // PELORIN_CRC32_ARM
+
 } // namespace
 
-bool crc32_uses_clmul() {
+bool crc32_uses_instructions() {
 #if PELORIN_CRC32_CLMUL
   static const bool has = cpu_has_clmul();
   return has;
+#elif PELORIN_CRC32_ARM
+  return true;
 #else
   return false;
 #endif
@@ -241,12 +282,14 @@ std::uint32_t crc32_update(std::uint32_t crc, const void *data, std::size_t size
   const auto *bytes = static_cast<const unsigned char *>(data);
   crc = ~crc;
 #if PELORIN_CRC32_CLMUL
-  if (size >= 64 && crc32_uses_clmul()) {
+  if (size >= 64 && crc32_uses_instructions()) {
     const std::size_t folded = size & ~std::size_t(15);
     crc = crc32_clmul_update(crc, bytes, folded);
     bytes += folded;
     size -= folded;
   }
+#elif PELORIN_CRC32_ARM
+  return ~crc32_arm_update(crc, bytes, size);
 #endif
   return ~crc32_tables_update(crc, bytes, size);
 }

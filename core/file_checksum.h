@@ -50,13 +50,14 @@ std::u16string compute_file_xxhash64(const std::u16string &path, const ChecksumA
 
 // CRC-32 (the one of zlib and ZIP) over memory: start with 0, feed the result
 // back in to continue over the next bytes.
-// Carry-less multiplication where the processor has it, else tables.
+// The processor's own instructions where it has them (carry-less
+// multiplication on x64, the CRC32 instructions on ARM64), else tables.
 std::uint32_t crc32_update(std::uint32_t crc, const void *data, std::size_t size);
-// The same through the tables alone, as every processor without carry-less
-// multiplication computes it.
+// The same through the tables alone, as every processor without those
+// instructions computes it.
 std::uint32_t crc32_update_with_tables(std::uint32_t crc, const void *data, std::size_t size);
-// Whether crc32_update multiplies carry-less on this processor.
-bool crc32_uses_clmul();
+// Whether crc32_update takes the processor's own instructions on this one.
+bool crc32_uses_instructions();
 
 // Two lower-case hexadecimal digits per byte, high four bits first.
 std::u16string bytes_to_hex(const unsigned char *bytes, std::size_t count);

@@ -52,9 +52,9 @@ protected:
   std::string utf8(std::u16string_view relative) const { return utf8_encode(work_path(relative)); }
 };
 
+#if !defined(_WIN32)
 constexpr const char *empty_md5 = "d41d8cd98f00b204e9800998ecf8427e";
 
-#if !defined(_WIN32)
 // A FIFO without a writer and endless devices must neither block nor be read:
 // the item keeps its empty checksum and is named with the reason.
 TEST_F(BadInputTest, SpecialFilesAreNamedAndTheRunFails) {

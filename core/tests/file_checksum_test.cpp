@@ -126,8 +126,20 @@ TEST(Crc32, StandardVectors) {
   }
 }
 
-// The folding path against the tables at every length around its 64- and
-// 16-byte steps and at every alignment, also continued from a running value.
+// Every ARM64 processor that runs Windows has the CRC32 instructions, so the
+// build for it must take them rather than the tables.
+TEST(Crc32, Arm64TakesTheCrcInstructions) {
+#if defined(_M_ARM64) || (defined(__aarch64__) && defined(_WIN32))
+  EXPECT_TRUE(crc32_uses_instructions());
+#else
+  GTEST_SKIP() << "not a build for Windows on ARM64";
+#endif
+}
+
+// The processor's path (x64's folding with its 64- and 16-byte steps, ARM64's
+// 8-byte steps after single bytes to an 8-byte boundary) against the tables at
+// every length around those steps and at every alignment, also continued from
+// a running value.
 TEST(Crc32, FoldingMatchesTablesAtEveryLengthAndAlignment) {
   std::string data(1200, '\0');
   std::uint32_t state = 12345;
