@@ -40,7 +40,8 @@ public:
   // Lets the run go without waiting for it (a run stuck on an unreachable
   // share must not hold File Explorer's window): it reaches nothing of this
   // object any more, ends on its own and keeps the module loaded until then.
-  ~PelorinScanningDialog();
+  // Virtual: the tests derive from the dialog.
+  virtual ~PelorinScanningDialog();
 
   // IDOK when the text is ready and accepted, IDCANCEL when cancelled,
   // run_failed when the run ended without a text.
