@@ -1,12 +1,18 @@
-# Qt for the mingw build: the prefix third_party/qt-windows/build-qt installs
-# once per machine. PELORIN_QT_PREFIX names it; left empty, the recipe is asked
-# where its finished build of this very recipe lives (nothing else is searched).
+# Qt for the mingw builds: the prefix third_party/qt-windows/build-qt installs
+# once per machine for the build's processor. PELORIN_QT_PREFIX names it; left
+# empty, the recipe is asked where its finished build of this very recipe lives
+# (nothing else is searched).
 set(PELORIN_QT_PREFIX "" CACHE PATH "Qt for Windows built by third_party/qt-windows/build-qt")
 
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+  set(_pelorin_qt_target aarch64)
+else()
+  set(_pelorin_qt_target x86_64)
+endif()
 set(_pelorin_qt_prefix "${PELORIN_QT_PREFIX}")
-# The recipe's Qt is for x64; an ARM64 build takes only a Qt it is given.
-if(NOT _pelorin_qt_prefix AND NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
-  execute_process(COMMAND "${PROJECT_SOURCE_DIR}/third_party/qt-windows/build-qt" --print-prefix
+if(NOT _pelorin_qt_prefix)
+  execute_process(COMMAND "${PROJECT_SOURCE_DIR}/third_party/qt-windows/build-qt"
+                          --target ${_pelorin_qt_target} --print-prefix
                   OUTPUT_VARIABLE _pelorin_qt_prefix OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT EXISTS "${_pelorin_qt_prefix}/.pelorin-complete")
     set(_pelorin_qt_prefix "")
@@ -25,6 +31,7 @@ if(_pelorin_qt_prefix)
     set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
   endif()
 else()
-  message(STATUS "No Qt for Windows: PelorinConfigure.exe is not built "
-                 "(third_party/qt-windows/build-qt builds it; scripts/test runs it)")
+  message(STATUS "No Qt for Windows on ${_pelorin_qt_target}: PelorinConfigure.exe is not built "
+                 "(third_party/qt-windows/build-qt --target ${_pelorin_qt_target} builds it; "
+                 "scripts/test runs it)")
 endif()
