@@ -566,15 +566,19 @@ TEST_F(Screens, EditorPageAndGallery) {
 }
 
 // The preview's own background in Fusion and in the style the program starts
-// with (the Windows style paints the edit under its viewport white).
+// with, under the program's style sheet (the Windows style paints the edit
+// under its viewport white).
 TEST_F(Screens, PreviewArea) {
   struct StyleCase {
     const char *suffix;
     void (*apply)(const Mode &);
+    const char *application_sheet;
   };
-  const StyleCase styles[] = {{"", apply_mode}, {"-start-up-style", apply_start_up_mode}};
+  const StyleCase styles[] = {{"", apply_mode, ""},
+                              {"-start-up-style", apply_start_up_mode, application_style_sheet}};
   for (const StyleCase &style : styles) {
     SCOPED_TRACE(style.suffix);
+    qApp->setStyleSheet(QString::fromLatin1(style.application_sheet));
     in_each_mode(
         [&](const Mode &mode) {
           ClipboardPreviewContainerWidget area(nullptr);
@@ -591,6 +595,7 @@ TEST_F(Screens, PreviewArea) {
         },
         style.apply);
   }
+  qApp->setStyleSheet(QString());
 }
 
 // A long text as it goes into the preview in pieces: the first lines and the
