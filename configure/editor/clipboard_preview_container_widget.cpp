@@ -259,8 +259,12 @@ bool ClipboardPreviewWidget::is_updating_shown() const {
 }
 
 void ClipboardPreviewWidget::apply_background_colour() {
-  text_edit_->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; }")
-                                .arg(preview_background_color().name()));
+  const QString colour = preview_background_color().name();
+  text_edit_->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; }").arg(colour));
+  // Under the edit's sheet its viewport fills nothing and no rule of that sheet
+  // reaches it, so the edit's own painting shows through; the Windows style
+  // paints that white. A sheet of the viewport's own fills it in every style.
+  text_edit_->viewport()->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour));
 }
 
 void ClipboardPreviewWidget::changeEvent(QEvent *event) {

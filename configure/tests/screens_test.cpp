@@ -565,19 +565,37 @@ TEST_F(Screens, EditorPageAndGallery) {
   });
 }
 
+// The preview's own background in Fusion and in the style the program starts
+// with, under the program's style sheet (the Windows style paints the edit
+// under its viewport white).
 TEST_F(Screens, PreviewArea) {
-  in_each_mode([&](const Mode &mode) {
-    ClipboardPreviewContainerWidget area(nullptr);
-    area.resize(400, 160);
-    area.set_preview_text(QStringLiteral("report.txt\t12 KB\nnotes.md\t3 KB"));
-    const QImage image = shoot(area, QStringLiteral("preview-area"), mode);
-    QWidget *viewport = area.preview()->text_edit()->viewport();
-    const QPoint inside =
-        viewport->mapTo(&area, QPoint(viewport->width() - 4, viewport->height() - 4));
-    EXPECT_EQ(QColor(image.pixel(inside)), preview_background_color());
-    area.show_preview_page(false);
-    shoot(area, QStringLiteral("preview-no-items"), mode);
-  });
+  struct StyleCase {
+    const char *suffix;
+    void (*apply)(const Mode &);
+    const char *application_sheet;
+  };
+  const StyleCase styles[] = {{"", apply_mode, ""},
+                              {"-start-up-style", apply_start_up_mode, application_style_sheet}};
+  for (const StyleCase &style : styles) {
+    SCOPED_TRACE(style.suffix);
+    qApp->setStyleSheet(QString::fromLatin1(style.application_sheet));
+    in_each_mode(
+        [&](const Mode &mode) {
+          ClipboardPreviewContainerWidget area(nullptr);
+          area.resize(400, 160);
+          area.set_preview_text(QStringLiteral("report.txt\t12 KB\nnotes.md\t3 KB"));
+          const QImage image =
+              shoot(area, QStringLiteral("preview-area") + QLatin1String(style.suffix), mode);
+          QWidget *viewport = area.preview()->text_edit()->viewport();
+          const QPoint inside =
+              viewport->mapTo(&area, QPoint(viewport->width() - 4, viewport->height() - 4));
+          EXPECT_EQ(QColor(image.pixel(inside)), preview_background_color());
+          area.show_preview_page(false);
+          shoot(area, QStringLiteral("preview-no-items") + QLatin1String(style.suffix), mode);
+        },
+        style.apply);
+  }
+  qApp->setStyleSheet(QString());
 }
 
 // A long text as it goes into the preview in pieces: the first lines and the
