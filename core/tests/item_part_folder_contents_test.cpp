@@ -153,10 +153,10 @@ TEST_F(FolderContentsTest, NumbersStartAgainInEveryListedFolder) {
 TEST_F(FolderContentsTest, LinksAreListedButNotEnteredBelowTheSelection) {
   temp.write_file(u"target/inside.txt");
   temp.make_folder(u"top");
-  std::error_code error;
-  std::filesystem::create_directory_symlink(temp.path() / "target", temp.path() / "top" / "link",
-                                            error);
-  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  if (const auto why =
+          test_support::make_symbolic_link(temp.path() / "target", temp.path() / "top" / "link");
+      !why.empty())
+    GTEST_SKIP() << why;
   NVItemBase &top = select(u"top");
   static_cast<NVItemFolder &>(top).load_children();
   const auto link = static_cast<NVItemFolder &>(top).find_child(u"link");

@@ -286,10 +286,10 @@ TEST(ItemPartPath, EqualityCountsTheNumberOfParentsEvenWithoutTheLimit) {
 TEST(ItemPartPath, LinkTargetOfRealLinks) {
   test_support::TempFolder temp;
   temp.write_file(u"target/file.txt", "x");
-  std::error_code error;
-  std::filesystem::create_symlink(temp.path() / "target" / "file.txt", temp.path() / "link.txt",
-                                  error);
-  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  if (const auto why = test_support::make_symbolic_link(temp.path() / "target" / "file.txt",
+                                                        temp.path() / "link.txt");
+      !why.empty())
+    GTEST_SKIP() << why;
   NVItemsSet set(std::vector<std::u16string>{temp.windows_path(u"link.txt"),
                                              temp.windows_path(u"target/file.txt")});
   ASSERT_EQ(set.selected().size(), 2u);

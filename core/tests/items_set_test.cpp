@@ -240,9 +240,10 @@ TEST_F(SelectedFiles, Flags) {
   EXPECT_FALSE(set.has_files());
 
   temp.make_folder(u"target");
-  std::error_code error;
-  fs::create_directory_symlink(temp.path() / "target", temp.path() / "link", error);
-  if (error) GTEST_SKIP() << "cannot make a folder link here: " << error.message();
+  if (const auto why =
+          test_support::make_symbolic_link(temp.path() / "target", temp.path() / "link");
+      !why.empty())
+    GTEST_SKIP() << why;
   set.add(temp.windows_path(u"a.txt"));
   set.add(temp.windows_path(u"link"));
   if (!set.selected().back()->is_link())
@@ -343,15 +344,16 @@ TEST_F(Expansion, AbortStopsAfterTheCurrentEntry) {
 }
 
 TEST_F(Expansion, LinksBelowAreNotEnteredButASelectedLinkIs) {
-  std::error_code error;
-  fs::create_directory_symlink(temp.path() / "sel" / "b", temp.path() / "sel" / "link", error);
-  if (error) GTEST_SKIP() << "cannot make a folder link here: " << error.message();
+  if (const auto why =
+          test_support::make_symbolic_link(temp.path() / "sel" / "b", temp.path() / "sel" / "link");
+      !why.empty())
+    GTEST_SKIP() << why;
   set.add(temp.windows_path(u"sel"));
   const auto items = set.expand_folders(0, runner);
-  const auto link = set.selected().front();
-  const auto &folder = static_cast<NVItemFolder &>(*link);
-  if (!folder.find_child(u"link")->is_link())
-    GTEST_SKIP() << "the link is not reported as a reparse point";
+  const auto &folder = static_cast<NVItemFolder &>(*set.selected().front());
+  const auto link = folder.find_child(u"link");
+  ASSERT_TRUE(link) << "the listing lost the link";
+  if (!link->is_link()) GTEST_SKIP() << "the link is not reported as a reparse point";
   EXPECT_EQ(items.size(), 7u);
   NVItemsSet linked(temp.windows_path(u"sel\\link"));
   EXPECT_EQ(relative(linked.expand_folders(0, runner)),

@@ -576,9 +576,10 @@ TEST_F(ListedFolder, AddChildOfTakenNameKeepsTheOldChild) {
 
 TEST_F(ListedFolder, LinkToFolderIsListedAsLinkedFolder) {
   temp.make_folder(u"target");
-  std::error_code error;
-  fs::create_directory_symlink(temp.path() / "target", temp.path() / "link", error);
-  if (error) GTEST_SKIP() << "cannot make a folder link here: " << error.message();
+  if (const auto why =
+          test_support::make_symbolic_link(temp.path() / "target", temp.path() / "link");
+      !why.empty())
+    GTEST_SKIP() << why;
   auto folder = place(temp.windows_path());
   ASSERT_TRUE(folder->load_children());
   const auto link = folder->find_child(u"link");

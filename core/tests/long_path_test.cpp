@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -75,14 +76,12 @@ TEST(LongPath, LinkTargets) {
   EXPECT_EQ(get_link_target(temp.windows_path(u"dir")), u"");
   EXPECT_EQ(get_link_target(temp.windows_path(u"missing")), u"");
 
-  std::error_code error;
-  fs::create_directory_symlink(temp.path() / "dir", temp.path() / "dir-link", error);
-  if (error) GTEST_SKIP() << "cannot make a folder link here: " << error.message();
-  fs::create_symlink(temp.path() / "a.txt", temp.path() / "file-link", error);
-  if (error) GTEST_SKIP() << "cannot make a file link here: " << error.message();
-  // A link to a link resolves to the final target.
-  fs::create_directory_symlink(temp.path() / "dir-link", temp.path() / "link-link", error);
-  if (error) GTEST_SKIP() << "cannot make a link to a link here: " << error.message();
+  // The last is a link to a link, which resolves to the final target.
+  for (const auto &[target, link] : {std::pair{"dir", "dir-link"}, std::pair{"a.txt", "file-link"},
+                                     std::pair{"dir-link", "link-link"}})
+    if (const auto why = test_support::make_symbolic_link(temp.path() / target, temp.path() / link);
+        !why.empty())
+      GTEST_SKIP() << link << ": " << why;
   const std::u16string target = get_link_target(temp.windows_path(u"dir-link"));
   if (target.empty()) GTEST_SKIP() << "links are not reported as reparse points here";
   EXPECT_EQ(narrow(target), narrow(temp.windows_path(u"dir")));

@@ -48,6 +48,18 @@ unsigned long process_id() {
 #endif
 }
 
+std::string make_symbolic_link(const fs::path &target, const fs::path &link) {
+  std::error_code error;
+  if (fs::is_directory(target, error))
+    fs::create_directory_symlink(target, link, error);
+  else
+    fs::create_symlink(target, link, error);
+  if (error) return "cannot make a link here: " + error.message();
+  if (!fs::exists(fs::symlink_status(link, error)))
+    return "making a link reported success but left nothing there";
+  return {};
+}
+
 TempFolder::TempFolder() {
   static std::atomic<unsigned> counter{0};
   const auto pid = process_id();

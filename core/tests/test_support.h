@@ -26,6 +26,13 @@ std::filesystem::path binary_folder();
 // The id of the running test program's process, for names no other test program uses.
 unsigned long process_id();
 
+// Makes a symbolic link at `link` to `target`, a folder link when the target
+// is a folder. Returns why no link could be made, or an empty text when one
+// was: some systems (Wine's stub among them) answer success and make nothing,
+// so the link's path is looked at before it counts as made.
+std::string make_symbolic_link(const std::filesystem::path &target,
+                               const std::filesystem::path &link);
+
 // A fresh folder, removed with everything in it when the object goes.
 class TempFolder {
 public:
