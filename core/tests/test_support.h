@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -25,6 +26,12 @@ std::filesystem::path binary_folder();
 
 // The id of the running test program's process, for names no other test program uses.
 unsigned long process_id();
+
+// Sets a file's size without writing its bytes (sparse where the system can),
+// and checks the size it got: the C++ library of some Windows toolchains takes
+// the size as a 32-bit offset and makes a 4 GiB file empty without an error.
+// Throws when the file did not get the size.
+void set_file_size(const std::filesystem::path &file, std::uintmax_t size);
 
 // A fresh folder, removed with everything in it when the object goes.
 class TempFolder {
