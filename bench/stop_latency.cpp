@@ -81,7 +81,7 @@ int main(int argc, char **argv) {
   fs::create_directories(folder);
   const fs::path file = folder / "large.bin";
   std::ofstream(file, std::ios::binary).close();
-  fs::resize_file(file, gib << 30);
+  test_support::set_file_size(file, gib << 30);
 
   auto items = std::make_shared<NVItemsSet>(test_support::windows_path(fs::absolute(file)));
   auto hashing = std::make_shared<PelorinCommand>(u"MD5");

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 fs::path sized_file(const test_support::TempFolder &temp, std::u16string_view name,
                     std::uintmax_t size) {
   const fs::path path = temp.write_file(name, "{}");
-  fs::resize_file(path, size);
+  test_support::set_file_size(path, size);
   return path;
 }
 

@@ -182,7 +182,7 @@ private:
 TEST_F(GenerateTest, AStopWhileAChecksumIsComputedEndsTheHashing) {
   const fs::path big = temp.write_file(u"big/large.bin");
   // Seconds to hash, sparse: nothing is written to the disk.
-  fs::resize_file(big, std::uintmax_t(4) << 30);
+  test_support::set_file_size(big, std::uintmax_t(4) << 30);
   const std::u16string path = temp.windows_path(u"big\\large.bin");
   PelorinCommand sums(u"Sums");
   sums.file_parts()->push_back(checksum_part(ChecksumType::MD5));

@@ -10,6 +10,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/types.h>
 #include <unistd.h>
 #endif
 
@@ -58,6 +59,26 @@ std::string make_symbolic_link(const fs::path &target, const fs::path &link) {
   if (!fs::exists(fs::symlink_status(link, error)))
     return "making a link reported success but left nothing there";
   return {};
+}
+
+void set_file_size(const fs::path &file, std::uintmax_t size) {
+  bool set = false;
+#ifdef _WIN32
+  const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    set = SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end) != 0;
+    CloseHandle(handle);
+  }
+#else
+  static_assert(sizeof(off_t) >= sizeof(std::int64_t), "file sizes need a 64-bit offset");
+  set = truncate(file.c_str(), static_cast<off_t>(size)) == 0;
+#endif
+  std::error_code error;
+  if (!set || fs::file_size(file, error) != size || error)
+    throw std::runtime_error("could not make a sparse file of " + std::to_string(size) + " bytes");
 }
 
 TempFolder::TempFolder() {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -32,6 +33,12 @@ unsigned long process_id();
 // so the link's path is looked at before it counts as made.
 std::string make_symbolic_link(const std::filesystem::path &target,
                                const std::filesystem::path &link);
+
+// Sets a file's size without writing its bytes (sparse where the system can),
+// and checks the size it got: the C++ library of some Windows toolchains takes
+// the size as a 32-bit offset and makes a 4 GiB file empty without an error.
+// Throws when the file did not get the size.
+void set_file_size(const std::filesystem::path &file, std::uintmax_t size);
 
 // A fresh folder, removed with everything in it when the object goes.
 class TempFolder {
