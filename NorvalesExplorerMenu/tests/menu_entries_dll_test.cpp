@@ -200,6 +200,7 @@ TEST_F(MenuEntriesThroughTheModule, MultiRenameOpensTheLibraryBesideTheModule) {
   HWND owner = nullptr;
   bool owner_disabled = false;
   ui_driver::Helper helper([&] {
+    desktop_.enter();
     HWND dialog = ui_driver::wait_for_dialog(L"Multi Rename");
     if (dialog == nullptr) return;
     owner = GetWindow(dialog, GW_OWNER);
