@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace cl_test {
@@ -132,10 +133,18 @@ ChildResult run_child(const ChildRequest &request) {
   PROCESS_INFORMATION process{};
   std::u16string environment = environment_block(request.environment);
   const std::wstring cwd = request.working_directory.wstring();
-  if (!CreateProcessW(platform::as_wide(program), platform::as_wide(command_line.data()), nullptr,
-                      nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
-                      environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup, &process))
-    throw std::runtime_error("CreateProcessW failed");
+  // Wine on a loaded machine has failed a start now and then; a second try
+  // tells such a failure from a program that cannot be started at all.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 2 && !started; ++attempt) {
+    if (attempt) Sleep(500);
+    started =
+        CreateProcessW(platform::as_wide(program), platform::as_wide(command_line.data()), nullptr,
+                       nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                       environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+  }
+  if (!started)
+    throw std::runtime_error("CreateProcessW failed, error " + std::to_string(GetLastError()));
   const UniqueHandle process_handle(process.hProcess), thread_handle(process.hThread);
   in_read.reset();
   out_write.reset();
