@@ -13,12 +13,6 @@ set(CMAKE_RC_COMPILER ${_bin}-windres)
 set(CMAKE_AR ${_bin}-ar)
 set(CMAKE_RANLIB ${_bin}-ranlib)
 
-# The ARM64 Wine's C runtime is Linux code, whose va_list is not Windows': with
-# mingw-w64's own printf family Qt's formatting never calls into it. The
-# toolchain's drivers say so too; Qt's build must not depend on that alone.
-set(CMAKE_C_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
-set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
-
 set(CMAKE_FIND_ROOT_PATH ${PELORIN_ARM64_TOOLCHAIN}/aarch64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
