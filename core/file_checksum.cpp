@@ -5,6 +5,7 @@
 #include "core/long_path.h"
 #include "core/platform/file_system.h"
 #include "core/platform/hashing.h"
+#include "core/platform/processors.h"
 #include "core/spare_blocks.h"
 
 #define XXH_INLINE_ALL
@@ -16,9 +17,10 @@
 #include <utility>
 
 // Carry-less multiplication for CRC-32 on x86-64, chosen at run time from the
-// processor's features; on ARM64 the CRC32 instructions, which every ARM64
-// processor that runs Windows has (elsewhere only when the compiler is told the
-// processor has them); the tables serve every other processor.
+// processor's features; on ARM64 the CRC32 instructions, where the system
+// reports them (every ARM64 processor that runs Windows has them; elsewhere
+// they are compiled in only when the compiler is told the processor has them);
+// the tables serve every other processor.
 #if defined(__x86_64__) || defined(_M_X64)
 #define PELORIN_CRC32_CLMUL 1
 #include <immintrin.h>
@@ -272,7 +274,8 @@ bool crc32_uses_instructions() {
   static const bool has = cpu_has_clmul();
   return has;
 #elif PELORIN_CRC32_ARM
-  return true;
+  static const bool has = platform::processor_has_crc32_instructions();
+  return has;
 #else
   return false;
 #endif
@@ -289,7 +292,7 @@ std::uint32_t crc32_update(std::uint32_t crc, const void *data, std::size_t size
     size -= folded;
   }
 #elif PELORIN_CRC32_ARM
-  return ~crc32_arm_update(crc, bytes, size);
+  if (crc32_uses_instructions()) return ~crc32_arm_update(crc, bytes, size);
 #endif
   return ~crc32_tables_update(crc, bytes, size);
 }

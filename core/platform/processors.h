@@ -1,4 +1,4 @@
-// How many processors this process may run on.
+// How many processors this process may run on, and what they can do.
 #pragma once
 
 namespace platform {
@@ -16,5 +16,10 @@ unsigned usable_processor_count();
 // afterwards are its own and close with it; those it had stay shared. A
 // no-op where the system has no such thing (Windows) or refuses.
 void use_own_descriptor_table();
+
+// Whether the system reports that the processor has the ARMv8 CRC32
+// instructions (Windows' processor feature query, Linux's hardware
+// capabilities); false on every other processor.
+bool processor_has_crc32_instructions();
 
 } // namespace platform

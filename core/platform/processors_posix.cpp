@@ -4,6 +4,10 @@
 
 #include <sched.h>
 #include <thread>
+#if defined(__aarch64__) && defined(__linux__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
 
 namespace platform {
 
@@ -34,6 +38,14 @@ void use_own_descriptor_table() {
 #if defined(__linux__) && defined(CLONE_FILES) && !defined(PELORIN_SHARED_DESCRIPTOR_TABLE)
   // A refusal leaves the shared table: slower, never wrong.
   static_cast<void>(unshare(CLONE_FILES));
+#endif
+}
+
+bool processor_has_crc32_instructions() {
+#if defined(__aarch64__) && defined(__linux__)
+  return (getauxval(AT_HWCAP) & HWCAP_CRC32) != 0;
+#else
+  return false;
 #endif
 }
 

@@ -19,4 +19,12 @@ unsigned usable_processor_count() {
 // Handles have no per-table lock to escape.
 void use_own_descriptor_table() {}
 
+bool processor_has_crc32_instructions() {
+#if defined(_M_ARM64) || defined(__aarch64__)
+  return IsProcessorFeaturePresent(PF_ARM_V8_CRC32_INSTRUCTIONS_AVAILABLE) != FALSE;
+#else
+  return false;
+#endif
+}
+
 } // namespace platform

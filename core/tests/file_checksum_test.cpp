@@ -3,6 +3,7 @@
 #include "core/file_checksum.h"
 
 #include "core/platform/file_system.h"
+#include "core/platform/processors.h"
 #include "core/tests/test_support.h"
 
 #define XXH_INLINE_ALL
@@ -126,11 +127,19 @@ TEST(Crc32, StandardVectors) {
   }
 }
 
-// Every ARM64 processor that runs Windows has the CRC32 instructions, so the
-// build for it must take them rather than the tables.
-TEST(Crc32, Arm64TakesTheCrcInstructions) {
+// The build for Windows on ARM64 takes the CRC32 instructions exactly where the
+// system says the processor has them, and then they give the tables' digests
+// (the processor's path against the portable one at every length and alignment
+// is the next test's).
+TEST(Crc32, Arm64TakesTheInstructionsTheSystemReports) {
 #if defined(_M_ARM64) || (defined(__aarch64__) && defined(_WIN32))
-  EXPECT_TRUE(crc32_uses_instructions());
+  const bool reported = platform::processor_has_crc32_instructions();
+  EXPECT_EQ(crc32_uses_instructions(), reported);
+  if (!reported) GTEST_SKIP() << "the system reports no CRC32 instructions: the tables serve";
+  const std::string data(4099, 'x');
+  EXPECT_EQ(crc32_update(0, data.data(), data.size()),
+            crc32_update_with_tables(0, data.data(), data.size()));
+  EXPECT_EQ(crc32_update(0, "123456789", 9), 0xCBF43926u);
 #else
   GTEST_SKIP() << "not a build for Windows on ARM64";
 #endif

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -94,8 +95,20 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  // On Windows the folder is removed through its long form (\\?\C:\...), as
+  // the plain form cannot reach what a test made past the old path limit.
+#ifdef _WIN32
+  const fs::path removed = path_.wstring().starts_with(L"\\\\")
+                               ? path_
+                               : fs::path(L"\\\\?\\" + fs::path(path_).make_preferred().wstring());
+#else
+  const fs::path &removed = path_;
+#endif
+  std::error_code error;
+  fs::remove_all(removed, error);
+  if (error)
+    std::fprintf(stderr, "test support: %s was not removed: %s\n", path_.string().c_str(),
+                 error.message().c_str());
 }
 
 std::u16string TempFolder::windows_path(std::u16string_view relative) const {

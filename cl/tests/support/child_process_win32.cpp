@@ -2,12 +2,14 @@
 // pipes for the three standard streams.
 #include "cl/tests/support/child_process.h"
 
+#include "core/platform/error_text.h"
 #include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
 #include "core/text_conversion.h"
 
 #include <windows.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -134,17 +136,24 @@ ChildResult run_child(const ChildRequest &request) {
   std::u16string environment = environment_block(request.environment);
   const std::wstring cwd = request.working_directory.wstring();
   // Wine on a loaded machine has failed a start now and then; a second try
-  // tells such a failure from a program that cannot be started at all.
-  BOOL started = FALSE;
-  for (int attempt = 0; attempt < 2 && !started; ++attempt) {
-    if (attempt) Sleep(500);
-    started =
-        CreateProcessW(platform::as_wide(program), platform::as_wide(command_line.data()), nullptr,
-                       nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
-                       environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+  // tells such a failure from a program that cannot be started at all. Each
+  // retried start is written to the test's error output with its first error,
+  // so that how often it happens stays in the run's log.
+  const auto start = [&] {
+    return CreateProcessW(platform::as_wide(program), platform::as_wide(command_line.data()),
+                          nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                          environment.data(), cwd.empty() ? nullptr : cwd.c_str(), &startup,
+                          &process);
+  };
+  if (!start()) {
+    const std::string first = platform::error_reason(platform::last_error_code());
+    std::fprintf(stderr, "child process: the start of %s failed (%s); starting it once more\n",
+                 utf8_encode(program).c_str(), first.c_str());
+    Sleep(500);
+    if (!start())
+      throw std::runtime_error("CreateProcessW failed twice: first " + first + ", then " +
+                               platform::error_reason(platform::last_error_code()));
   }
-  if (!started)
-    throw std::runtime_error("CreateProcessW failed, error " + std::to_string(GetLastError()));
   const UniqueHandle process_handle(process.hProcess), thread_handle(process.hThread);
   in_read.reset();
   out_write.reset();
