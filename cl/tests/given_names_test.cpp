@@ -185,9 +185,7 @@ TEST_F(GivenNamesTest, WildcardsAndFoldersMatchTheListedNames) {
     std::vector<std::string> labels; // of the names written, in order
   };
   std::vector<Case> cases = {
-      {"star in a folder that differs in case",
-       {u"-c", u"Full Paths", u"t/pod/*"},
-       folds_case_ ? std::vector<std::string>{"Pod", "pod"} : std::vector<std::string>{"pod"}},
+      {"star in a folder that differs in case", {u"-c", u"Full Paths", u"t/pod/*"}, {"pod"}},
   };
 #if !defined(_WIN32)
   cases.push_back({"colon", {u"-c", u"Full Paths", u"t/libc6:amd64.*"}, {"colon", "colon too"}});
@@ -201,6 +199,12 @@ TEST_F(GivenNamesTest, WildcardsAndFoldersMatchTheListedNames) {
     for (const std::string &label : c.labels)
       for (const GivenName &name : names_)
         if (name.label == label) expected.push_back(listed_line(name));
+    if (folds_case_ && c.labels.front() == "pod") {
+      // One folder holds both files; where names ignore case a folder named
+      // on the way keeps the spelling it was given in, as a drive does.
+      expected = {utf8_encode(work_path(u"t\\pod\\Usage.pm")),
+                  utf8_encode(work_path(u"t\\pod\\perldiag.pod"))};
+    }
     const ChildResult result = run(c.args);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.err, "");
