@@ -403,14 +403,6 @@ std::shared_ptr<NVItemBase> NVItemFolder::find_child(const std::u16string &name)
     return exact->second;
   const auto [first, last] = case_variants(children_, name);
   if (files_by_name_) {
-    // A file kept by its name stands for itself as a file of that name, with
-    // nothing read: what a path through it needs to know.
-    const auto file_named = [this](std::u16string_view file_name) {
-      auto file =
-          std::make_shared<NVItemFile>(NVItemInfo(std::u16string(file_name), 0, 0, 0, 0, 0, false));
-      file->set_parent(const_cast<NVItemFolder *>(this));
-      return file;
-    };
     if (files_by_name_->contains(name)) return file_named(name);
     // Case variants sit in the map's order: by their own code units.
     if (const auto variant = files_by_name_->first_case_variant(name);
@@ -418,6 +410,22 @@ std::shared_ptr<NVItemBase> NVItemFolder::find_child(const std::u16string &name)
       return file_named(*variant);
   }
   return first == last ? nullptr : first->second;
+}
+
+std::shared_ptr<NVItemBase> NVItemFolder::find_path_child(const std::u16string &name) const {
+  if (variants_take_names()) return find_child(name);
+  if (const auto exact = children_.find(std::u16string_view(name)); exact != children_.end())
+    return exact->second;
+  if (files_by_name_ && files_by_name_->contains(name)) return file_named(name);
+  return nullptr;
+}
+
+std::shared_ptr<NVItemBase> NVItemFolder::file_named(std::u16string_view name) const {
+  // It stands for itself as a file of that name, with nothing read: what a
+  // path through it needs to know.
+  auto file = std::make_shared<NVItemFile>(NVItemInfo(std::u16string(name), 0, 0, 0, 0, 0, false));
+  file->set_parent(const_cast<NVItemFolder *>(this));
+  return file;
 }
 
 bool NVItemFolder::name_taken(std::u16string_view name, ChildMap::const_iterator &at) const {

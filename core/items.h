@@ -307,6 +307,12 @@ public:
   // The child of that name: the exact spelling when present, else the first
   // child whose name differs only in letter case; empty when there is none.
   std::shared_ptr<NVItemBase> find_child(const std::u16string &name) const;
+  // The child that a path's component of that name leads to: find_child
+  // where a case variant is the same entry (the file system's names ignore
+  // case, or the folder was listed and its listing did not show that
+  // spelling); otherwise the exact spelling alone, so that two folders whose
+  // names differ only in case stay two.
+  std::shared_ptr<NVItemBase> find_path_child(const std::u16string &name) const;
 
   // A new folder made by name (no file-system access), with this folder as
   // parent. It is inserted unless a child of that name is already there; the
@@ -360,6 +366,8 @@ private:
   bool name_taken(std::u16string_view name, ChildMap::const_iterator &at) const;
   // Whether a case variant of a name takes it, as the same entry.
   bool variants_take_names() const;
+  // A file kept by its name alone, as a file of that name in this folder.
+  std::shared_ptr<NVItemBase> file_named(std::u16string_view name) const;
   // Puts the children placed before the folder was listed into its listing,
   // each in place of its entry.
   void merge_placed_children(ChildMap &listed) const;

@@ -731,7 +731,7 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
       return;
     }
     const std::u16string name = path.substr(start, next - start);
-    if (auto child = current->find_child(name)) {
+    if (auto child = current->find_path_child(name)) {
       if (!child->is_folder()) throw NVItemException(path, NVItemException::SubfolderNotFolder);
       // A folder of another spelling than the path's may give way to one of
       // the path's own spelling later.

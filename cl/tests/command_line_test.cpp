@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "ignored.\n",
                     "x\n"},
         MessageCase{"file names of paths",
-                    {u"a.txt", u"sub\\b.txt", u"missing\\c"},
+                    {u"a.txt", u"sub/b.txt", u"missing/c"},
                     0,
                     "",
                     "a.txt\nb.txt\nc\n"},
@@ -163,12 +163,19 @@ TEST_F(CommandLineTest, DriveRootGivesAnEmptyLine) {
 
 TEST_F(CommandLineTest, ReadsPathsFromStandardInput) {
   // Blank lines are skipped, one CR before the LF goes, a leading space
-  // stays (the full path drops trailing ones, as Windows does), a last line
-  // without LF counts, and ill-formed UTF-8 becomes U+FFFD.
-  const ChildResult result = run({u"-utf8"}, "a.txt\r\n\r\nsub\\b.txt\r\n\n c.txt \nd\xFF.txt");
+  // stays (Windows drops trailing ones from the full path; the stand-in's
+  // names may end with one), a last line without LF counts, and ill-formed
+  // UTF-8 becomes U+FFFD.
+  const ChildResult result = run({u"-utf8"}, "a.txt\r\n\r\nsub/b.txt\r\n\n c.txt \nd\xFF.txt");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, text_lines("a.txt\nb.txt\n c.txt\nd\xEF\xBF\xBD.txt\n"));
+#ifdef _WIN32
+  const std::string trailing_space_kept;
+#else
+  const std::string trailing_space_kept = " ";
+#endif
+  EXPECT_EQ(result.out,
+            text_lines("a.txt\nb.txt\n c.txt" + trailing_space_kept + "\nd\xEF\xBF\xBD.txt\n"));
 }
 
 TEST_F(CommandLineTest, ManyPathsFromStandardInputKeepTheirOrder) {

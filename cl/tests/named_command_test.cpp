@@ -2,6 +2,7 @@
 // one of them over the paths.
 #include "cl/tests/cl_fixture.h"
 
+#include "core/platform/file_system.h"
 #include "core/text_conversion.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,8 @@ TEST_F(NamedCommandTest, RunsTheCommandOverRelativeAndAbsolutePaths) {
   make_file(u"a.txt");
   make_file(u"sub/b.txt");
   const std::u16string absolute = work_path(u"sub\\b.txt");
-  const ChildResult result = run(
-      {u"-c", u"Full Paths", u"a.txt", u"sub\\..\\sub\\b.txt", absolute, u"\\\\?\\" + absolute});
+  const ChildResult result =
+      run({u"-c", u"Full Paths", u"a.txt", u"sub/../sub/b.txt", absolute, u"\\\\?\\" + absolute});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
   const std::string a = path_utf8(u"a.txt"), b = path_utf8(u"sub\\b.txt");
@@ -140,7 +141,7 @@ TEST_F(NamedCommandTest, SkipsPathsThatCannotBecomeItems) {
 TEST_F(NamedCommandTest, RelativePathsPastMaxPathBecomeAbsolute) {
   std::u16string relative;
   while (relative.size() < 300)
-    relative += u"folder-of-a-long-path\\";
+    relative += u"folder-of-a-long-path/";
   relative += u"x.txt";
   const ChildResult result = run({u"-c", u"Names", relative});
   EXPECT_EQ(result.exit_code, 1);
@@ -200,6 +201,11 @@ TEST_F(NamedCommandTest, PathsFromStandardInputTellEachStepInTurn) {
   const std::string input =
       "a.txt\nmissing.txt\na.txt/x\nA.TXT/y\nnothing*\n" + std::string(100000, 'x') + "\nb.txt\n";
   const ChildResult result = run({u"-c", u"Names"}, input);
+  // Where names differ by case, A.TXT is another entry than a.txt, one that
+  // is not there.
+  const std::string other_case_refusal = platform::names_ignore_case()
+                                             ? "Path subfolder is not a folder"
+                                             : "GetFileAttributesEx failed";
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, text_lines("a.txt\nb.txt\n"));
   EXPECT_EQ(result.err,
@@ -212,7 +218,7 @@ TEST_F(NamedCommandTest, PathsFromStandardInputTellEachStepInTurn) {
                        path_utf8(u"a.txt\\x") +
                        "': Path subfolder is not a folder\n"
                        "Warning: Skipping '" +
-                       path_utf8(u"A.TXT\\y") + "': Path subfolder is not a folder\n"));
+                       path_utf8(u"A.TXT\\y") + "': " + other_case_refusal + "\n"));
 }
 
 // Many paths on standard input, more than the batches they are taken in,

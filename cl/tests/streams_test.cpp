@@ -3,6 +3,7 @@
 // both outputs in one file, and more refused paths than are held in memory.
 #include "cl/tests/cl_fixture.h"
 
+#include "core/platform/console.h"
 #include "core/text_conversion.h"
 
 #include <gtest/gtest.h>
@@ -52,48 +53,56 @@ std::vector<std::string> lines_of(const std::string &text) {
 // input is left: also when the paths write nothing (all refused) and when
 // the command reads every path before it writes. (The time limit only keeps
 // a run that never ends from holding up the tests.)
-TEST_F(StreamsTest, AClosedOutputEndsTheRunWhateverInputIsLeft) {
+struct ClosedOutputCase {
+  const char *name;
+  std::vector<std::u16string> args;
+  std::string endless;
+  StdoutMode mode;
+  bool asked_without_writing; // the run writes nothing it could fail at
+};
+
+class ClosedOutputTest : public StreamsTest,
+                         public ::testing::WithParamInterface<ClosedOutputCase> {};
+
+TEST_P(ClosedOutputTest, EndsTheRunWhateverInputIsLeft) {
+  const ClosedOutputCase &c = GetParam();
+  if (c.asked_without_writing && !platform::closed_output_is_told())
+    GTEST_SKIP() << "this system tells of a pipe's closed reader only to a write";
   make_file(u"a.txt");
-  struct Case {
-    const char *label;
-    std::vector<std::u16string> args;
-    std::string endless;
-    StdoutMode mode;
-    bool asked_without_writing; // the run writes nothing it could fail at
-  } cases[] = {
-      {"head -1 of endless paths",
-       {u"-c", u"Full Paths"},
-       "a.txt\n",
-       StdoutMode::FirstLineThenClosed,
-       false},
-      {"endless refused paths",
-       {u"-c", u"Full Paths"},
-       "missing.txt\n",
-       StdoutMode::ClosedPipe,
-       true},
-      {"endless paths to sort", {u"-c", u"Sorted Paths"}, "a.txt\n", StdoutMode::ClosedPipe, true},
-      {"endless file names", {u"-utf8"}, "a.txt\n", StdoutMode::ClosedPipe, true},
-  };
-  for (const Case &c : cases) {
-#ifdef _WIN32
-    // Windows tells of a pipe's closed reader only to a write.
-    if (c.asked_without_writing) continue;
-#endif
-    ChildRequest request;
-    request.endless_input = c.endless;
-    request.stdout_mode = c.mode;
-    request.time_limit = std::chrono::seconds(60);
-    const ChildResult result = run(c.args, request);
-    EXPECT_FALSE(result.killed) << c.label << ": the run did not end";
-    EXPECT_EQ(result.exit_code, 1) << c.label;
-    const std::string failed = text_lines("Error: Failed to write to standard output.\n");
-    EXPECT_TRUE(result.err.ends_with(failed))
-        << c.label << ": " << result.err.substr(0, 300) << "...";
-    if (c.mode == StdoutMode::FirstLineThenClosed) {
-      EXPECT_EQ(lines_of(result.out).front(), path_utf8(u"a.txt")) << c.label;
-    }
+  ChildRequest request;
+  request.endless_input = c.endless;
+  request.stdout_mode = c.mode;
+  request.time_limit = std::chrono::seconds(60);
+  const ChildResult result = run(c.args, request);
+  EXPECT_FALSE(result.killed) << "the run did not end";
+  EXPECT_EQ(result.exit_code, 1);
+  const std::string failed = text_lines("Error: Failed to write to standard output.\n");
+  EXPECT_TRUE(result.err.ends_with(failed)) << result.err.substr(0, 300) << "...";
+  if (c.mode == StdoutMode::FirstLineThenClosed) {
+    EXPECT_EQ(lines_of(result.out).front(), path_utf8(u"a.txt"));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    StreamsTest, ClosedOutputTest,
+    ::testing::Values(ClosedOutputCase{"HeadOfEndlessPaths",
+                                       {u"-c", u"Full Paths"},
+                                       "a.txt\n",
+                                       StdoutMode::FirstLineThenClosed,
+                                       false},
+                      ClosedOutputCase{"EndlessRefusedPaths",
+                                       {u"-c", u"Full Paths"},
+                                       "missing.txt\n",
+                                       StdoutMode::ClosedPipe,
+                                       true},
+                      ClosedOutputCase{"EndlessPathsToSort",
+                                       {u"-c", u"Sorted Paths"},
+                                       "a.txt\n",
+                                       StdoutMode::ClosedPipe,
+                                       true},
+                      ClosedOutputCase{
+                          "EndlessFileNames", {u"-utf8"}, "a.txt\n", StdoutMode::ClosedPipe, true}),
+    [](const ::testing::TestParamInfo<ClosedOutputCase> &info) { return info.param.name; });
 
 // With 2>&1 both streams go to one pipe: each line is a whole path or a
 // whole message, whether the message is told as the paths are read (a line

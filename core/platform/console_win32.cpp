@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace platform {
 
@@ -87,10 +88,56 @@ InputRead read_standard_input(char *buffer, std::size_t size) {
   }
 }
 
+namespace {
+
+// What a pipe handle reports of itself (FILE_PIPE_LOCAL_INFORMATION); the
+// headers of every toolchain here do not declare it.
+struct PipeLocalInformation {
+  ULONG type, configuration, maximum_instances, current_instances, inbound_quota,
+      read_data_available, outbound_quota, write_quota_available, state, end;
+};
+constexpr int file_pipe_local_information = 24;
+constexpr ULONG pipe_disconnected_state = 1;
+constexpr ULONG pipe_closing_state = 4; // the other end has closed its handle
+
+using QueryInformationFile = LONG(WINAPI *)(HANDLE, void *io_status, void *information,
+                                            ULONG length, int information_class);
+
+// Whether the pipe's other end is gone, asked of the pipe's state; nothing
+// where the handle is no pipe or the system does not say (Wine answers for
+// its own pipes, not for a Linux pipe handed to it).
+std::optional<bool> pipe_peer_gone(HANDLE pipe) {
+  if (pipe == nullptr || pipe == INVALID_HANDLE_VALUE || GetFileType(pipe) != FILE_TYPE_PIPE)
+    return std::nullopt;
+  static const auto query = reinterpret_cast<QueryInformationFile>(reinterpret_cast<void *>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile")));
+  if (!query) return std::nullopt;
+  struct {
+    void *status_or_pointer;
+    ULONG_PTR information;
+  } io{};
+  PipeLocalInformation information{};
+  if (query(pipe, &io, &information, sizeof information, file_pipe_local_information) < 0)
+    return std::nullopt;
+  return information.state == pipe_closing_state || information.state == pipe_disconnected_state;
+}
+
+} // namespace
+
 bool standard_output_closed() {
-  // Windows tells of a pipe's closed reading end only to a write, and a
-  // write of no bytes would reach the reader as an end of its input.
-  return false;
+  // Asked of the pipe's state: a write of no bytes would reach the reader as
+  // the end of its input.
+  return pipe_peer_gone(GetStdHandle(STD_OUTPUT_HANDLE)).value_or(false);
+}
+
+bool closed_output_is_told() {
+  HANDLE read_end = nullptr, write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, nullptr, 0)) return false;
+  const std::optional<bool> open = pipe_peer_gone(write_end);
+  CloseHandle(read_end);
+  const std::optional<bool> closed = pipe_peer_gone(write_end);
+  CloseHandle(write_end);
+  return open == false && closed == true;
 }
 
 std::FILE *open_scratch_file() {

@@ -11,7 +11,11 @@ namespace platform {
 // The absolute form of `path` against the working directory, with the
 // separators and "." and ".." components resolved as the system does; an
 // empty path gives the working directory. Nothing when the system cannot
-// make one.
+// make one. The POSIX stand-in also takes a Linux path ("/a/b", "a/b"), whose
+// names are the file system's own: only "/" separates them, and a character
+// a Windows name cannot hold (a backslash, ":") comes out as U+F000 plus the
+// character, as listings show it, but "*" and "?", which stay wildcards. Its
+// Windows form keeps a trailing dot or space, which its names may end with.
 std::optional<std::u16string> full_path(const std::u16string &path);
 
 // Searches the folder of `pattern` (an absolute path, possibly in its long

@@ -32,8 +32,46 @@ std::optional<std::u16string> working_directory() {
   return windows_path_from_posix(buffer);
 }
 
+// The characters a Windows name cannot hold, but the two wildcards: in a
+// name of this file system each stands for U+F000 plus itself, as listings
+// show it.
+bool is_mapped_character(char16_t c) {
+  switch (c) {
+  case u'"':
+  case u':':
+  case u'<':
+  case u'>':
+  case u'|':
+  case u'\\':
+    return true;
+  default:
+    return false;
+  }
+}
+
+constexpr char16_t mapped_base = 0xF000;
+
+// A path in Linux form ("/a/b", "a/b"): only "/" separates its names, and
+// every other character is the name's own, a backslash too. Its Windows form,
+// with the names as listings show them: each character a Windows name cannot
+// hold is U+F000 plus the character, but "*" and "?", which stay wildcards.
+std::u16string windows_form_of_linux_path(std::u16string_view path) {
+  std::u16string windows(path);
+  for (char16_t &c : windows) {
+    if (c == u'/')
+      c = u'\\';
+    else if (is_mapped_character(c))
+      c = static_cast<char16_t>(mapped_base + c);
+  }
+  return windows;
+}
+
 // `root` ends with a backslash; `rest` is resolved below it component by
-// component, as Windows resolves "." and ".." and runs of separators.
+// component, as Windows resolves "." and ".." and runs of separators. A
+// character a name cannot hold in Windows form (a ":" after the drive) is
+// taken as the name's own, as listings show it. Unlike Windows, a trailing
+// dot or space stays: names here may end with one, and the path the program
+// writes for such an item must lead back to it.
 std::u16string resolve_below(std::u16string root, std::u16string_view rest) {
   // Room made once: a long list of paths is made absolute one after another.
   std::vector<std::u16string_view> parts;
@@ -51,21 +89,7 @@ std::u16string resolve_below(std::u16string root, std::u16string_view rest) {
     }
     start = end + 1;
   }
-  bool trailing = !rest.empty() && is_separator(rest.back());
-  // Windows drops trailing dots and spaces from a last component that is not
-  // "." or "..".
-  const size_t last_separator = rest.find_last_of(u"\\/");
-  const std::u16string_view written_last =
-      rest.substr(last_separator == rest.npos ? 0 : last_separator + 1);
-  if (!trailing && !parts.empty() && written_last != u"." && written_last != u"..") {
-    std::u16string_view &last = parts.back();
-    while (!last.empty() && (last.back() == u'.' || last.back() == u' '))
-      last.remove_suffix(1);
-    if (last.empty()) {
-      parts.pop_back();
-      trailing = true;
-    }
-  }
+  const bool trailing = !rest.empty() && is_separator(rest.back());
   // Exactly the room the path takes.
   size_t length = root.size() + (trailing && !parts.empty() ? 1 : 0);
   for (size_t i = 0; i < parts.size(); ++i)
@@ -73,28 +97,31 @@ std::u16string resolve_below(std::u16string root, std::u16string_view rest) {
   root.reserve(length);
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) root.push_back(u'\\');
+    const std::size_t at = root.size();
     root.append(parts[i]);
+    for (std::size_t j = at; j < root.size(); ++j)
+      if (is_mapped_character(root[j])) root[j] = static_cast<char16_t>(mapped_base + root[j]);
   }
   if (trailing && !parts.empty()) root.push_back(u'\\');
   return root;
 }
 
 // Whether resolve_below would give `rest` back as it is: components after
-// single backslashes, none "." or "..", and a last one that does not end in
-// a dot or a space. Most paths given in bulk are of that form already.
+// single backslashes, none "." or "..", and no character that a name takes
+// in its mapped form. Most paths given in bulk are of that form already.
 bool resolved_already(std::u16string_view rest) {
   if (rest.size() < 2 || rest[0] != u'\\') return false;
   std::size_t start = 1;
   for (std::size_t i = 1; i <= rest.size(); ++i) {
     if (i < rest.size() && rest[i] != u'\\') {
-      if (rest[i] == u'/') return false;
+      if (rest[i] == u'/' || is_mapped_character(rest[i])) return false;
       continue;
     }
     const std::u16string_view part = rest.substr(start, i - start);
     if (part.empty() || part == u"." || part == u"..") return false;
     start = i + 1;
   }
-  return rest.back() != u'.' && rest.back() != u' ';
+  return true;
 }
 
 bool equal_ignoring_case(char16_t a, char16_t b) {
@@ -146,12 +173,10 @@ struct DirCloser {
 std::optional<std::u16string> full_path(const std::u16string &path) {
   if (path.rfind(u"\\\\?\\", 0) == 0) return path;
   if (path.empty()) return working_directory();
-  if (path[0] == u'/') return resolve_below(u"Z:\\", path);
   if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') {
     // A network path: its server and share stay, the rest is resolved.
     return resolve_below(u"\\\\", std::u16string_view(path).substr(2));
   }
-  if (path[0] == u'\\') return resolve_below(u"Z:\\", path);
   if (path.size() >= 2 && is_drive_letter(path[0]) && path[1] == u':') {
     const std::u16string_view rest = std::u16string_view(path).substr(2);
     if (resolved_already(rest)) return path;
@@ -165,9 +190,13 @@ std::optional<std::u16string> full_path(const std::u16string &path) {
     }
     return resolve_below(root, rest);
   }
+  if (path[0] == u'\\') return resolve_below(u"Z:\\", path);
+  // A Linux path, as the shell gives it: its names are this file system's.
+  const std::u16string windows = windows_form_of_linux_path(path);
+  if (windows[0] == u'\\') return resolve_below(u"Z:\\", windows);
   auto cwd = working_directory();
   if (!cwd) return std::nullopt;
-  return resolve_below(u"Z:\\", cwd->substr(3) + u"\\" + path);
+  return resolve_below(u"Z:\\", cwd->substr(3) + u"\\" + windows);
 }
 
 bool find_matching_names(const std::u16string &pattern, std::vector<std::u16string> &names) {

@@ -6,10 +6,12 @@
 #include "core/item_filter.h"
 #include "core/json_util.h"
 #include "core/pelorin_runner.h"
+#include "core/platform/file_system.h"
 #include "core/tests/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -496,6 +498,51 @@ protected:
   std::vector<std::string> expected_refusals;
   std::vector<std::string> refusals;
 };
+
+// Two folders whose names differ only in case, as a Perl tree holds Pod and
+// pod: where the file system keeps two, a path through each is placed below
+// its own folder, by every road (one by one, in bulk, as they come); where
+// it folds case they are one folder, named as first given.
+TEST_F(AddAll, FoldersThatDifferOnlyInCaseAreTwoWhereTheFileSystemHasTwo) {
+  temp.write_file(u"perl/Pod/Usage.pm", "1");
+  temp.write_file(u"perl/pod/perldiag.pod", "22");
+  std::size_t folders = 0;
+  for ([[maybe_unused]] const auto &entry : fs::directory_iterator(temp.path() / "perl"))
+    ++folders;
+  const bool two = folders == 2;
+  EXPECT_EQ(two, !platform::names_ignore_case());
+  const std::vector<std::u16string> paths = {temp.windows_path(u"perl\\Pod\\Usage.pm"),
+                                             temp.windows_path(u"perl\\pod\\perldiag.pod")};
+  place_both_ways(paths);
+  EXPECT_EQ(refusals, std::vector<std::string>{});
+  EXPECT_EQ(expected_refusals, std::vector<std::string>{});
+  std::vector<std::string> refused_as_they_come;
+  NVItemsSet as_they_come;
+  const auto visited = place_as_they_come(as_they_come, paths, 1, refused_as_they_come);
+  EXPECT_EQ(refused_as_they_come, std::vector<std::string>{});
+  const std::vector<std::u16string> expected = {
+      paths[0], two ? paths[1] : temp.windows_path(u"perl\\Pod\\perldiag.pod")};
+  for (const NVItemsSet *set : {&one_by_one, &all}) {
+    ASSERT_EQ(set->selected().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(set->selected()[i]->full_path(), expected[i]) << i;
+      EXPECT_EQ(set->selected()[i]->size(), i + 1) << i;
+    }
+  }
+  ASSERT_EQ(visited.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(visited[i]->full_path(), expected[i]) << i;
+  // A listing of the folder above finds the same items in the same folders.
+  TestRunner runner;
+  NVItemsSet listed(temp.windows_path(u"perl"));
+  std::vector<std::u16string> walked;
+  for (const auto &item : listed.expand_folders(0, runner))
+    walked.push_back(item->full_path());
+  std::sort(walked.begin(), walked.end());
+  std::vector<std::u16string> sorted = expected;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(walked, sorted);
+}
 
 // Paths given in bulk (standard input, the command line) are read ahead in
 // parallel but placed as add places them one by one: the same selection in

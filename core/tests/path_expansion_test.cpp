@@ -12,8 +12,8 @@ std::string narrow(const std::u16string &text) {
 }
 
 // Paths already in their full form come back as they are; any other is
-// resolved: "." and "..", runs of separators, slashes, and the dots and
-// spaces the system drops from the end of a last component.
+// resolved: "." and "..", runs of separators, slashes, and (on Windows) the
+// dots and spaces the system drops from the end of a last component.
 TEST(FullPath, ResolvesAbsolutePathsAsTheSystemDoes) {
   struct Case {
     std::u16string path;
@@ -26,8 +26,18 @@ TEST(FullPath, ResolvesAbsolutePathsAsTheSystemDoes) {
       {u"Z:\\a\\.\\b", u"Z:\\a\\b"},
       {u"Z:\\a\\\\b", u"Z:\\a\\b"},
       {u"Z:\\a/b", u"Z:\\a\\b"},
+#ifdef _WIN32
       {u"Z:\\a\\b.", u"Z:\\a\\b"},
       {u"Z:\\a\\b ", u"Z:\\a\\b"},
+#else
+      // The stand-in's names may end with a dot or a space: the path the
+      // program writes for one leads back to it.
+      {u"Z:\\a\\b.", u"Z:\\a\\b."},
+      {u"Z:\\a\\b ", u"Z:\\a\\b "},
+      {u"Z:\\a.\\b", u"Z:\\a.\\b"},
+      // A character that a Windows name cannot hold is the name's own.
+      {u"Z:\\info\\libc6:amd64.list", u"Z:\\info\\libc6\uF03Aamd64.list"},
+#endif
       {u"Z:\\a\\b\\", u"Z:\\a\\b\\"},
       {u"Z:\\a.b\\.c", u"Z:\\a.b\\.c"},
       {u"Z:\\..", u"Z:\\"},
@@ -38,5 +48,38 @@ TEST(FullPath, ResolvesAbsolutePathsAsTheSystemDoes) {
     EXPECT_EQ(*full, c.full) << narrow(c.path);
   }
 }
+
+#if !defined(_WIN32)
+// A Linux path, as the shell gives it, is the file system's names: only "/"
+// separates them, and each character a Windows name cannot hold is U+F000
+// plus the character, as a listing shows that name, but the wildcards.
+TEST(FullPath, ReadsLinuxPathsAsTheFileSystemsNames) {
+  struct Case {
+    std::u16string path;
+    std::u16string full;
+  };
+  const Case cases[] = {
+      {u"/usr/lib/system-systemd\\x2dcryptsetup.slice",
+       u"Z:\\usr\\lib\\system-systemd\uF05Cx2dcryptsetup.slice"},
+      {u"/var/lib/dpkg/info/libc6:amd64.list", u"Z:\\var\\lib\\dpkg\\info\\libc6\uF03Aamd64.list"},
+      {u"/var/lib/dpkg/info/libc6:amd64.*", u"Z:\\var\\lib\\dpkg\\info\\libc6\uF03Aamd64.*"},
+      {u"/a/\"<>|?", u"Z:\\a\\\uF022\uF03C\uF03E\uF07C?"},
+      {u"/usr/share/apache.", u"Z:\\usr\\share\\apache."},
+      {u"/usr/share/apache. /x ", u"Z:\\usr\\share\\apache. \\x "},
+      {u"/a/./b/../c//d/", u"Z:\\a\\c\\d\\"},
+      {u"//a\\b", u"Z:\\a\uF05Cb"},
+      {u"/", u"Z:\\"},
+  };
+  for (const Case &c : cases) {
+    const auto full = platform::full_path(c.path);
+    ASSERT_TRUE(full) << narrow(c.path);
+    EXPECT_EQ(*full, c.full) << narrow(c.path);
+  }
+  // Relative to the working folder, in the same way.
+  const auto cwd = platform::full_path(u".");
+  ASSERT_TRUE(cwd);
+  EXPECT_EQ(platform::full_path(u"Pod/a\\b:c."), *cwd + u"\\Pod\\a\uF05Cb\uF03Ac.");
+}
+#endif
 
 } // namespace
