@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -94,21 +95,60 @@ TempFolder::TempFolder() {
   path_ = fs::canonical(path_);
 }
 
-TempFolder::~TempFolder() {
-  // On Windows the folder is removed through its long form (\\?\C:\...), as
-  // the plain form cannot reach what a test made past the old path limit.
+namespace {
+
 #ifdef _WIN32
-  const fs::path removed = path_.wstring().starts_with(L"\\\\")
-                               ? path_
-                               : fs::path(L"\\\\?\\" + fs::path(path_).make_preferred().wstring());
-#else
-  const fs::path &removed = path_;
+// Removes a folder and everything in it through the long form of its path
+// (\\?\C:\...), which reaches what a test made past the old path limit; the
+// C++ library's remove_all goes through the plain form and stops there.
+// Each level's search record is on the heap: a test nests folders a thousand
+// deep.
+bool remove_tree(const std::wstring &folder, std::string &failure) {
+  const auto record = std::make_unique<WIN32_FIND_DATAW>();
+  WIN32_FIND_DATAW &found = *record;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      const bool is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                             !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+      if (is_folder) {
+        remove_tree(path, failure);
+      } else if (!((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                       ? RemoveDirectoryW(path.c_str())
+                       : DeleteFileW(path.c_str()))) {
+        failure = "error " + std::to_string(GetLastError()) + " for a file in it";
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  if (!RemoveDirectoryW(folder.c_str())) {
+    if (failure.empty()) failure = "error " + std::to_string(GetLastError());
+    return false;
+  }
+  return failure.empty();
+}
 #endif
+
+} // namespace
+
+TempFolder::~TempFolder() {
+  std::string failure;
+#ifdef _WIN32
+  const std::wstring plain = fs::path(path_).make_preferred().wstring();
+  remove_tree(plain.starts_with(L"\\\\") ? plain : L"\\\\?\\" + plain, failure);
+#else
   std::error_code error;
-  fs::remove_all(removed, error);
-  if (error)
+  fs::remove_all(path_, error);
+  if (error) failure = error.message();
+#endif
+  if (!failure.empty())
     std::fprintf(stderr, "test support: %s was not removed: %s\n", path_.string().c_str(),
-                 error.message().c_str());
+                 failure.c_str());
 }
 
 std::u16string TempFolder::windows_path(std::u16string_view relative) const {
