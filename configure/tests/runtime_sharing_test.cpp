@@ -40,8 +40,9 @@ TEST(RuntimeSharing, ExceptionsFromAnotherModuleAreCaughtByTheirType) {
 TEST(RuntimeSharing, ObjectsMadeInAnotherModuleAreRecognisedAndFreedHere) {
   std::unique_ptr<runtime_probe::Shape> shape = runtime_probe::make_square();
   ASSERT_NE(shape, nullptr);
-  EXPECT_NE(dynamic_cast<runtime_probe::Square *>(shape.get()), nullptr);
-  EXPECT_TRUE(typeid(*shape) == typeid(runtime_probe::Square));
+  const runtime_probe::Shape &made = *shape;
+  EXPECT_NE(dynamic_cast<const runtime_probe::Square *>(&made), nullptr);
+  EXPECT_TRUE(typeid(made) == typeid(runtime_probe::Square));
   EXPECT_EQ(shape->corners(), 4);
   shape.reset();
 
@@ -59,7 +60,8 @@ TEST(RuntimeSharing, WidgetsQtMakesAreRecognisedByTheWindowsTypeChecks) {
   QWidget *ok = box.addButton(QDialogButtonBox::Ok);
   ASSERT_NE(ok, nullptr);
   EXPECT_NE(dynamic_cast<QPushButton *>(ok), nullptr);
-  EXPECT_TRUE(typeid(*ok) == typeid(QPushButton));
+  const QWidget &made = *ok;
+  EXPECT_TRUE(typeid(made) == typeid(QPushButton));
   EXPECT_EQ(dynamic_cast<QDialogButtonBox *>(ok), nullptr);
 }
 
