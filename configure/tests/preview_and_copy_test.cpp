@@ -4,6 +4,7 @@
 #include "commands/clipboard_checksum.h"
 #include "commands/pelorin_command.h"
 #include "configure/app/main_app_ui.h"
+#include "configure/app/modal.h"
 #include "configure/app/qt_text.h"
 #include "configure/editor/checksum_compare_dlg.h"
 #include "configure/editor/clipboard_copy.h"
@@ -22,11 +23,14 @@
 #include "core/platform/clipboard.h"
 #include "core/tests/test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -422,6 +426,61 @@ TEST(CopyDialogs, DigestsThatDifferOnlyInCaseMatchAndTheDialogFitsSixtyFourDigit
 
   ClipboardChecksumMatch differ{u"00", u"11", u"MD5", false};
   EXPECT_EQ(ChecksumCompareDlg(differ, nullptr).badge()->text(), "NO MATCH");
+}
+
+// The spaces that let a digest wrap never leave the label with its digits:
+// a double click selects the whole digest, Ctrl+C and the menu's Copy copy
+// the digits alone, and a press inside a selection starts a new one rather
+// than dragging the selected text away.
+TEST(CopyDialogs, ASelectedDigestLeavesAsItsDigitsAlone) {
+  const QString digest = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                         "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+  const ClipboardChecksumMatch match{to_u16string(digest.toUpper()), to_u16string(digest),
+                                     u"SHA-512", true};
+  ChecksumCompareDlg dialog(match, nullptr);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QLabel *label = dialog.computed_label();
+  EXPECT_EQ(label->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+  const QPoint inside(20, label->height() / 2);
+  QClipboard *clipboard = QGuiApplication::clipboard();
+
+  QTest::mouseDClick(label, Qt::LeftButton, {}, inside);
+  ASSERT_TRUE(label->hasSelectedText());
+  clipboard->clear();
+  label->setFocus();
+  QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text().toStdString(), digest.toStdString());
+
+  const auto run_menu = [&](const QString &entry) {
+    QStringList offered;
+    modal::set_menu_runner([&](QMenu &menu, const QPoint &) -> QAction * {
+      QAction *chosen = nullptr;
+      for (QAction *action : menu.actions()) {
+        if (action->isSeparator()) continue;
+        offered << action->text();
+        if (action->text() == entry) chosen = action;
+      }
+      return chosen;
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, label->mapToGlobal(inside));
+    QCoreApplication::sendEvent(label, &event);
+    modal::set_menu_runner({});
+    return offered;
+  };
+  // The first eight digits (and the seven spaces between them).
+  label->setSelection(0, 15);
+  clipboard->clear();
+  EXPECT_EQ(run_menu(QStringLiteral("&Copy")), QStringList({"&Copy", "Select All"}));
+  EXPECT_EQ(clipboard->text().toStdString(), digest.left(8).toStdString());
+  run_menu(QStringLiteral("Select All"));
+  clipboard->clear();
+  run_menu(QStringLiteral("&Copy"));
+  EXPECT_EQ(clipboard->text().toStdString(), digest.toStdString());
+
+  QTest::mousePress(label, Qt::LeftButton, {}, inside);
+  EXPECT_FALSE(label->hasSelectedText());
+  QTest::mouseRelease(label, Qt::LeftButton, {}, inside);
 }
 
 class CopyWaits : public WindowTest {
