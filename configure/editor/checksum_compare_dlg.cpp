@@ -30,8 +30,8 @@ namespace {
 constexpr QChar zero_width_space(0x200B);
 
 // A digest is one long word, which a label wraps nowhere, so that its end
-// ran past the dialog's edge: a zero-width space after every digit lets the
-// label break it wherever a line ends. Every way the text leaves the label
+// ran past the dialog's edge: a zero-width space between each two digits
+// lets the label break it wherever a line ends. Every way the text leaves the label
 // (Ctrl+C, the context menu, the X11 selection, a double click) hands out
 // the digits alone, and a press in a selection starts a new one rather than
 // a drag that would carry the spaces.
@@ -109,7 +109,7 @@ protected:
 
   void mouseReleaseEvent(QMouseEvent *event) override {
     QLabel::mouseReleaseEvent(event);
-    copy_selection(QClipboard::Selection);
+    if (event->button() == Qt::LeftButton) copy_selection(QClipboard::Selection);
   }
 
   // The digest is the word under the pointer, not the one digit that the
