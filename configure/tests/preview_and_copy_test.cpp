@@ -670,6 +670,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, RequestDuringTheWait,
 // comparison cancelled) and is then taken, the newer of two.
 struct ComparisonRequestCase {
   const char *title;
+  bool waits; // OK comes while the text is still being made
   bool during_wait;
   bool while_comparing;
   bool accept;
@@ -704,8 +705,10 @@ TEST_P(RequestDuringTheComparison, TheCopyKeepsItsCommandAndTheRequestFollows) {
 
   // The run is held, so that OK waits for the text.
   HeldRuns held(*preview);
-  pelorin->refresh();
-  ASSERT_TRUE(preview->is_generating());
+  if (c.waits) {
+    pelorin->refresh();
+    ASSERT_TRUE(preview->is_generating());
+  }
   const std::u16string on_clipboard = to_u16string(digest.toUpper());
   {
     Clipboard clipboard;
@@ -737,7 +740,7 @@ TEST_P(RequestDuringTheComparison, TheCopyKeepsItsCommandAndTheRequestFollows) {
     return int(c.accept ? QDialog::Accepted : QDialog::Rejected);
   });
   app.on_ok();
-  ASSERT_NE(pelorin->wait_dialog(), nullptr);
+  ASSERT_EQ(pelorin->wait_dialog() != nullptr, c.waits);
   if (c.during_wait) {
     app.on_context_menu_selected(0, {first});
     request_is_held();
@@ -769,11 +772,12 @@ TEST_P(RequestDuringTheComparison, TheCopyKeepsItsCommandAndTheRequestFollows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, RequestDuringTheComparison,
-    ::testing::Values(ComparisonRequestCase{"DuringTheWait", true, false, true},
-                      ComparisonRequestCase{"WhileComparing", false, true, true},
-                      ComparisonRequestCase{"DuringBoth", true, true, true},
-                      ComparisonRequestCase{"DuringTheWaitComparisonCancelled", true, false,
-                                            false}),
+    ::testing::Values(
+        ComparisonRequestCase{"DuringTheWait", true, true, false, true},
+        ComparisonRequestCase{"WhileComparing", true, false, true, true},
+        ComparisonRequestCase{"DuringBoth", true, true, true, true},
+        ComparisonRequestCase{"DuringTheWaitComparisonCancelled", true, true, false, false},
+        ComparisonRequestCase{"WhileComparingTheReadyText", false, false, true, true}),
     [](const ::testing::TestParamInfo<ComparisonRequestCase> &info) { return info.param.title; });
 
 // --- Failures on the way to the clipboard ---------------------------------------
