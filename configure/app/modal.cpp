@@ -25,37 +25,49 @@ void leave_loop() {
     if (context) QTimer::singleShot(0, context.data(), std::move(call));
 }
 
-// Counts the loops open.
-class OpenLoop {
-public:
-  OpenLoop() { ++depth; }
-  ~OpenLoop() { leave_loop(); }
-  OpenLoop(const OpenLoop &) = delete;
-  OpenLoop &operator=(const OpenLoop &) = delete;
-};
-
 } // namespace
 
+Hold Hold::start() {
+  Hold hold;
+  ++depth;
+  hold.held_ = true;
+  return hold;
+}
+
+Hold::~Hold() {
+  release();
+}
+
+Hold::Hold(Hold &&other) noexcept : held_(std::exchange(other.held_, false)) {}
+
+Hold &Hold::operator=(Hold &&other) noexcept {
+  if (this != &other) {
+    release();
+    held_ = std::exchange(other.held_, false);
+  }
+  return *this;
+}
+
+void Hold::release() {
+  if (std::exchange(held_, false)) leave_loop();
+}
+
 int exec(QDialog &dialog) {
-  const OpenLoop open;
+  const Hold loop = Hold::start();
   return dialog_runner ? dialog_runner(dialog) : dialog.exec();
 }
 
 void open(QDialog &dialog) {
-  ++depth;
   // Finished and then destroyed, or destroyed while still open: it ends once.
-  auto ended = std::make_shared<bool>(false);
-  const auto end = [ended] {
-    if (std::exchange(*ended, true)) return;
-    leave_loop();
-  };
+  auto loop = std::make_shared<Hold>(Hold::start());
+  const auto end = [loop] { loop->release(); };
   QObject::connect(&dialog, &QDialog::finished, end);
   QObject::connect(&dialog, &QObject::destroyed, end);
   dialog.open();
 }
 
 QAction *exec(QMenu &menu, const QPoint &position) {
-  const OpenLoop open;
+  const Hold loop = Hold::start();
   return menu_runner ? menu_runner(menu, position) : menu.exec(position);
 }
 

@@ -22,6 +22,29 @@ void open(QDialog &dialog);
 // Runs the menu at the global position; the chosen action, or null.
 QAction *exec(QMenu &menu, const QPoint &position);
 
+// Counts as a running modal loop for as long as it is held, for a task that
+// spans several loops and the moments between them: the copy on OK waits for
+// the text, may ask about a checksum, then writes the clipboard and the
+// last-run command, and nothing that waits for modal loops may come between.
+// Movable; a default-made or released hold holds nothing.
+class Hold {
+public:
+  Hold() = default;
+  static Hold start();
+  ~Hold();
+  Hold(Hold &&other) noexcept;
+  Hold &operator=(Hold &&other) noexcept;
+  Hold(const Hold &) = delete;
+  Hold &operator=(const Hold &) = delete;
+
+  // Ends the hold now (nothing when it holds nothing).
+  void release();
+  bool is_held() const { return held_; }
+
+private:
+  bool held_ = false;
+};
+
 // Whether a modal loop (or a test's answer in its place) runs now.
 bool is_running();
 // Calls `call` once no modal loop runs any more, from the event loop: never

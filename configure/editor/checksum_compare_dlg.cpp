@@ -1,23 +1,141 @@
 #include "configure/editor/checksum_compare_dlg.h"
 
 #include "commands/clipboard_checksum.h"
+#include "configure/app/modal.h"
 #include "configure/app/qt_text.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
+constexpr QChar zero_width_space(0x200B);
+
+// A digest is one long word, which a label wraps nowhere, so that its end
+// ran past the dialog's edge: a zero-width space between each two digits
+// lets the label break it wherever a line ends. Every way the text leaves the label
+// (Ctrl+C, the context menu, the X11 selection, a double click) hands out
+// the digits alone, and a press in a selection starts a new one rather than
+// a drag that would carry the spaces.
+class DigestLabel final : public QLabel {
+public:
+  DigestLabel(const std::u16string &digest, QWidget *parent) : QLabel(parent) {
+    const QString digits = to_qstring(digest);
+    QString text;
+    text.reserve(digits.size() * 2);
+    for (const QChar digit : digits)
+      text.append(digit).append(zero_width_space);
+    text.chop(1);
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    // The style sheet's padding is all the room beside the digits: a label
+    // with a frame would indent its text by an "x" more.
+    setIndent(0);
+  }
+
+  // As wide as 64 digits, which the dialog's least width is made for, or
+  // the whole of a shorter digest; a longer one takes a second line. The
+  // label's own guess narrows a text that can break anywhere down to a
+  // column of many lines, and the dialog, widened to its least width, kept
+  // the height of those lines as empty space.
+  QSize sizeHint() const override {
+    const QMargins frame = contentsMargins();
+    // The digits with the spaces between them, as the label lays them out.
+    const QString line = text().left(64 * 2 - 1);
+    // In fractions of a pixel, as the label lays out: whole pixels each
+    // round a digit down, and the 64th digit would not fit.
+    const int width = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(line))) +
+                      frame.left() + frame.right() + 1;
+    return {width, heightForWidth(width)};
+  }
+
+  // Never lower than the lines at that width, so that a window made smaller
+  // cuts no line off.
+  QSize minimumSizeHint() const override {
+    return {QLabel::minimumSizeHint().width(), sizeHint().height()};
+  }
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      copy_selection(QClipboard::Clipboard);
+      event->accept();
+      return;
+    }
+    QLabel::keyPressEvent(event);
+  }
+
+  void contextMenuEvent(QContextMenuEvent *event) override {
+    // The entries of the label's own menu, in Qt's words for them.
+    QMenu menu(this);
+    QAction *copy = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(hasSelectedText());
+    menu.addSeparator();
+    QAction *all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"));
+    all->setShortcut(QKeySequence::SelectAll);
+    QAction *chosen = modal::exec(menu, event->globalPos());
+    if (chosen == copy) {
+      copy_selection(QClipboard::Clipboard);
+    } else if (chosen == all) {
+      select_all();
+    }
+    event->accept();
+  }
+
+  void mousePressEvent(QMouseEvent *event) override {
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier))
+      setSelection(0, 0);
+    QLabel::mousePressEvent(event);
+  }
+
+  void mouseReleaseEvent(QMouseEvent *event) override {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) copy_selection(QClipboard::Selection);
+  }
+
+  // The digest is the word under the pointer, not the one digit that the
+  // spaces around it would make a word of.
+  void mouseDoubleClickEvent(QMouseEvent *event) override {
+    if (event->button() != Qt::LeftButton) return QLabel::mouseDoubleClickEvent(event);
+    select_all();
+    event->accept();
+  }
+
+private:
+  void select_all() {
+    setSelection(0, static_cast<int>(text().size()));
+    copy_selection(QClipboard::Selection);
+  }
+
+  void copy_selection(QClipboard::Mode mode) const {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!hasSelectedText()) return;
+    if (mode == QClipboard::Selection && !clipboard->supportsSelection()) return;
+    clipboard->setText(selectedText().remove(zero_width_space), mode);
+  }
+};
+
 QLabel *digest_label(const std::u16string &digest, QWidget *parent) {
-  auto *label = new QLabel(to_qstring(digest), parent);
+  auto *label = new DigestLabel(digest, parent);
   label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setWordWrap(true);

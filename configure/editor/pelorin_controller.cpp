@@ -125,6 +125,8 @@ void PelorinController::on_preview_text_ready(const QString &text) {
   if (main_widget_ != nullptr)
     main_widget_->set_preview_text(error.isEmpty() ? text : text_not_generated(error));
   if (wait_dialog_ == nullptr) return;
+  // The copy goes on past the wait dialog, so its hold ends only with it.
+  const modal::Hold copy = std::move(copy_hold_);
   wait_dialog_->accept();
   if (!error.isEmpty()) {
     warn_text_not_generated(window(), error);
@@ -136,9 +138,15 @@ void PelorinController::on_preview_text_ready(const QString &text) {
 void PelorinController::waiting_for_text_dlg_finished() {
   if (wait_dialog_ != nullptr) wait_dialog_->deleteLater();
   wait_dialog_ = nullptr;
+  // Cancelled: no copy follows (an accepted wait took the hold already).
+  copy_hold_.release();
 }
 
 bool PelorinController::copy_to_clipboard() {
+  // From here until the text is on the clipboard and the last-run command
+  // written (or the copy given up), a request from File Explorer waits: it
+  // would make another command current halfway through the copy.
+  modal::Hold copy = modal::Hold::start();
   if (!preview_->is_generating()) {
     // A failed run left no text: copying its empty text would wipe the
     // clipboard and close as if all went well.
@@ -152,6 +160,7 @@ bool PelorinController::copy_to_clipboard() {
       new WaitForTextDlg(main_widget_ != nullptr ? static_cast<QWidget *>(main_widget_) : window());
   connect(wait_dialog_, &QDialog::finished, this,
           &PelorinController::waiting_for_text_dlg_finished);
+  copy_hold_ = std::move(copy);
   modal::open(*wait_dialog_);
   return false;
 }

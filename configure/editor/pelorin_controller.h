@@ -2,6 +2,7 @@
 // and the copy of the text on OK, and the last-run command file it writes.
 #pragma once
 
+#include "configure/app/modal.h"
 #include "configure/editor/command_controller_base.h"
 
 #include <QString>
@@ -64,4 +65,6 @@ private:
   std::shared_ptr<PelorinCommand> current_command_;
   PreviewGenerator *preview_;
   WaitForTextDlg *wait_dialog_ = nullptr;
+  // A copy on OK that waits for its text: held until it is done or cancelled.
+  modal::Hold copy_hold_;
 };

@@ -27,6 +27,9 @@ void show_as_text(QLineEdit *field) {
   field->setReadOnly(true);
   field->setFrame(false);
   field->setCursor(Qt::PointingHandCursor);
+  // From its start, as every other field shows its text (a line edit given a
+  // text, or left after typing, shows the end of a text too long for it).
+  field->setCursorPosition(0);
 }
 
 bool is_separator(QLayoutItem *item) {

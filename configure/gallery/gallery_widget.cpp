@@ -531,6 +531,8 @@ void GalleryWidget::on_preview_text_ready(const QString &text) {
   const QString &error = preview_->error();
   preview_area_->set_preview_text(error.isEmpty() ? text : text_not_generated(error));
   if (wait_dialog_ == nullptr) return;
+  // The copy goes on past the wait dialog, so its hold ends only with it.
+  const modal::Hold copy = std::move(copy_hold_);
   wait_dialog_->accept();
   if (!error.isEmpty()) {
     warn_text_not_generated(window_, error);
@@ -542,9 +544,14 @@ void GalleryWidget::on_preview_text_ready(const QString &text) {
 void GalleryWidget::waiting_for_text_dlg_finished() {
   if (wait_dialog_ != nullptr) wait_dialog_->deleteLater();
   wait_dialog_ = nullptr;
+  // Cancelled: no copy follows (an accepted wait took the hold already).
+  copy_hold_.release();
 }
 
 bool GalleryWidget::copy_selected_command() {
+  // A request from File Explorer waits until the copy is done or given up,
+  // as it would select another row or leave the gallery halfway through.
+  modal::Hold copy = modal::Hold::start();
   QTreeWidgetItem *item = tree_->currentItem();
   if (is_builtin_row(item)) return true;
   if (gallery_command_of(item) == nullptr) return false;
@@ -558,6 +565,7 @@ bool GalleryWidget::copy_selected_command() {
   }
   wait_dialog_ = new WaitForTextDlg(this);
   connect(wait_dialog_, &QDialog::finished, this, &GalleryWidget::waiting_for_text_dlg_finished);
+  copy_hold_ = std::move(copy);
   modal::open(*wait_dialog_);
   return false;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "commands/gallery.h"
+#include "configure/app/modal.h"
 
 #include <QString>
 #include <QStyledItemDelegate>
@@ -108,5 +109,7 @@ private:
   ClipboardPreviewContainerWidget *preview_area_;
   PreviewGenerator *preview_;
   WaitForTextDlg *wait_dialog_ = nullptr;
+  // A copy on OK that waits for its text: held until it is done or cancelled.
+  modal::Hold copy_hold_;
   int selected_index_ = -1;
 };

@@ -78,7 +78,7 @@ void CommandsListWidget::selected_index_changed() {
     return;
   }
   programmatic_selection_ = true;
-  view_->setCurrentIndex(controller_->model()->index(index, 0));
+  view_->set_current_row_alone(controller_->model()->index(index, 0));
   programmatic_selection_ = false;
 }
 

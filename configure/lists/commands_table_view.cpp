@@ -46,6 +46,20 @@ CommandsTableView::CommandsTableView(QWidget *parent) : QTableView(parent) {
   setVerticalHeader(new UniformRowHeader(this));
 }
 
+void CommandsTableView::set_current_row_alone(const QModelIndex &index) {
+  setting_row_alone_ = true;
+  // Through the view's own path, which also makes the row the anchor of a
+  // later Shift+click.
+  setCurrentIndex(index);
+  setting_row_alone_ = false;
+}
+
+QItemSelectionModel::SelectionFlags CommandsTableView::selectionCommand(const QModelIndex &index,
+                                                                        const QEvent *event) const {
+  if (setting_row_alone_) return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+  return QTableView::selectionCommand(index, event);
+}
+
 void CommandsTableView::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Delete) {
     Q_EMIT delete_selected();

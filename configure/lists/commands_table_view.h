@@ -9,6 +9,11 @@ class CommandsTableView : public QTableView {
 public:
   explicit CommandsTableView(QWidget *parent = nullptr);
 
+  // Makes the row current and the only one selected, whatever keys are held:
+  // the view would take a held Ctrl or Shift (CTRL+Z is pressed with one) as
+  // a wish to add the row to the selection.
+  void set_current_row_alone(const QModelIndex &index);
+
 Q_SIGNALS:
   void delete_selected();
   // Global position; the row under it, -1 below the last row.
@@ -18,4 +23,9 @@ protected:
   void keyPressEvent(QKeyEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
   void initViewItemOption(QStyleOptionViewItem *option) const override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                       const QEvent *event) const override;
+
+private:
+  bool setting_row_alone_ = false;
 };

@@ -23,11 +23,16 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTableView>
 #include <QTest>
 #include <QUndoStack>
+
+#include <functional>
+#include <memory>
+#include <ostream>
 
 namespace {
 
@@ -145,6 +150,126 @@ TEST_F(ListView, ClickingARowIsOneSelectStepAndUndoMovesTheViewBack) {
   EXPECT_EQ(window().undo_stack()->count(), 1);
   EXPECT_EQ(menu->selected_rows(), std::vector<int>({0}));
 }
+
+// CTRL+Z and CTRL+Y are pressed with Ctrl held, which the view takes as a
+// wish to add to the selection when it moves its current row: an undone or
+// redone list step must still leave its current row as the only selected
+// one, so that Delete then deletes that one command and no other.
+struct UndoThenDeleteCase {
+  const char *title;
+  // Makes the step, with the user's clicks where a user clicks.
+  std::function<void(NorvalesApp &, CommandsTableView *menu_view, CommandsTableView *library_view)>
+      step;
+  bool redo;
+  bool in_library; // Delete goes to the library's list
+  QStringList menu_after;
+  QStringList library_after;
+
+  friend void PrintTo(const UndoThenDeleteCase &c, std::ostream *out) { *out << c.title; }
+};
+
+void click_row(CommandsTableView *view, int row, Qt::KeyboardModifiers keys = {}) {
+  const QRect cell = view->visualRect(view->model()->index(row, 1));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, cell.center());
+}
+
+class UndoThenDelete : public ListView, public ::testing::WithParamInterface<UndoThenDeleteCase> {};
+
+TEST_P(UndoThenDelete, DeletesOnlyTheRowTheStepLeftSelected) {
+  const UndoThenDeleteCase &c = GetParam();
+  CommandsTableView *library_view = window().main_app_ui()->library_list_widget()->view();
+  c.step(window(), view, library_view);
+  // The keys go to the list on show.
+  CommandsTableView *shown = window().active_tab() == 1 ? library_view : view;
+  shown->setFocus();
+  QTest::keyClick(shown, Qt::Key_Z, Qt::ControlModifier);
+  if (c.redo) QTest::keyClick(shown, Qt::Key_Y, Qt::ControlModifier);
+  window().main_app_ui()->set_active_tab(c.in_library ? 1 : 0);
+  CommandsTableView *target = c.in_library ? library_view : view;
+  CommandsListController *list = c.in_library ? window().library_controller() : menu;
+  target->setFocus();
+  ASSERT_GE(list->current_index(), 0);
+  EXPECT_EQ(list->selected_rows(), std::vector<int>({list->current_index()}));
+  const QModelIndexList selected = list->selection_model()->selectedIndexes();
+  for (const QModelIndex &index : selected)
+    EXPECT_EQ(index.row(), list->current_index());
+
+  QTest::keyClick(target, Qt::Key_Delete);
+  EXPECT_EQ(names_of(menu->commands()).join('|').toStdString(),
+            c.menu_after.join('|').toStdString());
+  EXPECT_EQ(names_of(window().library_controller()->commands()).join('|').toStdString(),
+            c.library_after.join('|').toStdString());
+}
+
+const QStringList all_menu_rows{"A", "B", "", "D", "More Commands..."};
+const QStringList all_library_rows{"L1", "L2"};
+
+// Rows B and D selected with a click and a Ctrl+click, D current.
+void select_b_and_d(NorvalesApp &, CommandsTableView *menu_view, CommandsTableView *) {
+  click_row(menu_view, 1);
+  click_row(menu_view, 3, Qt::ControlModifier);
+}
+
+void move_both_library_rows(NorvalesApp &app, CommandsTableView *, CommandsTableView *library) {
+  app.main_app_ui()->set_active_tab(1);
+  click_row(library, 0);
+  click_row(library, 1, Qt::ControlModifier);
+  app.move_commands_to_other_list();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, UndoThenDelete,
+    ::testing::Values(
+        UndoThenDeleteCase{"UndoneSelect",
+                           [](NorvalesApp &, CommandsTableView *menu_view, CommandsTableView *) {
+                             click_row(menu_view, 1);
+                             click_row(menu_view, 3);
+                           },
+                           false, false, QStringList{"A", "", "D", "More Commands..."},
+                           all_library_rows},
+        UndoThenDeleteCase{"RedoneSelect",
+                           [](NorvalesApp &, CommandsTableView *menu_view, CommandsTableView *) {
+                             click_row(menu_view, 1);
+                             click_row(menu_view, 3);
+                           },
+                           true, false, QStringList{"A", "B", "", "More Commands..."},
+                           all_library_rows},
+        // The Ctrl+click on D was the step: back to B alone.
+        UndoThenDeleteCase{"UndoneCtrlClick", select_b_and_d, false, false,
+                           QStringList{"A", "", "D", "More Commands..."}, all_library_rows},
+        UndoThenDeleteCase{"UndoneMove", move_both_library_rows, false, true, all_menu_rows,
+                           QStringList{"L1"}},
+        UndoThenDeleteCase{"RedoneMove", move_both_library_rows, true, false,
+                           QStringList{"A", "B", "", "D", "More Commands...", "L2"}, QStringList{}},
+        UndoThenDeleteCase{
+            "UndoneDelete",
+            [](NorvalesApp &app, CommandsTableView *menu_view, CommandsTableView *library) {
+              select_b_and_d(app, menu_view, library);
+              QTest::keyClick(menu_view, Qt::Key_Delete);
+            },
+            false, false, QStringList{"A", "B", "", "More Commands..."}, all_library_rows},
+        UndoThenDeleteCase{
+            "UndoneReorder",
+            [](NorvalesApp &app, CommandsTableView *menu_view, CommandsTableView *library) {
+              select_b_and_d(app, menu_view, library);
+              // B and D dropped below the last row, as a drag does.
+              CommandsListModel *model = app.menu_controller()->model();
+              std::unique_ptr<QMimeData> data(
+                  model->mimeData({model->index(1, 0), model->index(3, 0)}));
+              ASSERT_TRUE(
+                  model->dropMimeData(data.get(), Qt::MoveAction, model->rowCount(), 0, {}));
+            },
+            false, false, QStringList{"A", "B", "", "More Commands..."}, all_library_rows},
+        UndoThenDeleteCase{
+            "UndoneDiscard",
+            [](NorvalesApp &app, CommandsTableView *menu_view, CommandsTableView *) {
+              click_row(menu_view, 1);
+              auto &b = static_cast<PelorinCommand &>(*app.menu_controller()->command_at(1));
+              b.set_end_text(u"!");
+              app.menu_controller()->discard_changes(1);
+            },
+            false, false, QStringList{"A", "", "D", "More Commands..."}, all_library_rows}),
+    [](const auto &info) { return std::string(info.param.title); });
 
 TEST_F(ListView, TheDeleteKeyDeletesTheSelectedRowsAsOneStep) {
   view->setFocus();

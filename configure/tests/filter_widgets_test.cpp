@@ -697,6 +697,44 @@ TEST_F(PresetsDialog, ExtensionsAreStoredLowerCaseWithoutSpacesAndShownSpacedAga
   EXPECT_EQ(again.rows()[0]->extensions_field()->text(), QStringLiteral("jpg; png; gif"));
 }
 
+// A text too long for its field shows from its start, as the dialog opens
+// and once an edit has ended, however it ended.
+TEST_F(PresetsDialog, ALongTextShowsFromItsStart) {
+  QStringList extensions;
+  for (int i = 0; i < 60; ++i)
+    extensions << QStringLiteral("ext%1").arg(i);
+  const QString name = QStringLiteral("A preset whose name is far too long to be shown whole in "
+                                      "its field, however wide the dialog grows");
+  open({ExtensionsPreset(u"uuid-1", to_u16string(name), to_u16string(extensions.join(';')))});
+  PresetRowWidget *row = dialog->rows()[0];
+  // Where the field shows its text's start: its cursor's place at the left edge.
+  const auto shows_start = [](QLineEdit *field) {
+    field->grab(); // lays out and scrolls the text as a paint does
+    const QFontMetrics metrics(field->font());
+    return field->cursorPosition() == 0 &&
+           field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() < 12 &&
+           metrics.horizontalAdvance(field->text()) > field->width();
+  };
+  for (QLineEdit *field : {row->name_field(), row->extensions_field()})
+    EXPECT_TRUE(shows_start(field)) << field->text().left(20).toStdString();
+
+  for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab}) {
+    SCOPED_TRACE(end);
+    for (QLineEdit *field : {row->name_field(), row->extensions_field()}) {
+      click(field);
+      press_key(field, Qt::Key_End);
+      QTest::keyClicks(field, ";x");
+      press_key(field, end);
+      // Tab went on to edit the other field: that edit ends unchanged.
+      if (end == Qt::Key_Tab)
+        press_key(field == row->name_field() ? row->extensions_field() : row->name_field(),
+                  Qt::Key_Escape);
+      EXPECT_TRUE(field->isReadOnly());
+      EXPECT_TRUE(shows_start(field)) << field->text().left(20).toStdString();
+    }
+  }
+}
+
 TEST_F(PresetsDialog, InvalidExtensionsKeepOkDisabledUntilTheRowGoes) {
   open(three_presets());
   PresetRowWidget *row = dialog->rows()[1];

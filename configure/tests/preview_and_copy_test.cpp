@@ -4,6 +4,7 @@
 #include "commands/clipboard_checksum.h"
 #include "commands/pelorin_command.h"
 #include "configure/app/main_app_ui.h"
+#include "configure/app/modal.h"
 #include "configure/app/qt_text.h"
 #include "configure/editor/checksum_compare_dlg.h"
 #include "configure/editor/clipboard_copy.h"
@@ -22,11 +23,14 @@
 #include "core/platform/clipboard.h"
 #include "core/tests/test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -424,6 +428,61 @@ TEST(CopyDialogs, DigestsThatDifferOnlyInCaseMatchAndTheDialogFitsSixtyFourDigit
   EXPECT_EQ(ChecksumCompareDlg(differ, nullptr).badge()->text(), "NO MATCH");
 }
 
+// The spaces that let a digest wrap never leave the label with its digits:
+// a double click selects the whole digest, Ctrl+C and the menu's Copy copy
+// the digits alone, and a press inside a selection starts a new one rather
+// than dragging the selected text away.
+TEST(CopyDialogs, ASelectedDigestLeavesAsItsDigitsAlone) {
+  const QString digest = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                         "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+  const ClipboardChecksumMatch match{to_u16string(digest.toUpper()), to_u16string(digest),
+                                     u"SHA-512", true};
+  ChecksumCompareDlg dialog(match, nullptr);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QLabel *label = dialog.computed_label();
+  EXPECT_EQ(label->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+  const QPoint inside(20, label->height() / 2);
+  QClipboard *clipboard = QGuiApplication::clipboard();
+
+  QTest::mouseDClick(label, Qt::LeftButton, {}, inside);
+  ASSERT_TRUE(label->hasSelectedText());
+  clipboard->clear();
+  label->setFocus();
+  QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text().toStdString(), digest.toStdString());
+
+  const auto run_menu = [&](const QString &entry) {
+    QStringList offered;
+    modal::set_menu_runner([&](QMenu &menu, const QPoint &) -> QAction * {
+      QAction *chosen = nullptr;
+      for (QAction *action : menu.actions()) {
+        if (action->isSeparator()) continue;
+        offered << action->text();
+        if (action->text() == entry) chosen = action;
+      }
+      return chosen;
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, label->mapToGlobal(inside));
+    QCoreApplication::sendEvent(label, &event);
+    modal::set_menu_runner({});
+    return offered;
+  };
+  // The first eight digits (and the seven spaces between them).
+  label->setSelection(0, 15);
+  clipboard->clear();
+  EXPECT_EQ(run_menu(QStringLiteral("&Copy")), QStringList({"&Copy", "Select All"}));
+  EXPECT_EQ(clipboard->text().toStdString(), digest.left(8).toStdString());
+  run_menu(QStringLiteral("Select All"));
+  clipboard->clear();
+  run_menu(QStringLiteral("&Copy"));
+  EXPECT_EQ(clipboard->text().toStdString(), digest.toStdString());
+
+  QTest::mousePress(label, Qt::LeftButton, {}, inside);
+  EXPECT_FALSE(label->hasSelectedText());
+  QTest::mouseRelease(label, Qt::LeftButton, {}, inside);
+}
+
 class CopyWaits : public WindowTest {
 protected:
   test_support::TempFolder folder;
@@ -604,6 +663,122 @@ INSTANTIATE_TEST_SUITE_P(Pages, RequestDuringTheWait,
                          [](const ::testing::TestParamInfo<WaitRequestCase> &info) {
                            return info.param.title;
                          });
+
+// The copy of a checksum goes on past the wait, through the comparison with
+// the clipboard, to the clipboard and the last-run command. A request from
+// File Explorer at any point of it waits until the copy is done (or the
+// comparison cancelled) and is then taken, the newer of two.
+struct ComparisonRequestCase {
+  const char *title;
+  bool waits; // OK comes while the text is still being made
+  bool during_wait;
+  bool while_comparing;
+  bool accept;
+};
+
+class RequestDuringTheComparison : public CopyWaits,
+                                   public ::testing::WithParamInterface<ComparisonRequestCase> {};
+
+TEST_P(RequestDuringTheComparison, TheCopyKeepsItsCommandAndTheRequestFollows) {
+  const ComparisonRequestCase &c = GetParam();
+  const std::string sum_command =
+      R"({"commandType":"Pelorin","name":"Sum","separator":"\r\n",)"
+      R"("fileParts":[{"checksum-type":"sha512","item-type":"checksum"}]})";
+  // What sha512sum says of "abc".
+  const QString digest = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                         "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+  write_user_commands({text_command("Names"), text_command("Paths"), text_command("C"),
+                       text_command("D"), sum_command,
+                       builtin_command("Configure", "More Commands...")});
+  NorvalesApp &app = open_window();
+  const auto item = [&](const std::u16string &name, const std::string &content) {
+    return to_qstring(test_support::windows_path(folder.write_file(name, content)));
+  };
+  const QString first = item(u"first.txt", "1"), second = item(u"second.txt", "2");
+  deliver(4, {item(u"abc.txt", "abc")});
+  ASSERT_EQ(app.menu_controller()->current_index(), 4);
+  PelorinController *pelorin = app.pelorin_controller();
+  PreviewGenerator *preview = pelorin->preview();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !preview->is_generating() && !preview->is_runner_busy(); }, 20000));
+  ASSERT_EQ(preview->text(), digest);
+
+  // The run is held, so that OK waits for the text.
+  HeldRuns held(*preview);
+  if (c.waits) {
+    pelorin->refresh();
+    ASSERT_TRUE(preview->is_generating());
+  }
+  const std::u16string on_clipboard = to_u16string(digest.toUpper());
+  {
+    Clipboard clipboard;
+    ASSERT_TRUE(clipboard.open());
+    ASSERT_TRUE(clipboard.set_text(on_clipboard));
+  }
+
+  QSignalSpy replaced(&app, &NorvalesApp::selection_replaced);
+  const auto items_before = app.selected_items();
+  // Ample time for the request's worker; held, the request changes nothing.
+  const auto request_is_held = [&] {
+    EXPECT_FALSE(QTest::qWaitFor([&] { return app.selected_items() != items_before; }, 500));
+    EXPECT_EQ(replaced.count(), 0);
+    EXPECT_EQ(app.menu_controller()->current_index(), 4);
+  };
+  bool compared = false;
+  answer_next_dialog([&](QDialog &dialog) {
+    auto *compare = dynamic_cast<ChecksumCompareDlg *>(&dialog);
+    if (compare == nullptr) {
+      ADD_FAILURE() << "expected the comparison, got " << dialog.metaObject()->className();
+      return int(QDialog::Rejected);
+    }
+    compared = true;
+    EXPECT_EQ(compare->badge()->text(), "MATCH");
+    if (c.while_comparing) {
+      app.on_context_menu_selected(1, {second});
+      request_is_held();
+    }
+    return int(c.accept ? QDialog::Accepted : QDialog::Rejected);
+  });
+  app.on_ok();
+  ASSERT_EQ(pelorin->wait_dialog() != nullptr, c.waits);
+  if (c.during_wait) {
+    app.on_context_menu_selected(0, {first});
+    request_is_held();
+  }
+  held.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.result() == QDialog::Accepted; }, 20000));
+  EXPECT_TRUE(compared);
+  EXPECT_EQ(pelorin->wait_dialog(), nullptr);
+  {
+    Clipboard clipboard;
+    ASSERT_TRUE(clipboard.open());
+    EXPECT_EQ(clipboard.get_text(), c.accept ? to_u16string(digest) : on_clipboard);
+  }
+  const auto last = PelorinController::load_last_command();
+  if (c.accept) {
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->name(), u"Sum");
+  } else {
+    EXPECT_EQ(last, nullptr);
+  }
+
+  // The request is taken now: its row and its items.
+  ASSERT_TRUE(replaced.count() > 0 || replaced.wait(20000));
+  EXPECT_EQ(app.menu_controller()->current_index(), c.while_comparing ? 1 : 0);
+  ASSERT_EQ(app.selected_items()->selected().size(), 1u);
+  EXPECT_EQ(to_qstring(app.selected_items()->selected().front()->full_path()).toStdString(),
+            (c.while_comparing ? second : first).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, RequestDuringTheComparison,
+    ::testing::Values(
+        ComparisonRequestCase{"DuringTheWait", true, true, false, true},
+        ComparisonRequestCase{"WhileComparing", true, false, true, true},
+        ComparisonRequestCase{"DuringBoth", true, true, true, true},
+        ComparisonRequestCase{"DuringTheWaitComparisonCancelled", true, true, false, false},
+        ComparisonRequestCase{"WhileComparingTheReadyText", false, false, true, true}),
+    [](const ::testing::TestParamInfo<ComparisonRequestCase> &info) { return info.param.title; });
 
 // --- Failures on the way to the clipboard ---------------------------------------
 

@@ -64,6 +64,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -638,6 +639,61 @@ TEST_F(Screens, CopyDialogs) {
         darkest = std::min(darkest, QColor(image.pixel(x, y)).lightness());
     EXPECT_LT(darkest, 100);
     EXPECT_EQ(QColor(image.pixel(box.left() + 2, box.top() + 2)), QColor(Qt::white));
+  });
+}
+
+// Columns of the picture inside the area that hold a dark pixel.
+std::vector<int> dark_columns(const QImage &image, QRect area) {
+  std::vector<int> columns;
+  for (int x = area.left(); x <= area.right(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      if (QColor(image.pixel(x, y)).lightness() < 128) {
+        columns.push_back(x);
+        break;
+      }
+  return columns;
+}
+
+// Rows of the picture inside the area that hold a dark pixel.
+int dark_rows(const QImage &image, QRect area) {
+  int rows = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (QColor(image.pixel(x, y)).lightness() < 128) {
+        ++rows;
+        break;
+      }
+  return rows;
+}
+
+// SHA-512 digests, the longest the comparison takes, shown whole at the
+// dialog's size: both wrap onto a second line inside their white boxes and
+// no digit reaches the box's right padding.
+TEST_F(Screens, CopyDialogWithSha512) {
+  // SHA-512 of "abc", as sha512sum gives it.
+  const QString digest = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                         "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+  in_each_mode([&](const Mode &mode) {
+    const ClipboardChecksumMatch match{to_u16string(digest.toUpper()), to_u16string(digest),
+                                       u"SHA-512", true};
+    ChecksumCompareDlg compare(match, nullptr);
+    const QImage image = shoot(compare, QStringLiteral("checksum-dialog-sha512"), mode);
+    ASSERT_EQ(image.width(), compare.width());
+    for (QLabel *digest_label : {compare.clipboard_label(), compare.computed_label()}) {
+      SCOPED_TRACE(digest_label == compare.clipboard_label() ? "clipboard" : "file");
+      const QRect box(digest_label->mapTo(&compare, QPoint(0, 0)), digest_label->size());
+      EXPECT_TRUE(QRect(QPoint(0, 0), compare.size()).contains(box));
+      // The padding: 8 px at each side, 4 px above and below.
+      const std::vector<int> columns = dark_columns(image, box);
+      ASSERT_FALSE(columns.empty());
+      EXPECT_GE(columns.front(), box.left() + 8);
+      EXPECT_LE(columns.back(), box.right() - 8);
+      const int line = digest_label->fontMetrics().lineSpacing();
+      EXPECT_GE(box.height() - 8, 2 * line);
+      // Two lines of digits: dark rows in the lower line as well.
+      EXPECT_GT(dark_rows(image, QRect(box.left(), box.top() + 4 + line, box.width(), line)), 0);
+      EXPECT_GE(box.height(), digest_label->heightForWidth(box.width()));
+    }
   });
 }
 
