@@ -625,7 +625,9 @@ void PelorinCommand::scan_folders_parallel(const ItemList &items, PelorinRunner 
             try {
               const std::u16string path = folder.full_path();
               runner.scanning_folder(path);
-              if (!folder.load_children()) runner.unread(PelorinRunner::Unread::Folder, path, {});
+              // A listing that fails leaves the folder unlisted: the part
+              // that lists it tries again and names it at its place.
+              folder.load_children();
               for (const auto &[key, child] : folder.children()) {
                 if (!child->is_folder() || child->is_link()) continue;
                 auto *subfolder = static_cast<NVItemFolder *>(child.get());

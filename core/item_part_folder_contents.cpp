@@ -77,8 +77,11 @@ void ListingWalk::run(const ItemPartFolderContents &part, NVItemBase &folder, in
 
 void ListingWalk::open(const ItemPartFolderContents &part, NVItemBase &item, int depth) {
   auto &folder = static_cast<NVItemFolder &>(item);
-  if (context_.runner) context_.runner->scanning_folder(folder.full_path());
-  folder.load_children();
+  const std::u16string path = folder.full_path();
+  if (context_.runner) context_.runner->scanning_folder(path);
+  // Named when the text reaches it, so that the messages follow the text.
+  if (!folder.load_children() && context_.runner)
+    context_.runner->unread(PelorinRunner::Unread::Folder, path, {});
   frames_.push_back(Frame{&part, &folder, depth, GenerateContext(context_.command, context_.runner),
                           folder.children().begin()});
 }
