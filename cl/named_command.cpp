@@ -228,7 +228,7 @@ int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16str
       command, runner, [encoding](std::u16string_view text) { write_output(text, encoding); });
   const auto visit = [&](const std::shared_ptr<NVItemBase> &item) {
     ++placed;
-    stream.write(*item);
+    stream.write(item);
   };
 
   // Arguments come all at once: no more workers than a thousand of them keep

@@ -66,13 +66,14 @@ void append_loaded_files(NVItemFolder &top, std::vector<NVItemBase *> &files) {
   }
 }
 
-// Digests computed on worker threads for the items a walk hands over, a
-// bounded number ahead of the text that is written from them in the walk's
-// order. The children of folders the walk emptied wait in the same queue, so
-// they are freed only once every item before them was written: an item in
-// the queue keeps its parent folder alive. A digest that cannot be computed
-// here is left to the checksum part, which computes it and reports the
-// failure as it writes.
+} // namespace
+
+// Digests computed on worker threads for the items a run hands over (a walk
+// reaching them, given paths placed as they come), a bounded number ahead of
+// the text that is written from them in their order. The children of folders the walk emptied wait
+// in the same queue, so they are freed only once every item before them was written: an item in the
+// queue keeps its parent folder alive. A digest that cannot be computed here is left to the
+// checksum part, which computes it and reports the failure as it writes.
 class HashingAhead {
 public:
   HashingAhead(const std::set<int> &types, PelorinRunner &runner, unsigned workers)
@@ -85,7 +86,9 @@ public:
     start();
     std::lock_guard<std::mutex> guard(lock_);
     queue_.push_back({std::move(item), {}, false});
-    if (idle_ != 0) work_ready_.notify_one();
+    // A worker is woken for a batch, not for each item: waking costs more
+    // than hashing a small file. The writer wakes them all before it waits.
+    if (idle_ != 0 && front_ + queue_.size() - next_ >= max_batch) work_ready_.notify_one();
   }
 
   void add_released(NVItemFolder::ChildMap children) {
@@ -110,6 +113,7 @@ public:
         ++ready;
       if (ready == 0) {
         if (queue_.empty() || (!all && queue_.size() < max_queued)) return;
+        if (idle_ != 0) work_ready_.notify_all();
         ++waiting_;
         front_done_.wait(guard);
         --waiting_;
@@ -250,8 +254,6 @@ private:
   bool pool_ended_ = false;
 };
 
-} // namespace
-
 // --- The show test -----------------------------------------------------------
 
 bool PelorinCommand::passes_file_filter(const std::u16string &name) const {
@@ -319,15 +321,8 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
 std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &runner,
                                              const TextSink &sink) {
   const bool read_only_items = parts_read_only_items();
-  if (add_files_from_folders_ && sort_order_ == AsSelected) {
-    if (read_only_items) return generate_text_while_listing(items, runner, sink, nullptr);
-    // Checksums of a listing are computed ahead of the text as the walk goes.
-    CacheNeeds needs;
-    scan_parts(*file_parts_, needs);
-    if (!folders_same_as_files_) scan_parts(*folder_parts_, needs);
-    if (!needs.scan_folders && parts_read_only_items(true))
-      return generate_text_while_listing(items, runner, sink, &needs.checksum_types);
-  }
+  if (add_files_from_folders_ && sort_order_ == AsSelected && parts_read_only_items(true))
+    return generate_text_while_listing(items, runner, sink);
   ItemList collected;
   // The selection as it stands when nothing is left out or moved: a long one
   // is then not copied.
@@ -373,14 +368,33 @@ PelorinCommand::ItemStream::ItemStream(PelorinCommand &command, PelorinRunner &r
     : command_(command), runner_(runner), sink_(std::move(sink)), context_(&command, &runner),
       framed_(!command.no_start_end_text_if_one_item_) {
   if (framed_) context_.append(command_.start_text_);
+  CacheNeeds needs;
+  scan_parts(*command_.file_parts_, needs);
+  if (!command_.folders_same_as_files_) scan_parts(*command_.folder_parts_, needs);
+  if (!needs.checksum_types.empty())
+    ahead_ = std::make_unique<HashingAhead>(needs.checksum_types, runner, hardware_threads());
 }
 
-void PelorinCommand::ItemStream::write(NVItemBase &item) {
-  if (stopped_ || !command_.passes_filters(item)) return;
+PelorinCommand::ItemStream::~ItemStream() = default;
+
+void PelorinCommand::ItemStream::write(const std::shared_ptr<NVItemBase> &item) {
+  if (stopped_ || !command_.passes_filters(*item)) return;
+  if (!ahead_) {
+    write_now(*item);
+    return;
+  }
+  ahead_->add(item);
+  ahead_->write_ready([this](NVItemBase &ready) { write_now(ready); }, false);
+}
+
+void PelorinCommand::ItemStream::release(NVItemFolder::ChildMap children) {
+  if (ahead_) ahead_->add_released(std::move(children));
+}
+
+void PelorinCommand::ItemStream::write_now(NVItemBase &item) {
   // An item whose digests were given up when the run was told to stop is
   // not written either.
-  stopped_ = runner_.aborted();
-  if (stopped_) return;
+  if (stopped_ || (stopped_ = runner_.aborted())) return;
   if (written_ == 1 && !framed_) {
     context_.output.insert(0, command_.start_text_);
     framed_ = true;
@@ -402,36 +416,29 @@ void PelorinCommand::ItemStream::hand_over() {
 }
 
 std::u16string PelorinCommand::ItemStream::finish() {
+  if (ahead_) {
+    ahead_->write_ready([this](NVItemBase &ready) { write_now(ready); }, true);
+    ahead_->finish();
+  }
   if (framed_) context_.append(command_.end_text_);
   return std::move(context_.output);
 }
 
 bool PelorinCommand::writes_items_as_placed() const {
-  return sort_order_ == AsSelected && !add_files_from_folders_ && parts_read_only_items();
+  return sort_order_ == AsSelected && !add_files_from_folders_ && parts_read_only_items(true);
 }
 
 std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner,
-                                                           const TextSink &sink,
-                                                           const std::set<int> *checksum_types) {
+                                                           const TextSink &sink) {
   ItemStream stream(*this, runner, sink);
-  const auto write = [&](NVItemBase &item) { stream.write(item); };
+  const auto write = [&](const std::shared_ptr<NVItemBase> &item) { stream.write(item); };
   ItemFilter *filter = folder_filter_active() ? &folder_filter_ : nullptr;
-  if (!checksum_types) {
-    items.expand_folders(effective_folder_depth(), runner, filter,
-                         [&](const std::shared_ptr<NVItemBase> &item) { write(*item); });
-  } else {
-    HashingAhead ahead(*checksum_types, runner, hardware_threads());
+  if (stream.holds_items())
     items.expand_folders(
-        effective_folder_depth(), runner, filter,
-        [&](const std::shared_ptr<NVItemBase> &item) {
-          if (stream.stopped() || !passes_filters(*item)) return;
-          ahead.add(item);
-          ahead.write_ready(write, false);
-        },
-        [&](NVItemFolder::ChildMap children) { ahead.add_released(std::move(children)); });
-    ahead.write_ready(write, true);
-    ahead.finish();
-  }
+        effective_folder_depth(), runner, filter, write,
+        [&](NVItemFolder::ChildMap children) { stream.release(std::move(children)); });
+  else
+    items.expand_folders(effective_folder_depth(), runner, filter, write);
   return stream.finish();
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace cl_test;
 
 namespace {
@@ -219,6 +221,24 @@ TEST_F(NamedCommandTest, PathsFromStandardInputTellEachStepInTurn) {
                        "': Path subfolder is not a folder\n"
                        "Warning: Skipping '" +
                        path_utf8(u"A.TXT\\y") + "': " + other_case_refusal + "\n"));
+}
+
+// A checksum command takes its paths as they come and hashes them in batches
+// ahead of the text: its first line is written while paths are still read,
+// and a reader gone after it ends a run whose input never ends.
+TEST_F(NamedCommandTest, ChecksumsOfGivenPathsAreWrittenAsThePathsCome) {
+  make_file(u"abc.txt", "abc");
+  write_default_commands(commands_file(
+      {command_json({"MD5", R"([{"checksum-type":"md5","item-type":"checksum"}])"})}, {}));
+  ChildRequest request;
+  request.endless_input = "abc.txt\n";
+  request.stdout_mode = StdoutMode::FirstLineThenClosed;
+  request.time_limit = std::chrono::seconds(60);
+  const ChildResult result = run({u"-c", u"MD5"}, request);
+  EXPECT_FALSE(result.killed) << "the run did not end";
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_TRUE(result.out.starts_with(text_lines("900150983cd24fb0d6963f7d28e17f72\n")))
+      << result.out.substr(0, 100);
 }
 
 // Many paths on standard input, more than the batches they are taken in,
