@@ -342,6 +342,8 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
       !listed.empty() && !runner.aborted() && prepare_caches(listed, runner);
 
   GenerateContext context(this, &runner);
+  context.sink = sink ? &sink : nullptr;
+  context.keeps_listings = items.keeps_listings();
   const bool frame = !(no_start_end_text_if_one_item_ && listed.size() <= 1);
   if (frame) context.append(start_text_);
   if (listed.size() >= 2 * items_per_block &&
@@ -357,6 +359,7 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
       if (!first) context.append(separator_);
       first = false;
       generate_item(context, *item, 0);
+      context.offer_output();
     }
   }
   if (frame) context.append(end_text_);
@@ -598,7 +601,11 @@ bool PelorinCommand::prepare_caches(const ItemList &items, PelorinRunner &runner
   CacheNeeds needs;
   scan_parts(*file_parts_, needs);
   if (!folders_same_as_files_) scan_parts(*folder_parts_, needs);
-  if (needs.scan_folders && !runner.aborted()) scan_folders_parallel(items, runner);
+  // The listings list their folders as they reach them, ahead on worker
+  // threads, and let them go once written. Only the files' digests, to be
+  // computed in bulk ahead of the text, need the whole tree listed first.
+  if (needs.scan_folders && !needs.checksum_types.empty() && !runner.aborted())
+    scan_folders_parallel(items, runner);
   if (needs.checksum_types.empty() || runner.aborted()) return false;
   return precache_checksums(items, needs.checksum_types, needs.scan_folders, runner);
 }

@@ -29,17 +29,26 @@ bool holds_folder_contents_part(const ItemPartsList &parts) {
   return false;
 }
 
-// One folder being listed by one part.
+// One folder being listed by one part. Its listing goes to the frame below
+// (or the walk's context) as it is made: the start text before its first
+// text, the indent before every line, and the end text once it is done when
+// it wrote anything, so that a listing of any size is never held whole.
 struct Frame {
   const ItemPartFolderContents *part;
   NVItemFolder *folder;
   int depth; // the folder's depth; its entries are one deeper
+  // What the parts of the current entry wrote and the frame has not passed on.
   GenerateContext nested;
   NVItemFolder::ChildMap::const_iterator next_entry;
+  bool wrote = false;        // the listing is not empty
+  bool at_line_start = true; // the next character gets the indent first
   // The entry whose parts are being written here, and the next of its parts.
   NVItemBase *entry = nullptr;
   const ItemPartsList *parts = nullptr;
   ItemPartsList::const_iterator next_part{};
+  // Whether the entry's listing was made by this walk, to be let go once the
+  // entry is written.
+  bool entry_listed = false;
 };
 
 class ListingWalk {
@@ -59,10 +68,19 @@ private:
   }
 
   bool aborted() const { return context_.runner && context_.runner->aborted(); }
+
   void open(const ItemPartFolderContents &part, NVItemBase &folder, int depth);
   void close_top();
   // Advances the top frame by one step: one part of its current entry, or its next entry.
   void step();
+  // The entry of the top frame is written: its listing goes, when it is ours.
+  void end_entry();
+  // Passes on what the frame's entry wrote.
+  void pass_on(std::size_t index);
+  // Text of the listing of the frame at that index, passed to the one below.
+  void add_to_listing(std::size_t index, std::u16string_view text);
+  // Text for the frame at that index, or for the walk's context below them all.
+  void write_below(std::size_t index, std::u16string_view text);
 
   GenerateContext &context_;
   std::vector<Frame> frames_;
@@ -77,37 +95,87 @@ void ListingWalk::run(const ItemPartFolderContents &part, NVItemBase &folder, in
 
 void ListingWalk::open(const ItemPartFolderContents &part, NVItemBase &item, int depth) {
   auto &folder = static_cast<NVItemFolder &>(item);
+  if (!frames_.empty()) {
+    // What the entry wrote before this part comes first.
+    pass_on(frames_.size() - 1);
+    if (!folder.is_loaded() && folder.children().empty() && !context_.keeps_listings)
+      frames_.back().entry_listed = true;
+  }
   const std::u16string path = folder.full_path();
   if (context_.runner) context_.runner->scanning_folder(path);
   // Named when the text reaches it, so that the messages follow the text.
   if (!folder.load_children() && context_.runner)
     context_.runner->unread(PelorinRunner::Unread::Folder, path, {});
-  frames_.push_back(Frame{&part, &folder, depth, GenerateContext(context_.command, context_.runner),
-                          folder.children().begin()});
+  Frame frame{&part, &folder, depth, GenerateContext(context_.command, context_.runner),
+              folder.children().begin()};
+  frame.nested.keeps_listings = context_.keeps_listings;
+  frames_.push_back(std::move(frame));
 }
 
 void ListingWalk::close_top() {
-  Frame &frame = frames_.back();
-  std::u16string listing = std::move(frame.nested.output);
-  const ItemPartFolderContents &part = *frame.part;
+  pass_on(frames_.size() - 1);
+  const bool wrote = frames_.back().wrote;
+  const ItemPartFolderContents &part = *frames_.back().part;
   frames_.pop_back();
-  if (listing.empty()) return;
-  if (!part.indent_text().empty()) listing = part.indent_lines(listing);
-  GenerateContext &target = frames_.empty() ? context_ : frames_.back().nested;
-  target.append(part.start_text());
-  target.append(listing);
-  target.append(part.end_text());
+  if (wrote) write_below(frames_.size(), part.end_text());
   // The finished listing was one part of the entry below it: an abort ends that entry.
-  if (!frames_.empty() && aborted()) frames_.back().entry = nullptr;
+  if (!frames_.empty() && aborted()) end_entry();
+}
+
+void ListingWalk::end_entry() {
+  Frame &frame = frames_.back();
+  if (frame.entry_listed) static_cast<NVItemFolder *>(frame.entry)->release_children();
+  frame.entry_listed = false;
+  frame.entry = nullptr;
+}
+
+void ListingWalk::pass_on(std::size_t index) {
+  std::u16string &pending = frames_[index].nested.output;
+  if (pending.empty()) return;
+  add_to_listing(index, pending);
+  pending.clear();
+}
+
+void ListingWalk::add_to_listing(std::size_t index, std::u16string_view text) {
+  if (text.empty()) return;
+  Frame &frame = frames_[index];
+  const ItemPartFolderContents &part = *frame.part;
+  if (!frame.wrote) {
+    frame.wrote = true;
+    write_below(index, part.start_text());
+  }
+  const std::u16string &indent = part.indent_text();
+  if (indent.empty()) {
+    write_below(index, text);
+    return;
+  }
+  // The indent before every line, none after a line feed that ends the text.
+  std::u16string indented;
+  indented.reserve(text.size() + indent.size());
+  for (const char16_t unit : text) {
+    if (frame.at_line_start) indented += indent;
+    indented += unit;
+    frame.at_line_start = unit == u'\n';
+  }
+  write_below(index, indented);
+}
+
+void ListingWalk::write_below(std::size_t index, std::u16string_view text) {
+  if (text.empty()) return;
+  if (index != 0) {
+    add_to_listing(index - 1, text);
+    return;
+  }
+  context_.append(text);
+  context_.offer_output();
 }
 
 void ListingWalk::step() {
   Frame &frame = frames_.back();
   FolderContentsSource *command = frame.nested.command;
-
   if (frame.entry) {
     if (frame.next_part == frame.parts->end()) {
-      frame.entry = nullptr;
+      end_entry();
       return;
     }
     const ItemPartBase &part = **frame.next_part;
@@ -122,10 +190,10 @@ void ListingWalk::step() {
     } else {
       part.generate(frame.nested, *frame.entry, entry_depth);
     }
-    if (aborted()) frame.entry = nullptr;
+    if (aborted()) end_entry();
     return;
   }
-
+  pass_on(frames_.size() - 1);
   // A run told to stop lists no further entry.
   if (aborted()) {
     close_top();
@@ -141,7 +209,7 @@ void ListingWalk::step() {
   }
   NVItemBase &entry = *frame.next_entry->second;
   ++frame.next_entry;
-  if (!frame.nested.output.empty()) frame.nested.append(command->separator());
+  if (frame.wrote) frame.nested.append(command->separator());
   const ItemPartsList &parts = command->parts_for_item(entry);
   if (!holds_folder_contents_part(parts)) {
     command->generate_item(frame.nested, entry, frame.depth + 1);
