@@ -189,6 +189,8 @@ public:
   // writes from its item alone or its checksum.
   bool writes_items_as_placed() const;
 
+  // Whether a part lists folder contents.
+  bool lists_folder_contents() const;
   // Whether every part writes from its item alone (text, name, path, size,
   // date): no counter, cache, shell or nested listing, so items can be
   // written on several threads at once. With checksums_cached, checksum parts

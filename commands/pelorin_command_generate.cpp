@@ -5,6 +5,7 @@
 #include "commands/platform/file_access.h"
 #include "core/batch_pipeline.h"
 #include "core/file_checksum.h"
+#include "core/folder_listing_ahead.h"
 #include "core/item_part_checksum.h"
 #include "core/item_part_folder_contents.h"
 #include "core/items.h"
@@ -344,6 +345,13 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
   GenerateContext context(this, &runner);
   context.sink = sink ? &sink : nullptr;
   context.keeps_listings = items.keeps_listings();
+  // The listings' folders are listed on the workers ahead of the text; on one
+  // processor the workers could only take turns with it.
+  std::optional<FolderListingAhead> listing_ahead;
+  if (lists_folder_contents() && FolderListingAhead::processors() > 1) {
+    listing_ahead.emplace(0, folder_filter_active() ? &folder_filter_ : nullptr);
+    context.listing_ahead = &*listing_ahead;
+  }
   const bool frame = !(no_start_end_text_if_one_item_ && listed.size() <= 1);
   if (frame) context.append(start_text_);
   if (listed.size() >= 2 * items_per_block &&
@@ -450,6 +458,13 @@ void PelorinCommand::generate_item(GenerateContext &context, NVItemBase &item, i
     part->generate(context, item, depth);
     if (context.runner->aborted()) return;
   }
+}
+
+bool PelorinCommand::lists_folder_contents() const {
+  CacheNeeds needs;
+  scan_parts(*file_parts_, needs);
+  if (!folders_same_as_files_) scan_parts(*folder_parts_, needs);
+  return needs.scan_folders;
 }
 
 bool PelorinCommand::parts_read_only_items(bool checksums_cached) const {

@@ -67,6 +67,8 @@ struct GenerateContext {
   // Lists folders ahead of a listing on worker threads; none: each folder is
   // listed when the listing reaches it. Not owned.
   FolderListingAhead *listing_ahead = nullptr;
+  // The listings begun with this context, which order the work ahead.
+  std::uint32_t listings_walked = 0;
 
   GenerateContext() = default;
   GenerateContext(FolderContentsSource *command_, PelorinRunner *runner_)

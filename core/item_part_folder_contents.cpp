@@ -7,11 +7,13 @@
 #include "core/item_part_folder_contents.h"
 
 #include "core/folder_contents_source.h"
+#include "core/folder_listing_ahead.h"
 #include "core/item_filter.h"
 #include "core/item_part_json.h"
 #include "core/items.h"
 #include "core/pelorin_runner.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace json = item_part_json;
@@ -21,6 +23,14 @@ namespace {
 std::u16string optional_text(const boost::json::object &json, std::string_view key) {
   const auto *value = json::optional(json, key);
   return value ? json::as_text(*value) : std::u16string();
+}
+
+bool lists_subfolders(const ItemPartsList &parts) {
+  for (const auto &part : parts) {
+    const auto *listing = dynamic_cast<const ItemPartFolderContents *>(part.get());
+    if (listing && listing->contents_type() == ItemPartFolderContents::Subfolders) return true;
+  }
+  return false;
 }
 
 bool holds_folder_contents_part(const ItemPartsList &parts) {
@@ -42,13 +52,22 @@ struct Frame {
   NVItemFolder::ChildMap::const_iterator next_entry;
   bool wrote = false;        // the listing is not empty
   bool at_line_start = true; // the next character gets the indent first
+  std::u16string indented{}; // room for the text with its indents
   // The entry whose parts are being written here, and the next of its parts.
   NVItemBase *entry = nullptr;
   const ItemPartsList *parts = nullptr;
   ItemPartsList::const_iterator next_part{};
   // Whether the entry's listing was made by this walk, to be let go once the
-  // entry is written.
+  // entry is written, and the listing ahead's worker that made it (or -1).
   bool entry_listed = false;
+  int entry_made_by = -1;
+  // The folder's place in the walk, for the listing ahead, and the entries
+  // taken so far (the place of the next one).
+  FolderListingAhead::Key key{};
+  std::uint32_t entries_taken = 0;
+  // Whether the parts of a file entry and of a folder entry hold a listing
+  // (-1: not asked yet).
+  std::int8_t entries_list[2] = {-1, -1};
 };
 
 class ListingWalk {
@@ -95,20 +114,48 @@ void ListingWalk::run(const ItemPartFolderContents &part, NVItemBase &folder, in
 
 void ListingWalk::open(const ItemPartFolderContents &part, NVItemBase &item, int depth) {
   auto &folder = static_cast<NVItemFolder &>(item);
-  if (!frames_.empty()) {
+  FolderListingAhead::Key key{};
+  if (frames_.empty()) {
+    key.assign(1, context_.listings_walked++);
+  } else {
     // What the entry wrote before this part comes first.
     pass_on(frames_.size() - 1);
-    if (!folder.is_loaded() && folder.children().empty() && !context_.keeps_listings)
-      frames_.back().entry_listed = true;
+    key = frames_.back().key;
+    key.push_back(frames_.back().entries_taken - 1);
   }
+  const bool ours = !folder.is_loaded() && folder.children().empty();
+  FolderListingAhead *ahead = context_.listing_ahead;
   const std::u16string path = folder.full_path();
   if (context_.runner) context_.runner->scanning_folder(path);
+  bool queued_ahead = false;
+  int made_by = -1;
+  const bool listed = folder.is_loaded() || !ahead
+                          ? folder.load_children()
+                          : folder.place_children(ahead->take(folder, path, queued_ahead, made_by));
   // Named when the text reaches it, so that the messages follow the text.
-  if (!folder.load_children() && context_.runner)
-    context_.runner->unread(PelorinRunner::Unread::Folder, path, {});
+  if (!listed && context_.runner) context_.runner->unread(PelorinRunner::Unread::Folder, path, {});
+  if (ours && listed && !frames_.empty() && !context_.keeps_listings) {
+    frames_.back().entry_listed = true;
+    frames_.back().entry_made_by = made_by;
+  }
+  // Each subfolder this part lists is listed in turn when its parts list
+  // subfolders too: the listing ahead makes them on the workers meanwhile.
+  if (ahead && listed && !queued_ahead &&
+      part.contents_type() == ItemPartFolderContents::Subfolders && context_.command) {
+    std::vector<NVItemFolder *> entered;
+    for (const auto &[name_key, child] : folder.children()) {
+      if (!part.accepts(context_.command, *child)) continue;
+      // Every folder takes the same parts: asked of the first.
+      if (entered.empty() && !lists_subfolders(context_.command->parts_for_item(*child))) break;
+      if (FolderListingAhead::enters(*child, 0, 0, nullptr))
+        entered.push_back(static_cast<NVItemFolder *>(child.get()));
+    }
+    if (!entered.empty()) ahead->request(key, depth + 1, entered);
+  }
   Frame frame{&part, &folder, depth, GenerateContext(context_.command, context_.runner),
               folder.children().begin()};
   frame.nested.keeps_listings = context_.keeps_listings;
+  frame.key = std::move(key);
   frames_.push_back(std::move(frame));
 }
 
@@ -124,7 +171,13 @@ void ListingWalk::close_top() {
 
 void ListingWalk::end_entry() {
   Frame &frame = frames_.back();
-  if (frame.entry_listed) static_cast<NVItemFolder *>(frame.entry)->release_children();
+  if (frame.entry_listed) {
+    auto &folder = static_cast<NVItemFolder &>(*frame.entry);
+    if (context_.listing_ahead)
+      context_.listing_ahead->discard(frame.entry_made_by, folder.take_children());
+    else
+      folder.release_children();
+  }
   frame.entry_listed = false;
   frame.entry = nullptr;
 }
@@ -150,12 +203,15 @@ void ListingWalk::add_to_listing(std::size_t index, std::u16string_view text) {
     return;
   }
   // The indent before every line, none after a line feed that ends the text.
-  std::u16string indented;
-  indented.reserve(text.size() + indent.size());
-  for (const char16_t unit : text) {
+  std::u16string &indented = frame.indented;
+  indented.clear();
+  for (std::size_t at = 0; at < text.size();) {
     if (frame.at_line_start) indented += indent;
-    indented += unit;
-    frame.at_line_start = unit == u'\n';
+    const std::size_t line_end = text.find(u'\n', at);
+    frame.at_line_start = line_end != text.npos;
+    const std::size_t end = frame.at_line_start ? line_end + 1 : text.size();
+    indented.append(text.substr(at, end - at));
+    at = end;
   }
   write_below(index, indented);
 }
@@ -209,9 +265,14 @@ void ListingWalk::step() {
   }
   NVItemBase &entry = *frame.next_entry->second;
   ++frame.next_entry;
+  ++frame.entries_taken;
   if (frame.wrote) frame.nested.append(command->separator());
   const ItemPartsList &parts = command->parts_for_item(entry);
-  if (!holds_folder_contents_part(parts)) {
+  // Asked once per kind of entry: every file takes the same parts, and so
+  // does every folder.
+  std::int8_t &holds = frame.entries_list[entry.is_folder() ? 1 : 0];
+  if (holds < 0) holds = holds_folder_contents_part(parts) ? 1 : 0;
+  if (holds == 0) {
     command->generate_item(frame.nested, entry, frame.depth + 1);
     return;
   }
