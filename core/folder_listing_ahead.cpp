@@ -313,7 +313,6 @@ private:
   bool stopping_ = false;
 };
 
-
 FolderListingAhead::FolderListingAhead(std::int32_t max_depth, const ItemFilter *folder_filter)
     : impl_(std::make_unique<Impl>(max_depth, folder_filter)) {}
 
@@ -325,8 +324,8 @@ void FolderListingAhead::request(const Key &parent_key, std::int32_t depth,
 }
 
 FolderListingAhead::Listing FolderListingAhead::take(const NVItemFolder &folder,
-                                                     const std::u16string &path,
-                                                     bool &queued_ahead, int &made_by) {
+                                                     const std::u16string &path, bool &queued_ahead,
+                                                     int &made_by) {
   return impl_->take(folder, path, queued_ahead, made_by);
 }
 

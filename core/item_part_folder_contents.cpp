@@ -53,6 +53,8 @@ struct Frame {
   bool wrote = false;        // the listing is not empty
   bool at_line_start = true; // the next character gets the indent first
   std::u16string indented{}; // room for the text with its indents
+  // The indents of this frame and of every frame below it, outermost first.
+  std::u16string prefix{};
   // The entry whose parts are being written here, and the next of its parts.
   NVItemBase *entry = nullptr;
   const ItemPartsList *parts = nullptr;
@@ -98,6 +100,8 @@ private:
   void pass_on(std::size_t index);
   // Text of the listing of the frame at that index, passed to the one below.
   void add_to_listing(std::size_t index, std::u16string_view text);
+  // The same, the text passed through each frame in turn.
+  void add_through_frames(std::size_t index, std::u16string_view text);
   // Text for the frame at that index, or for the walk's context below them all.
   void write_below(std::size_t index, std::u16string_view text);
 
@@ -156,6 +160,7 @@ void ListingWalk::open(const ItemPartFolderContents &part, NVItemBase &item, int
               folder.children().begin()};
   frame.nested.keeps_listings = context_.keeps_listings;
   frame.key = std::move(key);
+  frame.prefix = (frames_.empty() ? std::u16string() : frames_.back().prefix) + part.indent_text();
   frames_.push_back(std::move(frame));
 }
 
@@ -190,6 +195,41 @@ void ListingWalk::pass_on(std::size_t index) {
 }
 
 void ListingWalk::add_to_listing(std::size_t index, std::u16string_view text) {
+  if (text.empty()) return;
+  // When every frame below has begun its listing and stands where this one
+  // does (all at the start of a line, or all inside one), the text goes to
+  // the context at once, each line after the indents of them all, as passing
+  // it through them would make it. Otherwise its first line goes through
+  // them, after which they all stand at the start of a line.
+  const bool at_line_start = frames_[index].at_line_start;
+  bool even = true;
+  for (std::size_t i = 0; i <= index && even; ++i)
+    even = frames_[i].wrote && frames_[i].at_line_start == at_line_start;
+  std::size_t at = 0;
+  bool line_start = at_line_start;
+  if (!even) {
+    const std::size_t first_end = text.find(u'\n');
+    at = first_end == text.npos ? text.size() : first_end + 1;
+    add_through_frames(index, text.substr(0, at));
+    if (at == text.size()) return;
+    line_start = true;
+  }
+  const std::u16string &prefix = frames_[index].prefix;
+  std::u16string &output = context_.output;
+  while (at < text.size()) {
+    const std::size_t line_end = text.find(u'\n', at);
+    const std::size_t end = line_end == text.npos ? text.size() : line_end + 1;
+    if (line_start) output += prefix;
+    output.append(text.substr(at, end - at));
+    line_start = line_end != text.npos;
+    at = end;
+  }
+  for (std::size_t i = 0; i <= index; ++i)
+    frames_[i].at_line_start = line_start;
+  context_.offer_output();
+}
+
+void ListingWalk::add_through_frames(std::size_t index, std::u16string_view text) {
   if (text.empty()) return;
   Frame &frame = frames_[index];
   const ItemPartFolderContents &part = *frame.part;
