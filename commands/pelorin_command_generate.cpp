@@ -349,7 +349,11 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
   // processor the workers could only take turns with it.
   std::optional<FolderListingAhead> listing_ahead;
   if (lists_folder_contents() && FolderListingAhead::processors() > 1) {
-    listing_ahead.emplace(0, folder_filter_active() ? &folder_filter_ : nullptr);
+    // Never a folder deeper than the listings go: a listing lets a folder go
+    // once it is written, so nothing below it may still be listed ahead.
+    // (A folder listed at a depth lists its entries one deeper.)
+    listing_ahead.emplace(ItemPartFolderContents::max_depth - 1,
+                          folder_filter_active() ? &folder_filter_ : nullptr);
     context.listing_ahead = &*listing_ahead;
   }
   const bool frame = !(no_start_end_text_if_one_item_ && listed.size() <= 1);

@@ -52,7 +52,6 @@ struct Frame {
   NVItemFolder::ChildMap::const_iterator next_entry;
   bool wrote = false;        // the listing is not empty
   bool at_line_start = true; // the next character gets the indent first
-  std::u16string indented{}; // room for the text with its indents
   // The indents of this frame and of every frame below it, outermost first.
   std::u16string prefix{};
   // The entry whose parts are being written here, and the next of its parts.
@@ -144,7 +143,7 @@ void ListingWalk::open(const ItemPartFolderContents &part, NVItemBase &item, int
   }
   // Each subfolder this part lists is listed in turn when its parts list
   // subfolders too: the listing ahead makes them on the workers meanwhile.
-  if (ahead && listed && !queued_ahead &&
+  if (ahead && listed && !queued_ahead && depth + 2 <= ItemPartFolderContents::max_depth &&
       part.contents_type() == ItemPartFolderContents::Subfolders && context_.command) {
     std::vector<NVItemFolder *> entered;
     for (const auto &[name_key, child] : folder.children()) {
@@ -230,30 +229,33 @@ void ListingWalk::add_to_listing(std::size_t index, std::u16string_view text) {
 }
 
 void ListingWalk::add_through_frames(std::size_t index, std::u16string_view text) {
-  if (text.empty()) return;
-  Frame &frame = frames_[index];
-  const ItemPartFolderContents &part = *frame.part;
-  if (!frame.wrote) {
-    frame.wrote = true;
-    write_below(index, part.start_text());
+  // Level by level, without recursion (a listing may nest 1,024 levels on a
+  // small stack): what a frame passes on is its start text before its first
+  // text, then the text with its indent before every line, none after a line
+  // feed that ends it.
+  std::u16string piece(text), passed;
+  for (std::size_t level = index + 1; level-- != 0 && !piece.empty();) {
+    Frame &frame = frames_[level];
+    const ItemPartFolderContents &part = *frame.part;
+    passed.clear();
+    if (!frame.wrote) {
+      frame.wrote = true;
+      passed += part.start_text();
+    }
+    const std::u16string &indent = part.indent_text();
+    for (std::size_t at = 0; at < piece.size();) {
+      if (frame.at_line_start && !indent.empty()) passed += indent;
+      const std::size_t line_end = piece.find(u'\n', at);
+      frame.at_line_start = line_end != piece.npos;
+      const std::size_t end = frame.at_line_start ? line_end + 1 : piece.size();
+      passed.append(piece, at, end - at);
+      at = end;
+    }
+    piece.swap(passed);
   }
-  const std::u16string &indent = part.indent_text();
-  if (indent.empty()) {
-    write_below(index, text);
-    return;
-  }
-  // The indent before every line, none after a line feed that ends the text.
-  std::u16string &indented = frame.indented;
-  indented.clear();
-  for (std::size_t at = 0; at < text.size();) {
-    if (frame.at_line_start) indented += indent;
-    const std::size_t line_end = text.find(u'\n', at);
-    frame.at_line_start = line_end != text.npos;
-    const std::size_t end = frame.at_line_start ? line_end + 1 : text.size();
-    indented.append(text.substr(at, end - at));
-    at = end;
-  }
-  write_below(index, indented);
+  if (piece.empty()) return;
+  context_.append(piece);
+  context_.offer_output();
 }
 
 void ListingWalk::write_below(std::size_t index, std::u16string_view text) {

@@ -20,6 +20,7 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -466,6 +467,43 @@ TEST_F(GenerateTest, AFolderListingIsHandedOutInPiecesWithItsFoldersLetGo) {
   }
   // A second run lists them again.
   EXPECT_EQ(listing.generate_text(items, runner), expected);
+}
+
+// A chain of folders deeper than listings go, listed ahead on several
+// workers and let go once written: nothing below the deepest level listed is
+// listed ahead, so no worker is left with a folder the listing let go.
+TEST_F(GenerateTest, AListingDeeperThanListingsGoLetsItsFoldersGoSafely) {
+  constexpr int levels = 1030;
+  // One level at a time: the library's create_directories gives up on paths this long.
+  fs::path chain = temp.path() / "top";
+  std::error_code error;
+  fs::create_directory(chain, error);
+  for (int i = 0; i < levels && !error; ++i) {
+    chain /= "d";
+    fs::create_directory(chain, error);
+  }
+  if (error) GTEST_SKIP() << "cannot make a tree that deep here: " << error.message();
+  PelorinCommand listing(u"Listing");
+  listing.set_separator(u"\n");
+  listing.file_parts()->push_back(name_part());
+  listing.set_folders_same_as_files(false);
+  listing.folder_parts()->push_back(name_part());
+  auto subfolders = std::make_shared<ItemPartFolderSubfolders>();
+  subfolders->set_indent_text(u" ");
+  subfolders->set_start_text(u"\n");
+  listing.folder_parts()->push_back(subfolders);
+
+  NVItemsSet::set_walk_processors(4);
+  NVItemsSet kept(temp.windows_path(u"top"));
+  const std::u16string expected = listing.generate_text(kept, runner);
+  for (int run = 0; run < 3; ++run) {
+    NVItemsSet items(temp.windows_path(u"top"));
+    items.set_keeps_listings(false);
+    EXPECT_EQ(listing.generate_text(items, runner), expected) << "run " << run;
+  }
+  NVItemsSet::set_walk_processors(0);
+  // The selected folder, then one line per level down to the 1,024th.
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), u'\n'), 1024);
 }
 
 // Folders listed beside items selected inside them, in either order, placed
