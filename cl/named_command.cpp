@@ -223,9 +223,11 @@ int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16str
   // As in run_named_command, the tree is left for the process's end; only
   // the names of its files are kept, and each file item goes with its batch.
   NVItemsSet &items = *new NVItemsSet;
+  items.set_keeps_listings(false);
   ReportingRunner runner;
   PelorinCommand::ItemStream stream(
-      command, runner, [encoding](std::u16string_view text) { write_output(text, encoding); });
+      command, runner, [encoding](std::u16string_view text) { write_output(text, encoding); },
+      items);
   const auto visit = [&](const std::shared_ptr<NVItemBase> &item) {
     ++placed;
     stream.write(item);

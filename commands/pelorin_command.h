@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+class FolderListingAhead;
 class HashingAhead;
 class NVItemBase;
 class NVItemsSet;
@@ -151,7 +152,9 @@ public:
   // text. The text is that of generate_text over the same items.
   class ItemStream {
   public:
-    ItemStream(PelorinCommand &command, PelorinRunner &runner, TextSink sink);
+    // The items set tells whether listed folders keep their items.
+    ItemStream(PelorinCommand &command, PelorinRunner &runner, TextSink sink,
+               const NVItemsSet &items);
     ItemStream(const ItemStream &) = delete;
     ItemStream &operator=(const ItemStream &) = delete;
     ~ItemStream();
@@ -172,7 +175,6 @@ public:
 
   private:
     void write_now(NVItemBase &item);
-    void hand_over();
 
     PelorinCommand &command_;
     PelorinRunner &runner_;
@@ -183,10 +185,10 @@ public:
     std::size_t written_ = 0;
     bool stopped_ = false;
     std::unique_ptr<HashingAhead> ahead_;
+    std::unique_ptr<FolderListingAhead> listing_ahead_;
   };
   // Whether a run over a selection can write each item as it is placed
-  // (ItemStream): in selection order, no folder expanded, and every part
-  // writes from its item alone or its checksum.
+  // (ItemStream): in selection order, no folder expanded.
   bool writes_items_as_placed() const;
 
   // Whether a part lists folder contents.

@@ -35,9 +35,6 @@ constexpr int max_scan_passes = 1024;
 // list shorter than two blocks is written on the calling thread.
 constexpr std::size_t items_per_block = 2048;
 
-// Code units of text gathered before they go to a run's sink.
-constexpr std::size_t sink_block_size = 64 * 1024;
-
 unsigned hardware_threads() {
   return platform::usable_processor_count();
 }
@@ -65,6 +62,17 @@ void append_loaded_files(NVItemFolder &top, std::vector<NVItemBase *> &files) {
         stack.push_back({&folder, folder.children().begin()});
     }
   }
+}
+
+// The listing ahead of a command's folder-contents parts; none on one
+// processor, where the workers could only take turns with the text.
+std::unique_ptr<FolderListingAhead> make_listing_ahead(PelorinCommand &command) {
+  if (FolderListingAhead::processors() <= 1) return nullptr;
+  // Never a folder deeper than the listings go: a listing lets a folder go
+  // once it is written, so nothing below it may still be listed ahead. (A
+  // folder listed at a depth lists its entries one deeper.)
+  ItemFilter *filter = command.folder_filter_active() ? command.enabled_folder_filter() : nullptr;
+  return std::make_unique<FolderListingAhead>(ItemPartFolderContents::max_depth - 1, filter);
 }
 
 } // namespace
@@ -347,15 +355,9 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
   context.keeps_listings = items.keeps_listings();
   // The listings' folders are listed on the workers ahead of the text; on one
   // processor the workers could only take turns with it.
-  std::optional<FolderListingAhead> listing_ahead;
-  if (lists_folder_contents() && FolderListingAhead::processors() > 1) {
-    // Never a folder deeper than the listings go: a listing lets a folder go
-    // once it is written, so nothing below it may still be listed ahead.
-    // (A folder listed at a depth lists its entries one deeper.)
-    listing_ahead.emplace(ItemPartFolderContents::max_depth - 1,
-                          folder_filter_active() ? &folder_filter_ : nullptr);
-    context.listing_ahead = &*listing_ahead;
-  }
+  const std::unique_ptr<FolderListingAhead> listing_ahead =
+      lists_folder_contents() ? make_listing_ahead(*this) : nullptr;
+  context.listing_ahead = listing_ahead.get();
   const bool frame = !(no_start_end_text_if_one_item_ && listed.size() <= 1);
   if (frame) context.append(start_text_);
   if (listed.size() >= 2 * items_per_block &&
@@ -379,15 +381,22 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
 }
 
 PelorinCommand::ItemStream::ItemStream(PelorinCommand &command, PelorinRunner &runner,
-                                       TextSink sink)
+                                       TextSink sink, const NVItemsSet &items)
     : command_(command), runner_(runner), sink_(std::move(sink)), context_(&command, &runner),
       framed_(!command.no_start_end_text_if_one_item_) {
   if (framed_) context_.append(command_.start_text_);
+  context_.keeps_listings = items.keeps_listings();
+  // A long part (a folder's listing) hands its text on once the frame is settled.
+  if (framed_ && sink_) context_.sink = &sink_;
   CacheNeeds needs;
   scan_parts(*command_.file_parts_, needs);
   if (!command_.folders_same_as_files_) scan_parts(*command_.folder_parts_, needs);
   if (!needs.checksum_types.empty())
     ahead_ = std::make_unique<HashingAhead>(needs.checksum_types, runner, hardware_threads());
+  if (needs.scan_folders) {
+    listing_ahead_ = make_listing_ahead(command_);
+    context_.listing_ahead = listing_ahead_.get();
+  }
 }
 
 PelorinCommand::ItemStream::~ItemStream() = default;
@@ -413,21 +422,19 @@ void PelorinCommand::ItemStream::write_now(NVItemBase &item) {
   if (written_ == 1 && !framed_) {
     context_.output.insert(0, command_.start_text_);
     framed_ = true;
+    if (sink_) context_.sink = &sink_;
   }
   if (written_ != 0) context_.append(command_.separator_);
+  // A selected folder that its listing lists here is let go with its item.
+  auto *folder = item.is_folder() ? static_cast<NVItemFolder *>(&item) : nullptr;
+  const bool lists_here = folder && !folder->is_loaded() && folder->children().empty();
   command_.generate_item(context_, item, 0);
+  if (lists_here && !context_.keeps_listings) folder->release_children();
   ++written_;
   // As with a finished list: the item begun is the last.
   stopped_ = runner_.aborted();
   // Text goes to the sink once the frame is settled.
-  if (sink_ && framed_ && context_.output.size() >= sink_block_size) hand_over();
-}
-
-void PelorinCommand::ItemStream::hand_over() {
-  std::size_t end = context_.output.size();
-  if (end != 0 && is_high_surrogate(context_.output[end - 1])) --end;
-  sink_(std::u16string_view(context_.output).substr(0, end));
-  context_.output.erase(0, end);
+  context_.offer_output();
 }
 
 std::u16string PelorinCommand::ItemStream::finish() {
@@ -440,12 +447,12 @@ std::u16string PelorinCommand::ItemStream::finish() {
 }
 
 bool PelorinCommand::writes_items_as_placed() const {
-  return sort_order_ == AsSelected && !add_files_from_folders_ && parts_read_only_items(true);
+  return sort_order_ == AsSelected && !add_files_from_folders_;
 }
 
 std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner,
                                                            const TextSink &sink) {
-  ItemStream stream(*this, runner, sink);
+  ItemStream stream(*this, runner, sink, items);
   const auto write = [&](const std::shared_ptr<NVItemBase> &item) { stream.write(item); };
   ItemFilter *filter = folder_filter_active() ? &folder_filter_ : nullptr;
   if (stream.holds_items())
