@@ -2,6 +2,8 @@
 // over the paths.
 #include "cl/pelorin_cl.h"
 
+#include "cl/held_lines.h"
+
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
 #include "commands/stored_commands.h"
@@ -19,7 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -67,9 +69,14 @@ std::shared_ptr<PelorinCommand> find_command(const StoredCommands &stored,
   return nullptr;
 }
 
+std::string more_unread(std::size_t count) {
+  return "Error: " + std::to_string(count) + " more items could not be read.\n";
+}
+
 // A runner that stops only once standard output is gone, and keeps what the
 // run could not read so that each item can be named on standard error once
-// the text is written.
+// the text is written. The run tells of an item when its text reaches it, so
+// the messages come in the text's order as they come.
 class ReportingRunner final : public PelorinRunner {
 public:
   bool aborted() override { return output_failed(); }
@@ -77,108 +84,35 @@ public:
   void status(const std::u16string &) override {}
   void unread(Unread what, const std::u16string &path, const std::string &reason) override {
     std::lock_guard<std::mutex> guard(lock_);
-    // A file's checksum is retried by each part that needs it: one line each.
-    if (seen_.emplace(what, path).second) reports_.push_back({what, path, reason});
+    // Each part of an item that needs its checksum tries again, and a folder
+    // is listed by its files part after its subfolders part: one line for
+    // the item.
+    if (any_ && what == last_what_ && path == last_path_) return;
+    any_ = true;
+    last_what_ = what;
+    last_path_ = path;
+    std::string line =
+        what == Unread::Checksum ? "Error: No checksum for '" : "Error: Cannot list the folder '";
+    line += utf8_encode(path) + "'";
+    if (!reason.empty()) line += ": " + reason;
+    reports_.add(line + "\n");
   }
 
-  // One line per item, in the order of the text (workers meet the items in
-  // an order of their own); false when there was none. Nothing is told of a
-  // run whose output failed: it stopped where the items were not reached.
-  bool write_reports(const NVItemsSet &items) {
+  // One line per item, in the order of the text; false when there was none.
+  // Nothing is told of a run whose output failed: it stopped where the items
+  // were not reached.
+  bool write_reports() {
     std::lock_guard<std::mutex> guard(lock_);
-    if (output_failed()) return !reports_.empty();
-    order_as_text(items);
-    for (const Report &report : reports_) {
-      std::string line = report.what == Unread::Checksum ? "Error: No checksum for '"
-                                                         : "Error: Cannot list the folder '";
-      line += utf8_encode(report.path) + "'";
-      if (!report.reason.empty()) line += ": " + report.reason;
-      write_error(line + "\n");
-    }
-    return !reports_.empty();
+    if (!output_failed()) reports_.write();
+    return any_;
   }
 
 private:
-  struct Report {
-    Unread what;
-    std::u16string path;
-    std::string reason;
-  };
-
-  // The text goes through the selection in its order and through a selected
-  // folder depth first in child order: a report sorts by the first selected
-  // item that holds its path (or is it), then by the path's names below that
-  // item, each in child order.
-  void order_as_text(const NVItemsSet &items) {
-    if (reports_.size() < 2) return;
-    // The selected items by the hash of their paths, the first of equal ones
-    // kept: a lookup per folder of a report's path, without holding the
-    // paths.
-    std::vector<std::pair<std::size_t, std::size_t>> selected; // hash, index
-    const std::hash<std::u16string_view> hash;
-    selected.reserve(items.selected().size());
-    for (std::size_t i = 0; i < items.selected().size(); ++i)
-      selected.emplace_back(hash(items.selected()[i]->full_path()), i);
-    std::stable_sort(selected.begin(), selected.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    const auto first_selected = [&](std::u16string_view path) {
-      const auto at = std::lower_bound(selected.begin(), selected.end(),
-                                       std::make_pair(hash(path), std::size_t(0)));
-      return at != selected.end() && at->first == hash(path) ? at->second : SIZE_MAX;
-    };
-    struct Key {
-      std::size_t selected = SIZE_MAX;
-      std::size_t below = 0; // where the names below that item start
-    };
-    std::vector<Key> keys(reports_.size());
-    for (std::size_t r = 0; r < reports_.size(); ++r) {
-      const std::u16string_view path = reports_[r].path;
-      Key &key = keys[r];
-      // The path itself, then each folder above it (a drive's with its
-      // backslash).
-      for (std::size_t end = path.size();;) {
-        for (const std::size_t length : {end, end + 1}) {
-          if (length > path.size()) continue;
-          const std::size_t index = first_selected(path.substr(0, length));
-          if (index < key.selected) key = {index, std::min(path.size(), end + 1)};
-        }
-        if (end == 0) break;
-        const std::size_t separator = path.rfind(u'\\', end - 1);
-        if (separator == path.npos) break;
-        end = separator;
-      }
-    }
-    const NVItemFolder::ChildOrder child_order;
-    const auto names_less = [&](std::u16string_view a, std::u16string_view b) {
-      for (;;) {
-        if (a.empty() || b.empty()) return a.empty() && !b.empty();
-        const std::size_t a_end = std::min(a.find(u'\\'), a.size());
-        const std::size_t b_end = std::min(b.find(u'\\'), b.size());
-        const std::u16string_view a_name = a.substr(0, a_end), b_name = b.substr(0, b_end);
-        if (child_order(a_name, b_name)) return true;
-        if (child_order(b_name, a_name)) return false;
-        a.remove_prefix(std::min(a.size(), a_end + 1));
-        b.remove_prefix(std::min(b.size(), b_end + 1));
-      }
-    };
-    std::vector<std::size_t> order(reports_.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-      order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      if (keys[a].selected != keys[b].selected) return keys[a].selected < keys[b].selected;
-      return names_less(std::u16string_view(reports_[a].path).substr(keys[a].below),
-                        std::u16string_view(reports_[b].path).substr(keys[b].below));
-    });
-    std::vector<Report> sorted;
-    sorted.reserve(reports_.size());
-    for (const std::size_t i : order)
-      sorted.push_back(std::move(reports_[i]));
-    reports_ = std::move(sorted);
-  }
-
   std::mutex lock_;
-  std::set<std::pair<Unread, std::u16string>> seen_;
-  std::vector<Report> reports_;
+  HeldLines reports_{more_unread};
+  bool any_ = false;
+  Unread last_what_ = Unread::Checksum;
+  std::u16string last_path_;
 };
 
 } // namespace
@@ -234,7 +168,7 @@ int run_named_command(NamedCommand &found, const std::u16string &name, PathList 
           items, runner, [encoding](std::u16string_view text) { write_output(text, encoding); }),
       encoding);
   // The text keeps its empty places; the items behind them are named here.
-  return runner.write_reports(items) ? 1 : 0;
+  return runner.write_reports() ? 1 : 0;
 }
 
 namespace {
@@ -253,75 +187,16 @@ struct GivenBatch {
   NVItemsSet::ReadPaths read;      // of paths
 };
 
-// Messages of one step of a run, held in order until the steps before it
-// have told theirs: in memory up to a bound, then in a scratch file of their
-// own, so that any number of refused paths takes little memory. Without a
-// scratch file (none can be made, or a write to it failed) the rest stays in
-// memory: a message is never lost.
-class HeldLines {
-public:
-  HeldLines() = default;
-  HeldLines(const HeldLines &) = delete;
-  HeldLines &operator=(const HeldLines &) = delete;
-  ~HeldLines() {
-    if (file_) std::fclose(file_);
-  }
-
-  void add(std::string_view message) {
-    memory_ += message;
-    if (memory_.size() >= memory_bytes && !file_failed_) spill();
-  }
-
-  // Writes them all to standard error, in order, and forgets them; false
-  // when some could not be read back from the scratch file (which is said).
-  bool write() {
-    bool read_back = true;
-    if (file_) {
-      std::vector<char> piece(memory_bytes);
-      read_back = std::fseek(file_, 0, SEEK_SET) == 0;
-      for (std::size_t left = file_bytes_; read_back && left != 0;) {
-        const std::size_t count = std::fread(piece.data(), 1, std::min(left, piece.size()), file_);
-        if (count == 0) read_back = false;
-        write_error(std::string_view(piece.data(), count));
-        left -= count;
-      }
-      std::fclose(file_);
-      file_ = nullptr;
-      file_bytes_ = 0;
-      if (!read_back) write_error("Error: Some held warnings could not be read back.\n");
-    }
-    write_error(memory_);
-    std::string().swap(memory_);
-    return read_back;
-  }
-
-private:
-  static constexpr std::size_t memory_bytes = 256 * 1024;
-
-  void spill() {
-    if (!file_) file_ = platform::open_scratch_file();
-    // Unbuffered: a write that returns whole is in the file.
-    if (file_ && std::fwrite(memory_.data(), 1, memory_.size(), file_) == memory_.size()) {
-      file_bytes_ += memory_.size();
-      memory_.clear();
-      return;
-    }
-    // What the file holds up to file_bytes_ stays good; the rest is kept here.
-    file_failed_ = true;
-  }
-
-  std::string memory_;
-  std::FILE *file_ = nullptr;
-  std::size_t file_bytes_ = 0;
-  bool file_failed_ = false;
-};
-
 // The messages of the later steps of a run: the paths are read, made
 // absolute and placed at once, but standard error tells of each step in
 // turn, as a run that took them one step after another would.
 struct HeldMessages {
-  HeldLines expanding;
-  HeldLines placing;
+  HeldLines expanding{[](std::size_t count) {
+    return "Warning: " + std::to_string(count) + " more arguments matched no files.\n";
+  }};
+  HeldLines placing{[](std::size_t count) {
+    return "Warning: " + std::to_string(count) + " more paths were refused.\n";
+  }};
 };
 
 // Bytes of standard input a batch takes: some hundred paths.
@@ -348,12 +223,14 @@ int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16str
   // As in run_named_command, the tree is left for the process's end; only
   // the names of its files are kept, and each file item goes with its batch.
   NVItemsSet &items = *new NVItemsSet;
+  items.set_keeps_listings(false);
   ReportingRunner runner;
   PelorinCommand::ItemStream stream(
-      command, runner, [encoding](std::u16string_view text) { write_output(text, encoding); });
+      command, runner, [encoding](std::u16string_view text) { write_output(text, encoding); },
+      items);
   const auto visit = [&](const std::shared_ptr<NVItemBase> &item) {
     ++placed;
-    stream.write(*item);
+    stream.write(item);
   };
 
   // Arguments come all at once: no more workers than a thousand of them keep
@@ -464,5 +341,5 @@ int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16str
     return 1;
   }
   write_output(stream.finish(), encoding);
-  return runner.write_reports(items) || !all_told ? 1 : 0;
+  return runner.write_reports() || !all_told ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include "core/folder_contents_source.h"
 #include "core/item_filter.h"
 #include "core/item_part.h"
+#include "core/items.h"
 
 #include <boost/json.hpp>
 
@@ -17,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+class FolderListingAhead;
+class HashingAhead;
 class NVItemBase;
 class NVItemsSet;
 class PelorinRunner;
@@ -142,24 +145,36 @@ public:
 
   // A run over items handed over one at a time in the order of the text, for
   // a caller that makes the selection as it goes (paths placed as they are
-  // read): each item that passes the filters is written when it comes, and
-  // finished text goes to the sink in blocks, so that neither the items nor
-  // the text are held. The text is that of generate_text over the same items.
+  // read, a walk reaching them): each item that passes the filters is written
+  // when it comes, and finished text goes to the sink in blocks, so that
+  // neither the items nor the text are held. With checksum parts, the digests
+  // are computed on worker threads a bounded number of items ahead of the
+  // text. The text is that of generate_text over the same items.
   class ItemStream {
   public:
-    ItemStream(PelorinCommand &command, PelorinRunner &runner, TextSink sink);
+    // The items set tells whether listed folders keep their items.
+    ItemStream(PelorinCommand &command, PelorinRunner &runner, TextSink sink,
+               const NVItemsSet &items);
     ItemStream(const ItemStream &) = delete;
     ItemStream &operator=(const ItemStream &) = delete;
+    ~ItemStream();
 
-    void write(NVItemBase &item);
+    // The item is held until it is written.
+    void write(const std::shared_ptr<NVItemBase> &item);
+    // Whether items wait for their digests after write returns; a caller
+    // then frees a folder's children only through release.
+    bool holds_items() const { return ahead_ != nullptr; }
+    // Children a walk is done with, freed once every item handed over before
+    // them is written.
+    void release(NVItemFolder::ChildMap children);
     // Whether the runner stopped the run: later items are not written.
     bool stopped() const { return stopped_; }
     // The end text after the rest, when the frame was written; the text the
-    // sink has not had.
+    // sink has not had. Raises what failed on the workers.
     std::u16string finish();
 
   private:
-    void hand_over();
+    void write_now(NVItemBase &item);
 
     PelorinCommand &command_;
     PelorinRunner &runner_;
@@ -169,12 +184,15 @@ public:
     bool framed_;
     std::size_t written_ = 0;
     bool stopped_ = false;
+    std::unique_ptr<HashingAhead> ahead_;
+    std::unique_ptr<FolderListingAhead> listing_ahead_;
   };
   // Whether a run over a selection can write each item as it is placed
-  // (ItemStream): in selection order, no folder expanded, and every part
-  // writes from its item alone.
+  // (ItemStream): in selection order, no folder expanded.
   bool writes_items_as_placed() const;
 
+  // Whether a part lists folder contents.
+  bool lists_folder_contents() const;
   // Whether every part writes from its item alone (text, name, path, size,
   // date): no counter, cache, shell or nested listing, so items can be
   // written on several threads at once. With checksums_cached, checksum parts
@@ -188,13 +206,10 @@ public:
   void generate_items_parallel(GenerateContext &context, const ItemList &items,
                                PelorinRunner &runner, const TextSink &sink);
   // The text of a run that expands folders and keeps the walk's order, each
-  // item written as soon as the walk reaches it: the text is made while later
-  // folders are still being listed. With checksum types, the items' digests of
-  // those types are computed on worker threads ahead of the text, and each
-  // item is written once they are.
+  // item written (through an ItemStream) as soon as the walk reaches it: the
+  // text is made while later folders are still being listed.
   std::u16string generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner,
-                                             const TextSink &sink,
-                                             const std::set<int> *checksum_types);
+                                             const TextSink &sink);
   // Whether an item of the listing stays in the text: files by the file
   // filter, folders by the folder filter when they take the file parts.
   bool passes_filters(const NVItemBase &item) const;

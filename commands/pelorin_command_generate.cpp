@@ -5,6 +5,7 @@
 #include "commands/platform/file_access.h"
 #include "core/batch_pipeline.h"
 #include "core/file_checksum.h"
+#include "core/folder_listing_ahead.h"
 #include "core/item_part_checksum.h"
 #include "core/item_part_folder_contents.h"
 #include "core/items.h"
@@ -33,9 +34,6 @@ constexpr int max_scan_passes = 1024;
 // Items written per block when a long list is written on worker threads; a
 // list shorter than two blocks is written on the calling thread.
 constexpr std::size_t items_per_block = 2048;
-
-// Code units of text gathered before they go to a run's sink.
-constexpr std::size_t sink_block_size = 64 * 1024;
 
 unsigned hardware_threads() {
   return platform::usable_processor_count();
@@ -66,13 +64,25 @@ void append_loaded_files(NVItemFolder &top, std::vector<NVItemBase *> &files) {
   }
 }
 
-// Digests computed on worker threads for the items a walk hands over, a
-// bounded number ahead of the text that is written from them in the walk's
-// order. The children of folders the walk emptied wait in the same queue, so
-// they are freed only once every item before them was written: an item in
-// the queue keeps its parent folder alive. A digest that cannot be computed
-// here is left to the checksum part, which computes it and reports the
-// failure as it writes.
+// The listing ahead of a command's folder-contents parts; none on one
+// processor, where the workers could only take turns with the text.
+std::unique_ptr<FolderListingAhead> make_listing_ahead(PelorinCommand &command) {
+  if (FolderListingAhead::processors() <= 1) return nullptr;
+  // Never a folder deeper than the listings go: a listing lets a folder go
+  // once it is written, so nothing below it may still be listed ahead. (A
+  // folder listed at a depth lists its entries one deeper.)
+  ItemFilter *filter = command.folder_filter_active() ? command.enabled_folder_filter() : nullptr;
+  return std::make_unique<FolderListingAhead>(ItemPartFolderContents::max_depth - 1, filter);
+}
+
+} // namespace
+
+// Digests computed on worker threads for the items a run hands over (a walk
+// reaching them, given paths placed as they come), a bounded number ahead of
+// the text that is written from them in their order. The children of folders the walk emptied wait
+// in the same queue, so they are freed only once every item before them was written: an item in the
+// queue keeps its parent folder alive. A digest that cannot be computed here is left to the
+// checksum part, which computes it and reports the failure as it writes.
 class HashingAhead {
 public:
   HashingAhead(const std::set<int> &types, PelorinRunner &runner, unsigned workers)
@@ -85,7 +95,9 @@ public:
     start();
     std::lock_guard<std::mutex> guard(lock_);
     queue_.push_back({std::move(item), {}, false});
-    if (idle_ != 0) work_ready_.notify_one();
+    // A worker is woken for a batch, not for each item: waking costs more
+    // than hashing a small file. The writer wakes them all before it waits.
+    if (idle_ != 0 && front_ + queue_.size() - next_ >= max_batch) work_ready_.notify_one();
   }
 
   void add_released(NVItemFolder::ChildMap children) {
@@ -110,6 +122,7 @@ public:
         ++ready;
       if (ready == 0) {
         if (queue_.empty() || (!all && queue_.size() < max_queued)) return;
+        if (idle_ != 0) work_ready_.notify_all();
         ++waiting_;
         front_done_.wait(guard);
         --waiting_;
@@ -250,8 +263,6 @@ private:
   bool pool_ended_ = false;
 };
 
-} // namespace
-
 // --- The show test -----------------------------------------------------------
 
 bool PelorinCommand::passes_file_filter(const std::u16string &name) const {
@@ -319,15 +330,8 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
 std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &runner,
                                              const TextSink &sink) {
   const bool read_only_items = parts_read_only_items();
-  if (add_files_from_folders_ && sort_order_ == AsSelected) {
-    if (read_only_items) return generate_text_while_listing(items, runner, sink, nullptr);
-    // Checksums of a listing are computed ahead of the text as the walk goes.
-    CacheNeeds needs;
-    scan_parts(*file_parts_, needs);
-    if (!folders_same_as_files_) scan_parts(*folder_parts_, needs);
-    if (!needs.scan_folders && parts_read_only_items(true))
-      return generate_text_while_listing(items, runner, sink, &needs.checksum_types);
-  }
+  if (add_files_from_folders_ && sort_order_ == AsSelected && parts_read_only_items(true))
+    return generate_text_while_listing(items, runner, sink);
   ItemList collected;
   // The selection as it stands when nothing is left out or moved: a long one
   // is then not copied.
@@ -347,6 +351,13 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
       !listed.empty() && !runner.aborted() && prepare_caches(listed, runner);
 
   GenerateContext context(this, &runner);
+  context.sink = sink ? &sink : nullptr;
+  context.keeps_listings = items.keeps_listings();
+  // The listings' folders are listed on the workers ahead of the text; on one
+  // processor the workers could only take turns with it.
+  const std::unique_ptr<FolderListingAhead> listing_ahead =
+      lists_folder_contents() ? make_listing_ahead(*this) : nullptr;
+  context.listing_ahead = listing_ahead.get();
   const bool frame = !(no_start_end_text_if_one_item_ && listed.size() <= 1);
   if (frame) context.append(start_text_);
   if (listed.size() >= 2 * items_per_block &&
@@ -362,6 +373,7 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
       if (!first) context.append(separator_);
       first = false;
       generate_item(context, *item, 0);
+      context.offer_output();
     }
   }
   if (frame) context.append(end_text_);
@@ -369,69 +381,86 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
 }
 
 PelorinCommand::ItemStream::ItemStream(PelorinCommand &command, PelorinRunner &runner,
-                                       TextSink sink)
+                                       TextSink sink, const NVItemsSet &items)
     : command_(command), runner_(runner), sink_(std::move(sink)), context_(&command, &runner),
       framed_(!command.no_start_end_text_if_one_item_) {
   if (framed_) context_.append(command_.start_text_);
+  context_.keeps_listings = items.keeps_listings();
+  // A long part (a folder's listing) hands its text on once the frame is settled.
+  if (framed_ && sink_) context_.sink = &sink_;
+  CacheNeeds needs;
+  scan_parts(*command_.file_parts_, needs);
+  if (!command_.folders_same_as_files_) scan_parts(*command_.folder_parts_, needs);
+  if (!needs.checksum_types.empty())
+    ahead_ = std::make_unique<HashingAhead>(needs.checksum_types, runner, hardware_threads());
+  if (needs.scan_folders) {
+    listing_ahead_ = make_listing_ahead(command_);
+    context_.listing_ahead = listing_ahead_.get();
+  }
 }
 
-void PelorinCommand::ItemStream::write(NVItemBase &item) {
-  if (stopped_ || !command_.passes_filters(item)) return;
+PelorinCommand::ItemStream::~ItemStream() = default;
+
+void PelorinCommand::ItemStream::write(const std::shared_ptr<NVItemBase> &item) {
+  if (stopped_ || !command_.passes_filters(*item)) return;
+  if (!ahead_) {
+    write_now(*item);
+    return;
+  }
+  ahead_->add(item);
+  ahead_->write_ready([this](NVItemBase &ready) { write_now(ready); }, false);
+}
+
+void PelorinCommand::ItemStream::release(NVItemFolder::ChildMap children) {
+  if (ahead_) ahead_->add_released(std::move(children));
+}
+
+void PelorinCommand::ItemStream::write_now(NVItemBase &item) {
   // An item whose digests were given up when the run was told to stop is
   // not written either.
-  stopped_ = runner_.aborted();
-  if (stopped_) return;
+  if (stopped_ || (stopped_ = runner_.aborted())) return;
   if (written_ == 1 && !framed_) {
     context_.output.insert(0, command_.start_text_);
     framed_ = true;
+    if (sink_) context_.sink = &sink_;
   }
   if (written_ != 0) context_.append(command_.separator_);
+  // A selected folder that its listing lists here is let go with its item.
+  auto *folder = item.is_folder() ? static_cast<NVItemFolder *>(&item) : nullptr;
+  const bool lists_here = folder && !folder->is_loaded() && folder->children().empty();
   command_.generate_item(context_, item, 0);
+  if (lists_here && !context_.keeps_listings) folder->release_children();
   ++written_;
   // As with a finished list: the item begun is the last.
   stopped_ = runner_.aborted();
   // Text goes to the sink once the frame is settled.
-  if (sink_ && framed_ && context_.output.size() >= sink_block_size) hand_over();
-}
-
-void PelorinCommand::ItemStream::hand_over() {
-  std::size_t end = context_.output.size();
-  if (end != 0 && is_high_surrogate(context_.output[end - 1])) --end;
-  sink_(std::u16string_view(context_.output).substr(0, end));
-  context_.output.erase(0, end);
+  context_.offer_output();
 }
 
 std::u16string PelorinCommand::ItemStream::finish() {
+  if (ahead_) {
+    ahead_->write_ready([this](NVItemBase &ready) { write_now(ready); }, true);
+    ahead_->finish();
+  }
   if (framed_) context_.append(command_.end_text_);
   return std::move(context_.output);
 }
 
 bool PelorinCommand::writes_items_as_placed() const {
-  return sort_order_ == AsSelected && !add_files_from_folders_ && parts_read_only_items();
+  return sort_order_ == AsSelected && !add_files_from_folders_;
 }
 
 std::u16string PelorinCommand::generate_text_while_listing(NVItemsSet &items, PelorinRunner &runner,
-                                                           const TextSink &sink,
-                                                           const std::set<int> *checksum_types) {
-  ItemStream stream(*this, runner, sink);
-  const auto write = [&](NVItemBase &item) { stream.write(item); };
+                                                           const TextSink &sink) {
+  ItemStream stream(*this, runner, sink, items);
+  const auto write = [&](const std::shared_ptr<NVItemBase> &item) { stream.write(item); };
   ItemFilter *filter = folder_filter_active() ? &folder_filter_ : nullptr;
-  if (!checksum_types) {
-    items.expand_folders(effective_folder_depth(), runner, filter,
-                         [&](const std::shared_ptr<NVItemBase> &item) { write(*item); });
-  } else {
-    HashingAhead ahead(*checksum_types, runner, hardware_threads());
+  if (stream.holds_items())
     items.expand_folders(
-        effective_folder_depth(), runner, filter,
-        [&](const std::shared_ptr<NVItemBase> &item) {
-          if (stream.stopped() || !passes_filters(*item)) return;
-          ahead.add(item);
-          ahead.write_ready(write, false);
-        },
-        [&](NVItemFolder::ChildMap children) { ahead.add_released(std::move(children)); });
-    ahead.write_ready(write, true);
-    ahead.finish();
-  }
+        effective_folder_depth(), runner, filter, write,
+        [&](NVItemFolder::ChildMap children) { stream.release(std::move(children)); });
+  else
+    items.expand_folders(effective_folder_depth(), runner, filter, write);
   return stream.finish();
 }
 
@@ -440,6 +469,13 @@ void PelorinCommand::generate_item(GenerateContext &context, NVItemBase &item, i
     part->generate(context, item, depth);
     if (context.runner->aborted()) return;
   }
+}
+
+bool PelorinCommand::lists_folder_contents() const {
+  CacheNeeds needs;
+  scan_parts(*file_parts_, needs);
+  if (!folders_same_as_files_) scan_parts(*folder_parts_, needs);
+  return needs.scan_folders;
 }
 
 bool PelorinCommand::parts_read_only_items(bool checksums_cached) const {
@@ -591,7 +627,11 @@ bool PelorinCommand::prepare_caches(const ItemList &items, PelorinRunner &runner
   CacheNeeds needs;
   scan_parts(*file_parts_, needs);
   if (!folders_same_as_files_) scan_parts(*folder_parts_, needs);
-  if (needs.scan_folders && !runner.aborted()) scan_folders_parallel(items, runner);
+  // The listings list their folders as they reach them, ahead on worker
+  // threads, and let them go once written. Only the files' digests, to be
+  // computed in bulk ahead of the text, need the whole tree listed first.
+  if (needs.scan_folders && !needs.checksum_types.empty() && !runner.aborted())
+    scan_folders_parallel(items, runner);
   if (needs.checksum_types.empty() || runner.aborted()) return false;
   return precache_checksums(items, needs.checksum_types, needs.scan_folders, runner);
 }
@@ -625,7 +665,9 @@ void PelorinCommand::scan_folders_parallel(const ItemList &items, PelorinRunner 
             try {
               const std::u16string path = folder.full_path();
               runner.scanning_folder(path);
-              if (!folder.load_children()) runner.unread(PelorinRunner::Unread::Folder, path, {});
+              // A listing that fails leaves the folder unlisted: the part
+              // that lists it tries again and names it at its place.
+              folder.load_children();
               for (const auto &[key, child] : folder.children()) {
                 if (!child->is_folder() || child->is_link()) continue;
                 auto *subfolder = static_cast<NVItemFolder *>(child.get());

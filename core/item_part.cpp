@@ -8,6 +8,7 @@
 #include "core/item_part_property.h"
 #include "core/item_part_size_date.h"
 #include "core/item_part_text.h"
+#include "core/text_conversion.h"
 
 #include <iterator>
 #include <stdexcept>
@@ -60,6 +61,16 @@ template <typename... Args> std::unique_ptr<ItemPartBase> make_part(int type, co
 }
 
 } // namespace
+
+void GenerateContext::offer_output() {
+  // Large enough that a sink's call costs little beside the text.
+  constexpr std::size_t block = 64 * 1024;
+  if (!sink || output.size() < block) return;
+  std::size_t end = output.size();
+  if (is_high_surrogate(output[end - 1])) --end;
+  (*sink)(std::u16string_view(output).substr(0, end));
+  output.erase(0, end);
+}
 
 const char *ItemPartBase::type_name(int type) {
   for (const auto &row : type_table)

@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <list>
 #include <memory>
@@ -17,6 +18,7 @@
 class NVItemBase;
 class PelorinRunner;
 class FolderContentsSource;
+class FolderListingAhead;
 
 // What a part sees while a command builds its text. A run makes one; each
 // folder-contents listing makes a fresh one for its nested items (same command
@@ -54,11 +56,28 @@ struct GenerateContext {
   };
   std::unordered_map<PathPrefixKey, PathPrefix, PathPrefixHash> path_prefixes;
 
+  // Where a run hands finished text while it is still making the rest, or
+  // none: a long part (a folder listing) then need not hold all it writes.
+  // Not owned.
+  using TextSink = std::function<void(std::u16string_view)>;
+  const TextSink *sink = nullptr;
+  // Whether the folders a listing lists keep their items once written, for
+  // later runs over the same items; a run made once lets them go.
+  bool keeps_listings = true;
+  // Lists folders ahead of a listing on worker threads; none: each folder is
+  // listed when the listing reaches it. Not owned.
+  FolderListingAhead *listing_ahead = nullptr;
+  // The listings begun with this context, which order the work ahead.
+  std::uint32_t listings_walked = 0;
+
   GenerateContext() = default;
   GenerateContext(FolderContentsSource *command_, PelorinRunner *runner_)
       : command(command_), runner(runner_) {}
 
   void append(std::u16string_view text) { output.append(text); }
+  // Hands the output to the sink once it has grown past a block, never
+  // ending inside a surrogate pair.
+  void offer_output();
 
   // Returns the counter, then advances it by one.
   std::uint64_t next_counter() { return counter++; }

@@ -3,27 +3,24 @@
 #include "core/items_set.h"
 
 #include "core/batch_pipeline.h"
+#include "core/folder_listing_ahead.h"
 #include "core/item_filter.h"
 #include "core/long_path.h"
 #include "core/pelorin_runner.h"
 #include "core/platform/processors.h"
-#include "core/platform/property_system.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -103,319 +100,10 @@ Selection normalised_selection(const std::u16string &path) {
   return selection;
 }
 
-// Whether the walk of expand_folders enters a child of a folder at the depth:
-// a folder, not a link, that the depth allows and the filter lets through.
-bool enters_subfolder(const NVItemBase &child, std::int32_t depth, std::int32_t max_depth,
-                      const ItemFilter *folder_filter) {
-  if (!child.is_folder() || child.is_link()) return false;
-  if (max_depth > 0 && depth >= max_depth) return false;
-  if (!folder_filter || folder_filter->pattern().empty()) return true;
-  const bool excluding = folder_filter->action() == ItemFilter::FilterAction::Exclude;
-  return folder_filter->matches(child.name()) != excluding;
-}
-
-std::atomic<unsigned> replaced_walk_processors{0};
-
-// The processors a walk may count on: those the process may run on, unless a
-// test says otherwise.
-unsigned walk_processors() {
-  const unsigned replaced = replaced_walk_processors.load(std::memory_order_relaxed);
-  return replaced != 0 ? replaced : platform::usable_processor_count();
-}
-
 } // namespace
 
-// Lists folders ahead of the depth-first walk of expand_folders on worker
-// threads and makes their items there. Only the file system and the new items
-// are touched there: the walk stays on the calling thread, which places each
-// folder's items in the tree, reports the folder being scanned and asks for an
-// abort at the same points and in the same order as when it lists every
-// folder itself.
-//
-// A worker that lists a folder queues the subfolders the walk will enter at
-// once, so a chain of folders is listed ahead without waiting for the walk to
-// reach each link of it. Queued folders are taken in the walk's own order
-// (each one's key is the list of child positions from a selected folder), so
-// the workers always list what the walk needs soonest.
-class FolderListingPrefetch {
-public:
-  using Listing = std::optional<NVItemFolder::ChildMap>;
-  using Key = std::vector<std::uint32_t>;
-
-  FolderListingPrefetch(std::int32_t max_depth, const ItemFilter *folder_filter)
-      : max_threads_(walk_processors()), max_depth_(max_depth),
-        folder_filter_(folder_filter && !folder_filter->pattern().empty()
-                           ? std::optional<ItemFilter>(*folder_filter)
-                           : std::nullopt) {}
-  FolderListingPrefetch(const FolderListingPrefetch &) = delete;
-  FolderListingPrefetch &operator=(const FolderListingPrefetch &) = delete;
-
-  // A listing being made is finished and dropped; nothing queued is started.
-  ~FolderListingPrefetch() {
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      stopping_ = true;
-    }
-    work_ready_.notify_all();
-    for (auto &thread : threads_)
-      thread.join();
-  }
-
-  // Queues the subfolders the walk enters below the folder of that key, at
-  // that depth, in their order, unless they are queued already.
-  void request(const Key &parent_key, std::int32_t depth,
-               const std::vector<NVItemFolder *> &entered) {
-    std::size_t added = 0;
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      Key key = parent_key;
-      key.push_back(0);
-      for (std::size_t i = 0; i < entered.size(); ++i) {
-        NVItemFolder *child = entered[i];
-        if (child->is_loaded() || jobs_.count(child)) continue;
-        key.back() = static_cast<std::uint32_t>(i);
-        // A folder with children of its own (placed there by selected paths)
-        // keeps those objects when it is listed, not the listing's: its
-        // listing's subfolders are not the tree's, so none is queued ahead.
-        queue(child, child->full_path(), key, depth, child->children().empty());
-        ++added;
-      }
-      start_workers();
-    }
-    wake(added);
-  }
-
-  // The folder's listing: a worker's result, waited for while a worker makes
-  // it, or made here when no worker has started it (or it was not requested).
-  // queued_ahead tells whether the worker has queued the subfolders the walk
-  // enters, so that the walk need not request them.
-  // made_by is the worker that made the listing, or -1 when it was made here.
-  Listing take(const NVItemFolder &folder, const std::u16string &path, bool &queued_ahead,
-               int &made_by) {
-    queued_ahead = false;
-    made_by = -1;
-    std::unique_lock<std::mutex> guard(lock_);
-    const auto found = jobs_.find(&folder);
-    if (found == jobs_.end() || found->second.state == Job::Queued) {
-      // Freed once the lock is let go, as everything the lock need not cover.
-      Queue::node_type queued;
-      Jobs::node_type dropped;
-      if (found != jobs_.end()) {
-        queued = queue_.extract(found->second.key);
-        dropped = jobs_.extract(found);
-      }
-      guard.unlock();
-      return prepared_listing(folder, path);
-    }
-    awaited_ = &folder;
-    job_done_.wait(guard, [&] { return found->second.state == Job::Done; });
-    awaited_ = nullptr;
-    Listing listing = std::move(found->second.listing);
-    const std::exception_ptr error = found->second.error;
-    queued_ahead = found->second.fresh && listing && !error;
-    made_by = static_cast<int>(found->second.worker);
-    const bool was_full = !has_room();
-    waiting_entries_ -= found->second.entries;
-    const Jobs::node_type done = jobs_.extract(found);
-    --waiting_;
-    guard.unlock();
-    // A listing taken from a full look-ahead frees room: wake a worker for it,
-    // or the workers that stopped there would stay asleep while the walk
-    // drains it. Otherwise no worker waits for room, and waking one for
-    // nothing costs a system call and a switch per folder.
-    if (was_full) work_ready_.notify_one();
-    if (error) std::rethrow_exception(error);
-    return listing;
-  }
-
-  // The children of a walked folder, freed by the worker that listed it: its
-  // items' memory came from that worker's heap, and goes back there without
-  // the heap's lock being fought over. A worker that has many waiting (it
-  // sleeps while the look-ahead is full) leaves them to this thread.
-  void discard(int made_by, NVItemFolder::ChildMap children) {
-    if (made_by < 0 || children.empty()) return;
-    std::lock_guard<std::mutex> guard(lock_);
-    auto &waiting = discarded_[static_cast<unsigned>(made_by)];
-    if (waiting.size() < max_discarded) waiting.push_back(std::move(children));
-    // Otherwise freed here, once the lock is let go.
-  }
-
-private:
-  static Listing prepared_listing(const NVItemFolder &folder, const std::u16string &path) {
-    auto listing = try_list_folder(path);
-    if (!listing) return std::nullopt;
-    return folder.prepare_children(std::move(*listing));
-  }
-
-  struct Job {
-    enum State { Queued, Running, Done };
-    std::u16string path;
-    Key key;
-    std::int32_t depth = 0;
-    bool fresh = false; // its listing's items are the ones the tree keeps
-    State state = Queued;
-    unsigned worker = 0; // the one that ran it
-    Listing listing;
-    std::exception_ptr error;
-    std::size_t entries = 0;
-  };
-
-  // lock_ held.
-  void queue(const NVItemFolder *folder, std::u16string path, const Key &key, std::int32_t depth,
-             bool fresh) {
-    add_job(jobs_, queue_, folder, std::move(path), key, depth, fresh);
-  }
-
-  using Jobs = std::unordered_map<const NVItemFolder *, Job>;
-  using Queue = std::map<Key, const NVItemFolder *>;
-  static void add_job(Jobs &jobs, Queue &queue, const NVItemFolder *folder, std::u16string path,
-                      const Key &key, std::int32_t depth, bool fresh) {
-    Job &job = jobs[folder];
-    job.path = std::move(path);
-    job.key = key;
-    job.depth = depth;
-    job.fresh = fresh;
-    queue.emplace(key, folder);
-  }
-
-  // lock_ held. As many workers as usable processors, never more than the
-  // work queued.
-  void start_workers() {
-    while (threads_.size() < max_threads_ && threads_.size() < queue_.size()) {
-      const unsigned index = static_cast<unsigned>(threads_.size());
-      threads_.emplace_back([this, index] { work(index); });
-    }
-  }
-
-  // One worker woken per job: waking them all makes them fight over one lock
-  // for work only one of them gets.
-  void wake(std::size_t jobs) {
-    for (std::size_t i = 0; i < std::min<std::size_t>(jobs, max_threads_); ++i)
-      work_ready_.notify_one();
-  }
-
-  // Finished listings wait for the walk: enough of them that the workers do
-  // not stall while the walk is busy elsewhere in the tree, few enough (by
-  // their entries) that the look-ahead's memory stays small.
-  bool has_room() const {
-    return waiting_ < max_waiting_listings && waiting_entries_ < max_waiting_entries;
-  }
-
-  // Nothing leaves a worker: a failure is handed to the walk with the job in
-  // hand, as the walk would have met it listing the folder itself.
-  void work(unsigned index) noexcept {
-    // Like every thread of a run, in a COM apartment of its own, so that no
-    // call made here depends on the host having one.
-    const platform::ComApartment com;
-    std::unique_lock<std::mutex> guard(lock_, std::defer_lock);
-    Job *job = nullptr;
-    const NVItemFolder *folder = nullptr;
-    try {
-      // Each worker tests names against its own copy: a filter caches its
-      // compiled expression and is not shared between threads.
-      const std::optional<ItemFilter> filter = folder_filter_;
-      const ItemFilter *filter_used = filter ? &*filter : nullptr;
-      guard.lock();
-      for (;;) {
-        if (!discarded_[index].empty()) {
-          std::vector<NVItemFolder::ChildMap> freed;
-          freed.swap(discarded_[index]);
-          guard.unlock();
-          freed.clear();
-          guard.lock();
-        }
-        work_ready_.wait(guard, [&] { return stopping_ || (!queue_.empty() && has_room()); });
-        if (stopping_) return;
-        Queue::node_type taken = queue_.extract(queue_.begin());
-        folder = taken.mapped();
-        const auto found = jobs_.find(folder);
-        if (found == jobs_.end() || found->second.state != Job::Queued) continue;
-        job = &found->second; // stays in place: the walk erases only queued or done jobs
-        job->state = Job::Running;
-        job->worker = index;
-        guard.unlock();
-        // Everything below until the lock is taken again touches only this job,
-        // which nobody else changes while it runs; the workers and the walk
-        // wait on one lock, so nothing is made or freed while it is held.
-        taken = {};
-        const std::int32_t depth = job->depth;
-        Listing listing;
-        std::exception_ptr error;
-        Jobs ahead_jobs;
-        Queue ahead_queue;
-        try {
-          // The path stays as it is while the job runs: no copy is needed.
-          listing = prepared_listing(*folder, job->path);
-          if (listing && job->fresh) {
-            std::uint32_t place = 0;
-            for (const auto &[name_key, child] : *listing) {
-              if (!enters_subfolder(*child, depth, max_depth_, filter_used)) continue;
-              const auto *subfolder = static_cast<const NVItemFolder *>(child.get());
-              Key key = job->key;
-              key.push_back(place++);
-              add_job(ahead_jobs, ahead_queue, subfolder, child->full_path(), key, depth + 1, true);
-            }
-          }
-        } catch (...) {
-          error = std::current_exception();
-          ahead_jobs.clear();
-          ahead_queue.clear();
-        }
-        const std::size_t ahead = ahead_queue.size();
-        guard.lock();
-        jobs_.merge(ahead_jobs);
-        queue_.merge(ahead_queue);
-        finish(*job, folder, std::move(listing), error);
-        job = nullptr;
-        if (ahead != 0) {
-          start_workers();
-          // This worker takes one of them itself.
-          wake(ahead - 1);
-        }
-      }
-    } catch (...) {
-      if (job == nullptr) return;
-      if (!guard.owns_lock()) guard.lock();
-      finish(*job, folder, std::nullopt, std::current_exception());
-    }
-  }
-
-  // Under the lock: the listing is ready for the walk.
-  void finish(Job &job, const NVItemFolder *folder, Listing listing, std::exception_ptr error) {
-    job.entries = listing ? listing->size() : 0;
-    job.listing = std::move(listing);
-    job.error = std::move(error);
-    job.state = Job::Done;
-    ++waiting_;
-    waiting_entries_ += job.entries;
-    // Only the walk waits for a listing, and only for the one it needs next.
-    if (awaited_ == folder) job_done_.notify_one();
-  }
-
-  static constexpr std::size_t max_waiting_listings = 4096;
-  static constexpr std::size_t max_discarded = 16;
-  static constexpr std::size_t max_waiting_entries = 16384;
-
-  const unsigned max_threads_;
-  const std::int32_t max_depth_;
-  const std::optional<ItemFilter> folder_filter_;
-  std::mutex lock_;
-  std::condition_variable work_ready_; // queued work or room for a finished listing
-  std::condition_variable job_done_;   // the listing the walk waits for is made
-  Queue queue_;
-  Jobs jobs_;
-  std::vector<std::thread> threads_;
-  // Per worker, by index: walked listings it made, for it to free.
-  std::vector<std::vector<NVItemFolder::ChildMap>> discarded_ =
-      std::vector<std::vector<NVItemFolder::ChildMap>>(max_threads_);
-  std::size_t waiting_ = 0;         // done jobs not yet taken
-  std::size_t waiting_entries_ = 0; // the entries of their listings
-  const NVItemFolder *awaited_ = nullptr;
-  bool stopping_ = false;
-};
-
 void NVItemsSet::set_walk_processors(unsigned count) {
-  replaced_walk_processors.store(count, std::memory_order_relaxed);
+  FolderListingAhead::set_processors(count);
 }
 
 NVItemsSet::NVItemsSet() : root_(std::make_shared<NVItemFolder>(std::u16string())) {}
@@ -778,7 +466,7 @@ bool NVItemsSet::has_links() {
 }
 
 struct NVItemsSet::Walk {
-  FolderListingPrefetch *prefetch = nullptr;
+  FolderListingAhead *prefetch = nullptr;
   std::vector<std::uint32_t> key;
   bool release_listings = false;
   const NVItemsSet::FolderRelease *release = nullptr; // empties walked folders when given
@@ -815,8 +503,8 @@ void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
   // each listing over (a wake-up, a switch, the items freed on another
   // thread than the one that made them) costs more than it overlaps, so the
   // walk lists each folder itself as it reaches it.
-  std::optional<FolderListingPrefetch> prefetch;
-  if (walk_processors() > 1) prefetch.emplace(max_depth, folder_filter);
+  std::optional<FolderListingAhead> prefetch;
+  if (FolderListingAhead::processors() > 1) prefetch.emplace(max_depth, folder_filter);
   Walk walk{prefetch ? &*prefetch : nullptr, {}, release_listings, release};
   for (std::size_t index = 0; index < selected_.size(); ++index) {
     const auto &item = selected_[index];
@@ -888,7 +576,7 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     if (walk.prefetch && !queued_ahead) {
       level.listed_entered = true;
       for (const auto &[name_key, child] : folder.children())
-        if (enters_subfolder(*child, depth, max_depth, folder_filter))
+        if (FolderListingAhead::enters(*child, depth, max_depth, folder_filter))
           level.entered.push_back(static_cast<NVItemFolder *>(child.get()));
       // Each request takes the look-ahead's lock: none when there is nothing
       // to ask for.
@@ -920,10 +608,11 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
     const auto &child = level.next->second;
     ++level.next;
     if (child->is_folder()) {
-      const bool enter = level.listed_entered
-                             ? level.next_entered < level.entered.size() &&
-                                   level.entered[level.next_entered] == child.get()
-                             : enters_subfolder(*child, level.depth, max_depth, folder_filter);
+      const bool enter =
+          level.listed_entered
+              ? level.next_entered < level.entered.size() &&
+                    level.entered[level.next_entered] == child.get()
+              : FolderListingAhead::enters(*child, level.depth, max_depth, folder_filter);
       if (enter) {
         walk.key.push_back(static_cast<std::uint32_t>(level.next_entered));
         ++level.next_entered;

@@ -139,6 +139,7 @@ public:
   // program) turns it off: the walk's memory then follows the tree's depth and
   // width, not its count of files.
   void set_keeps_listings(bool keeps) { keeps_listings_ = keeps; }
+  bool keeps_listings() const { return keeps_listings_; }
 
   // The processors that walks count on in place of those the process may run
   // on (one: every folder listed on the walking thread), for tests; 0 goes

@@ -175,7 +175,10 @@ TEST_F(BadInputTest, FoldersThatCannotBeListedAreNamedInTheTextsOrder) {
       R"({"indentText":" ","startText":"\\n","endText":"","item-type":"folder-files"}])";
   std::string listing = command_json({"Listing", name_parts});
   listing.insert(1, R"("folderParts":)" + listing_parts + ",");
-  write_default_commands(commands_file({listing}, {}));
+  std::string sorted = listing;
+  sorted.insert(1, R"("sortOrder":"name",)");
+  sorted.replace(sorted.find("Listing"), 7, "Sorted Listing");
+  write_default_commands(commands_file({listing, sorted}, {}));
   std::vector<std::string> chains;
   for (int i = 0; i < 12; ++i) {
     const std::string chain = "c" + std::to_string(10 + i);
@@ -202,6 +205,7 @@ TEST_F(BadInputTest, FoldersThatCannotBeListedAreNamedInTheTextsOrder) {
   } cases[] = {
       {"one folder", {u"-c", u"Listing", u"top"}, chains},
       {"two in reverse order", {u"-c", u"Listing", u"top/c15", u"top/c12"}, {"c15", "c12"}},
+      {"two sorted by name", {u"-c", u"Sorted Listing", u"top/c15", u"top/c12"}, {"c12", "c15"}},
   };
   for (const Case &c : cases)
     for (int repeat = 0; repeat < 4; ++repeat) {
@@ -211,6 +215,52 @@ TEST_F(BadInputTest, FoldersThatCannotBeListedAreNamedInTheTextsOrder) {
     }
   for (const std::string &chain : chains)
     remove_too_long_chain(work_folder() / "top" / chain);
+}
+
+// Each item that cannot be hashed is named when the text reaches it: in the
+// selection's order also inside a selected folder, and in a sorted command's
+// order, never by where the item lies in the tree.
+TEST_F(BadInputTest, MessagesComeInTheTextsOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFO in the file system, the file that no run can hash";
+#else
+  const auto sums = [](const char *name, const char *sort, bool walk) {
+    std::string json = command_json({name, name_and_checksum_parts});
+    json.insert(1, std::string(R"("sortOrder":")") + sort + "\",");
+    if (walk) json.insert(1, R"("addFilesFromFolders":true,)");
+    return json;
+  };
+  write_default_commands(commands_file(
+      {sums("Sums", "as-selected", false), sums("Sorted Sums", "name", false),
+       sums("Reversed Sums", "name-rev", false), sums("Walk Reversed Sums", "name-rev", true)},
+      {}));
+  make_folder(u"R");
+  for (const char *name : {"a", "b"})
+    ASSERT_EQ(mkfifo((work_folder() / "R" / name).c_str(), 0600), 0);
+  const std::string a = "Error: No checksum for '" + utf8(u"R\\a") + "': not a regular file\n";
+  const std::string b = "Error: No checksum for '" + utf8(u"R\\b") + "': not a regular file\n";
+  struct Case {
+    const char *label;
+    std::vector<std::u16string> args;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"a selected folder, then its items",
+       {u"-c", u"Sums", u"R", u"R/b", u"R/a"},
+       "R \nb \na \n",
+       b + a},
+      {"sorted by name", {u"-c", u"Sorted Sums", u"R/b", u"R/a"}, "a \nb \n", a + b},
+      {"sorted by name, reversed", {u"-c", u"Reversed Sums", u"R/a", u"R/b"}, "b \na \n", b + a},
+      {"a walk sorted by name, reversed", {u"-c", u"Walk Reversed Sums", u"R"}, "b \na \n", b + a},
+      {"the same item twice", {u"-c", u"Sums", u"R/a", u"R/b", u"R/a"}, "a \nb \na \n", a + b + a},
+  };
+  for (const Case &c : cases) {
+    const ChildResult result = run(c.args);
+    EXPECT_EQ(result.exit_code, 1) << c.label;
+    EXPECT_EQ(result.out, text_lines(c.out)) << c.label;
+    EXPECT_EQ(result.err, text_lines(c.err)) << c.label;
+  }
+#endif
 }
 
 // Names that are not UTF-8 stay apart through wildcard expansion and a walk,

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace cl_test;
 
 namespace {
@@ -219,6 +221,45 @@ TEST_F(NamedCommandTest, PathsFromStandardInputTellEachStepInTurn) {
                        "': Path subfolder is not a folder\n"
                        "Warning: Skipping '" +
                        path_utf8(u"A.TXT\\y") + "': " + other_case_refusal + "\n"));
+}
+
+// Every command that keeps the selection's order takes its paths as they
+// come: checksums hashed in batches ahead of the text, numbers counted, and
+// folders listed and let go. Its first line is written while paths are still
+// read, and a reader gone after it ends a run whose input never ends.
+TEST_F(NamedCommandTest, CommandsInSelectionOrderWriteAsThePathsCome) {
+  make_file(u"abc.txt", "abc");
+  make_file(u"dir/x.txt");
+  std::string listing = command_json({"Listing", name_parts});
+  listing.insert(1, R"("folderParts":[{"name-type":"full-name","item-type":"name"},)"
+                    R"({"indentText":" ","startText":"\n","item-type":"folder-files"}],)");
+  write_default_commands(commands_file(
+      {command_json({"MD5", R"([{"checksum-type":"md5","item-type":"checksum"}])"}),
+       command_json({"Numbered", R"([{"start":1,"step":1,"nDigits":1,"item-type":"auto-number"},)"
+                                 R"({"text":" ","item-type":"text"},)"
+                                 R"({"name-type":"full-name","item-type":"name"}])"}),
+       listing},
+      {}));
+  struct Case {
+    const char *command;
+    std::string endless;
+    std::string first_line;
+  } cases[] = {
+      {"MD5", "abc.txt\n", "900150983cd24fb0d6963f7d28e17f72\n"},
+      {"Numbered", "abc.txt\n", "1 abc.txt\n"},
+      {"Listing", "dir\n", "dir\n"},
+  };
+  for (const Case &c : cases) {
+    ChildRequest request;
+    request.endless_input = c.endless;
+    request.stdout_mode = StdoutMode::FirstLineThenClosed;
+    request.time_limit = std::chrono::seconds(60);
+    const ChildResult result = run({u"-c", utf8_decode(c.command)}, request);
+    EXPECT_FALSE(result.killed) << c.command << ": the run did not end";
+    EXPECT_EQ(result.exit_code, 1) << c.command;
+    EXPECT_TRUE(result.out.starts_with(text_lines(c.first_line)))
+        << c.command << ": " << result.out.substr(0, 100);
+  }
 }
 
 // Many paths on standard input, more than the batches they are taken in,

@@ -20,6 +20,7 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -403,6 +404,106 @@ TEST_F(GenerateTest, FolderScanLoadsOnlyForFolderContentsParts) {
   const auto b = static_cast<NVItemFolder &>(*sub).find_child(u"b.txt");
   ASSERT_TRUE(b);
   EXPECT_EQ(b->get_checksum(ChecksumType::CRC32), u"352441c2") << "files below listed folders";
+}
+
+// A folder listing in the console program's way: handed out in pieces while
+// the folders are still listed, each folder let go once it is written, and
+// the pieces joined the very text of a run that keeps everything: nested
+// indents, start texts before a listing's first line only, end texts after
+// it, nothing at all for an empty folder.
+TEST_F(GenerateTest, AFolderListingIsHandedOutInPiecesWithItsFoldersLetGo) {
+  for (int f = 0; f < 30; ++f) {
+    const std::u16string folder_name = u"top/d" + utf8_decode(std::to_string(f));
+    for (int i = 0; i < (f % 7 == 3 ? 0 : 150); ++i)
+      temp.write_file(folder_name + u"/a file with a longer name " +
+                      utf8_decode(std::to_string(i)) + u".txt");
+    temp.make_folder(folder_name + u"/empty");
+    if (f % 5 == 0) temp.write_file(folder_name + u"/deeper/still/x.txt");
+  }
+  PelorinCommand listing(u"Listing");
+  listing.set_separator(u"\n");
+  listing.set_end_text(u"\n");
+  listing.file_parts()->push_back(name_part());
+  listing.set_folders_same_as_files(false);
+  listing.folder_parts()->push_back(text_part(u"\U0001F600"));
+  listing.folder_parts()->push_back(name_part());
+  auto subfolders = std::make_shared<ItemPartFolderSubfolders>();
+  subfolders->set_indent_text(u"\t");
+  subfolders->set_start_text(u"\n");
+  listing.folder_parts()->push_back(subfolders);
+  auto files = std::make_shared<ItemPartFolderFiles>();
+  files->set_indent_text(u"  ");
+  files->set_start_text(u" [\n");
+  files->set_end_text(u"\n]");
+  listing.folder_parts()->push_back(files);
+
+  const std::u16string top = temp.windows_path(u"top");
+  NVItemsSet kept(top);
+  const std::u16string expected = listing.generate_text(kept, runner);
+  EXPECT_NE(expected.find(u"\t\U0001F600d3\n\t\t\U0001F600empty\n"), std::u16string::npos);
+  EXPECT_NE(expected.find(u"\t\U0001F600d4\n\t\t\U0001F600empty [\n\t  a file"),
+            std::u16string::npos);
+
+  NVItemsSet items(top);
+  items.set_keeps_listings(false);
+  std::u16string joined;
+  int pieces = 0;
+  const std::u16string rest = listing.generate_text(items, runner, [&](std::u16string_view piece) {
+    ASSERT_FALSE(piece.empty());
+    const char16_t last = piece.back();
+    EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF);
+    joined += piece;
+    ++pieces;
+  });
+  EXPECT_EQ(joined + rest, expected);
+  EXPECT_GT(pieces, 1);
+  // The selected folder keeps its own listing; each folder below it went
+  // once it was written.
+  auto &selected = static_cast<NVItemFolder &>(*items.selected()[0]);
+  ASSERT_TRUE(selected.is_loaded());
+  for (const auto &[key, child] : selected.children()) {
+    if (!child->is_folder()) continue;
+    EXPECT_FALSE(static_cast<NVItemFolder &>(*child).is_loaded()) << utf8_encode(child->name());
+  }
+  // A second run lists them again.
+  EXPECT_EQ(listing.generate_text(items, runner), expected);
+}
+
+// A chain of folders deeper than listings go, listed ahead on several
+// workers and let go once written: nothing below the deepest level listed is
+// listed ahead, so no worker is left with a folder the listing let go.
+TEST_F(GenerateTest, AListingDeeperThanListingsGoLetsItsFoldersGoSafely) {
+  constexpr int levels = 1030;
+  // One level at a time: the library's create_directories gives up on paths this long.
+  fs::path chain = temp.path() / "top";
+  std::error_code error;
+  fs::create_directory(chain, error);
+  for (int i = 0; i < levels && !error; ++i) {
+    chain /= "d";
+    fs::create_directory(chain, error);
+  }
+  if (error) GTEST_SKIP() << "cannot make a tree that deep here: " << error.message();
+  PelorinCommand listing(u"Listing");
+  listing.set_separator(u"\n");
+  listing.file_parts()->push_back(name_part());
+  listing.set_folders_same_as_files(false);
+  listing.folder_parts()->push_back(name_part());
+  auto subfolders = std::make_shared<ItemPartFolderSubfolders>();
+  subfolders->set_indent_text(u" ");
+  subfolders->set_start_text(u"\n");
+  listing.folder_parts()->push_back(subfolders);
+
+  NVItemsSet::set_walk_processors(4);
+  NVItemsSet kept(temp.windows_path(u"top"));
+  const std::u16string expected = listing.generate_text(kept, runner);
+  for (int run = 0; run < 3; ++run) {
+    NVItemsSet items(temp.windows_path(u"top"));
+    items.set_keeps_listings(false);
+    EXPECT_EQ(listing.generate_text(items, runner), expected) << "run " << run;
+  }
+  NVItemsSet::set_walk_processors(0);
+  // The selected folder, then one line per level down to the 1,024th.
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), u'\n'), 1024);
 }
 
 // Folders listed beside items selected inside them, in either order, placed
