@@ -15,8 +15,9 @@ if(WIN32 AND NOT MSVC)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
                           _WIN32_WINNT=0x0A00 WINVER=0x0A00 NTDDI_VERSION=0x0A000006)
   # Nothing but system DLLs may be needed beside the binaries, least of all in
-  # File Explorer's process. The ARM64 toolchain's clang has static runtime
-  # libraries alone.
+  # File Explorer's process: -static takes the static C++ runtime of both
+  # toolchains (the ARM64 one has libc++'s and libunwind's DLLs too, which only
+  # the window and its tests use; see configure/CMakeLists.txt).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_link_options(-static -static-libgcc -static-libstdc++)
   else()
