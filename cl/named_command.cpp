@@ -11,6 +11,7 @@
 #include "core/items_set.h"
 #include "core/pelorin_runner.h"
 #include "core/platform/console.h"
+#include "core/platform/path_expansion.h"
 #include "core/platform/processors.h"
 #include "core/text_conversion.h"
 
@@ -265,10 +266,18 @@ int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16str
     std::u16string argument;
     std::u16string absolute;
     for (std::size_t i = 0; i < batch.count; ++i) {
-      if (from_stdin)
+      if (from_stdin) {
+        const std::size_t begin = i == 0 ? 0 : batch.ends[i - 1];
+        if (platform::full_path_of_plain_line(
+                std::string_view(batch.bytes).substr(begin, batch.ends[i] - begin), absolute)) {
+          batch.kinds[i] = ArgumentKind::Path;
+          batch.paths.push_back(absolute);
+          continue;
+        }
         argument = line_path(batch.bytes, batch.ends, i);
-      else
+      } else {
         argument = arguments[batch.first_argument + i];
+      }
       batch.kinds[i] = absolute_argument(argument, absolute);
       if (batch.kinds[i] == ArgumentKind::Path)
         batch.paths.push_back(absolute);

@@ -12,10 +12,16 @@
 
 namespace {
 
+// Names are mostly ASCII: their letters are folded here, without a call.
+inline char16_t folded_unit(char16_t unit) {
+  if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+  return unicode::to_lower(unit);
+}
+
 bool equal_folded(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && unicode::to_lower(a[i]) != unicode::to_lower(b[i])) return false;
+    if (a[i] != b[i] && folded_unit(a[i]) != folded_unit(b[i])) return false;
   return true;
 }
 
@@ -28,7 +34,7 @@ std::uint64_t FoldedNameSet::folded_hash(std::u16string_view name) {
   char16_t folded[piece];
   const auto fold = [&](std::size_t start, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
-      folded[i] = unicode::to_lower(name[start + i]);
+      folded[i] = folded_unit(name[start + i]);
   };
   std::uint64_t hash;
   if (name.size() <= piece) {

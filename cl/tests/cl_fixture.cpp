@@ -60,6 +60,20 @@ std::string hex(const std::string &bytes) {
   return out.str();
 }
 
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::string command_json(const CommandJson &command) {
   return R"({"commandType":"Pelorin","name":")" + command.name + R"(","separator":")" +
          command.separator + R"(","endText":")" + command.end_text + R"(","fileParts":)" +

@@ -25,6 +25,9 @@ std::string usage_text();
 // The bytes as space-separated hexadecimal pairs, for readable failures.
 std::string hex(const std::string &bytes);
 
+// The lines of a text, each without its line end (LF or CR LF).
+std::vector<std::string> lines_of(const std::string &text);
+
 // A stored text command in the stored-commands file's JSON form.
 struct CommandJson {
   std::string name;

@@ -34,21 +34,6 @@ protected:
   }
 };
 
-// The lines of a text, each without its line end.
-std::vector<std::string> lines_of(const std::string &text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // Once nobody reads standard output the run ends, said so, however much
 // input is left: also when the paths write nothing (all refused) and when
 // the command reads every path before it writes. (The time limit only keeps

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -17,6 +18,13 @@ namespace platform {
 // character, as listings show it, but "*" and "?", which stay wildcards. Its
 // Windows form keeps a trailing dot or space, which its names may end with.
 std::optional<std::u16string> full_path(const std::u16string &path);
+
+// When a line of given bytes is a path in the form most paths given in bulk
+// take (on the POSIX stand-in a Linux path from the root in ASCII, with no
+// empty, "." or ".." name and no wildcard), its full path in `full`: what
+// full_path gives for the line's text. False for any other line, which then
+// takes the general road; `full` is a buffer reused from line to line.
+bool full_path_of_plain_line(std::string_view bytes, std::u16string &full);
 
 // Searches the folder of `pattern` (an absolute path, possibly in its long
 // form) for entries whose names match its last component, where "*" matches

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 
@@ -35,7 +36,7 @@ std::optional<std::u16string> working_directory() {
 // The characters a Windows name cannot hold, but the two wildcards: in a
 // name of this file system each stands for U+F000 plus itself, as listings
 // show it.
-bool is_mapped_character(char16_t c) {
+constexpr bool is_mapped_character(char16_t c) {
   switch (c) {
   case u'"':
   case u':':
@@ -124,6 +125,37 @@ bool resolved_already(std::u16string_view rest) {
   return true;
 }
 
+// A Linux path from the root with nothing to resolve ("/a/b": no empty, "."
+// or ".." name, no trailing "/"): its Windows form below Z:, as
+// resolve_below gives it, in one pass. Most paths given in bulk are of that
+// form; nothing for any other.
+std::optional<std::u16string> plain_linux_path(std::u16string_view path) {
+  const std::size_t size = path.size();
+  if (size < 2 || path[0] != u'/') return std::nullopt;
+  const auto plain_name = [&](std::size_t start, std::size_t end) {
+    const std::size_t length = end - start;
+    return length != 0 &&
+           !(path[start] == u'.' && (length == 1 || (length == 2 && path[start + 1] == u'.')));
+  };
+  std::u16string windows(size + 2, u'\\');
+  windows[0] = u'Z';
+  windows[1] = u':';
+  const char16_t *in = path.data();
+  char16_t *out = windows.data() + 2;
+  std::size_t start = 1;
+  for (std::size_t i = 1; i < size; ++i) {
+    const char16_t c = in[i];
+    if (c == u'/') {
+      if (!plain_name(start, i)) return std::nullopt;
+      start = i + 1;
+    } else {
+      out[i] = c <= u'|' && is_mapped_character(c) ? static_cast<char16_t>(mapped_base + c) : c;
+    }
+  }
+  if (!plain_name(start, size)) return std::nullopt;
+  return windows;
+}
+
 bool equal_ignoring_case(char16_t a, char16_t b) {
   return a == b || unicode::to_upper(a) == unicode::to_upper(b);
 }
@@ -192,11 +224,71 @@ std::optional<std::u16string> full_path(const std::u16string &path) {
   }
   if (path[0] == u'\\') return resolve_below(u"Z:\\", path);
   // A Linux path, as the shell gives it: its names are this file system's.
+  if (auto plain = plain_linux_path(path)) return plain;
   const std::u16string windows = windows_form_of_linux_path(path);
   if (windows[0] == u'\\') return resolve_below(u"Z:\\", windows);
   auto cwd = working_directory();
   if (!cwd) return std::nullopt;
   return resolve_below(u"Z:\\", cwd->substr(3) + u"\\" + windows);
+}
+
+namespace {
+
+// What each byte of a given line is to full_path_of_plain_line, looked up
+// in one step: most of a line is plain letters and digits.
+enum LineByte : unsigned char { PlainByte, SlashByte, MappedByte, OtherRoadByte };
+
+constexpr std::array<unsigned char, 256> line_byte_kinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    // Other bytes than ASCII are UTF-8 or none; a NUL and the wildcards are
+    // the general road's to refuse or expand.
+    if (byte >= 0x80 || byte == 0 || byte == '*' || byte == '?')
+      kinds[byte] = OtherRoadByte;
+    else if (byte == '/')
+      kinds[byte] = SlashByte;
+    else if (is_mapped_character(static_cast<char16_t>(byte)))
+      kinds[byte] = MappedByte;
+  }
+  return kinds;
+}();
+
+} // namespace
+
+bool full_path_of_plain_line(std::string_view bytes, std::u16string &full) {
+  const std::size_t size = bytes.size();
+  if (size < 2 || bytes[0] != '/') return false;
+  full.resize(size + 2);
+  full[0] = u'Z';
+  full[1] = u':';
+  full[2] = u'\\';
+  const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+  char16_t *out = full.data() + 2;
+  std::size_t start = 1;
+  const auto plain_name = [in, &start](std::size_t end) {
+    const std::size_t length = end - start;
+    return length != 0 &&
+           !(in[start] == '.' && (length == 1 || (length == 2 && in[start + 1] == '.')));
+  };
+  for (std::size_t i = 1; i < size; ++i) {
+    const unsigned char byte = in[i];
+    switch (line_byte_kinds[byte]) {
+    case PlainByte:
+      out[i] = byte;
+      break;
+    case SlashByte:
+      if (!plain_name(i)) return false;
+      out[i] = u'\\';
+      start = i + 1;
+      break;
+    case MappedByte:
+      out[i] = static_cast<char16_t>(mapped_base + byte);
+      break;
+    default:
+      return false;
+    }
+  }
+  return plain_name(size);
 }
 
 bool find_matching_names(const std::u16string &pattern, std::vector<std::u16string> &names) {

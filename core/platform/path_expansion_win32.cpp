@@ -35,6 +35,11 @@ std::optional<std::u16string> full_path(const std::u16string &path) {
   return std::nullopt;
 }
 
+bool full_path_of_plain_line(std::string_view, std::u16string &) {
+  // Every line takes the system's own resolution.
+  return false;
+}
+
 bool find_matching_names(const std::u16string &pattern, std::vector<std::u16string> &names) {
   WIN32_FIND_DATAW data;
   const UniqueFindHandle search = own_find_handle(FindFirstFileW(as_wide(pattern), &data));

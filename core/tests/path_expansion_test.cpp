@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -79,6 +80,65 @@ TEST(FullPath, ReadsLinuxPathsAsTheFileSystemsNames) {
   const auto cwd = platform::full_path(u".");
   ASSERT_TRUE(cwd);
   EXPECT_EQ(platform::full_path(u"Pod/a\\b:c."), *cwd + u"\\Pod\\a\uF05Cb\uF03Ac.");
+}
+
+// A given line in the form most lines take is made a full path in one step:
+// the very text full_path makes of it. Any other line is left to full_path.
+TEST(FullPath, PlainLinesComeOutAsFullPathMakesThem) {
+  struct Case {
+    std::string line;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"/usr/share/doc/a.txt", true},
+      {"/a", true},
+      {"/a/b\\x2d:c\"<>|. ", true},
+      {"/a/.b/..c/...", true},
+      {"/", false},
+      {"//a", false},
+      {"/a//b", false},
+      {"/a/", false},
+      {"/a/./b", false},
+      {"/a/../b", false},
+      {"/a/.", false},
+      {"/a/..", false},
+      {"/a/*.txt", false},
+      {"/a/b?", false},
+      {"/caf\xC3\xA9", false},
+      {"/bad \xFF byte", false},
+      {std::string("/a\0b", 4), false},
+      {"a/b", false},
+      {"Z:\\a", false},
+      {"", false},
+  };
+  std::u16string full = u"left from the line before";
+  for (const Case &c : cases) {
+    ASSERT_EQ(platform::full_path_of_plain_line(c.line, full), c.plain) << c.line;
+    if (!c.plain) continue;
+    const auto expected = platform::full_path(std::u16string(c.line.begin(), c.line.end()));
+    ASSERT_TRUE(expected) << c.line;
+    EXPECT_EQ(full, *expected) << c.line;
+  }
+}
+
+// The same over the names of a real tree.
+TEST(FullPath, PlainLinesOfARealTreeComeOutAsFullPathMakesThem) {
+  namespace fs = std::filesystem;
+  const fs::path root = "/usr/include";
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no /usr/include on this machine";
+  std::size_t plain = 0;
+  std::u16string full;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root, error);
+       !error && it != fs::recursive_directory_iterator() && plain < 5000; it.increment(error)) {
+    const std::string line = it->path().string();
+    if (!platform::full_path_of_plain_line(line, full)) continue;
+    ++plain;
+    const auto expected = platform::full_path(std::u16string(line.begin(), line.end()));
+    ASSERT_TRUE(expected) << line;
+    ASSERT_EQ(full, *expected) << line;
+  }
+  EXPECT_GT(plain, 100u);
 }
 #endif
 
