@@ -33,6 +33,23 @@
 
 namespace {
 
+// A run's text as it is handed out in pieces, joined with what the run
+// returns. It must come in more than one piece, and none may be empty or end
+// inside a surrogate pair.
+std::u16string text_in_pieces(PelorinCommand &command, NVItemsSet &items, PelorinRunner &runner) {
+  std::u16string joined;
+  int pieces = 0;
+  const std::u16string rest = command.generate_text(items, runner, [&](std::u16string_view piece) {
+    ASSERT_FALSE(piece.empty());
+    const char16_t last = piece.back();
+    EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF);
+    joined += piece;
+    ++pieces;
+  });
+  EXPECT_GT(pieces, 1);
+  return joined + rest;
+}
+
 namespace fs = std::filesystem;
 
 std::shared_ptr<ItemPartBase> name_part() {
@@ -446,17 +463,7 @@ TEST_F(GenerateTest, AFolderListingIsHandedOutInPiecesWithItsFoldersLetGo) {
 
   NVItemsSet items(top);
   items.set_keeps_listings(false);
-  std::u16string joined;
-  int pieces = 0;
-  const std::u16string rest = listing.generate_text(items, runner, [&](std::u16string_view piece) {
-    ASSERT_FALSE(piece.empty());
-    const char16_t last = piece.back();
-    EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF);
-    joined += piece;
-    ++pieces;
-  });
-  EXPECT_EQ(joined + rest, expected);
-  EXPECT_GT(pieces, 1);
+  EXPECT_EQ(text_in_pieces(listing, items, runner), expected);
   // The selected folder keeps its own listing; each folder below it went
   // once it was written.
   auto &selected = static_cast<NVItemFolder &>(*items.selected()[0]);
@@ -773,17 +780,7 @@ TEST_P(LongListingTest, HandedOutInPiecesWithListingsLetGo) {
   NVItemsSet items = selection();
   items.add(tree().windows_path(folder_name(1)) + u"\\" + file_name(7));
   items.set_keeps_listings(false);
-  std::u16string joined;
-  int pieces = 0;
-  const std::u16string rest = command.generate_text(items, runner, [&](std::u16string_view piece) {
-    ASSERT_FALSE(piece.empty());
-    const char16_t last = piece.back();
-    EXPECT_FALSE(last >= 0xD800 && last <= 0xDBFF);
-    joined += piece;
-    ++pieces;
-  });
-  EXPECT_EQ(joined + rest, expected);
-  EXPECT_GT(pieces, 1);
+  EXPECT_EQ(text_in_pieces(command, items, runner), expected);
   // A second run over the same set lists the folders again.
   EXPECT_EQ(command.generate_text(items, runner), expected);
 }
