@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -12,15 +13,25 @@ std::string narrow(const std::u16string &text) {
   return std::string(text.begin(), text.end());
 }
 
+// A path and the full path the system makes of it.
+struct PathCase {
+  std::u16string path;
+  std::u16string full;
+};
+
+template <std::size_t N> void expect_full_paths(const PathCase (&cases)[N]) {
+  for (const PathCase &c : cases) {
+    const auto full = platform::full_path(c.path);
+    ASSERT_TRUE(full) << narrow(c.path);
+    EXPECT_EQ(*full, c.full) << narrow(c.path);
+  }
+}
+
 // Paths already in their full form come back as they are; any other is
 // resolved: "." and "..", runs of separators, slashes, and (on Windows) the
 // dots and spaces the system drops from the end of a last component.
 TEST(FullPath, ResolvesAbsolutePathsAsTheSystemDoes) {
-  struct Case {
-    std::u16string path;
-    std::u16string full;
-  };
-  const Case cases[] = {
+  const PathCase cases[] = {
       {u"Z:\\a\\b.txt", u"Z:\\a\\b.txt"},
       {u"z:\\A b\\c", u"z:\\A b\\c"},
       {u"Z:\\a\\..\\b", u"Z:\\b"},
@@ -43,11 +54,7 @@ TEST(FullPath, ResolvesAbsolutePathsAsTheSystemDoes) {
       {u"Z:\\a.b\\.c", u"Z:\\a.b\\.c"},
       {u"Z:\\..", u"Z:\\"},
   };
-  for (const Case &c : cases) {
-    const auto full = platform::full_path(c.path);
-    ASSERT_TRUE(full) << narrow(c.path);
-    EXPECT_EQ(*full, c.full) << narrow(c.path);
-  }
+  expect_full_paths(cases);
 }
 
 #if !defined(_WIN32)
@@ -55,11 +62,7 @@ TEST(FullPath, ResolvesAbsolutePathsAsTheSystemDoes) {
 // separates them, and each character a Windows name cannot hold is U+F000
 // plus the character, as a listing shows that name, but the wildcards.
 TEST(FullPath, ReadsLinuxPathsAsTheFileSystemsNames) {
-  struct Case {
-    std::u16string path;
-    std::u16string full;
-  };
-  const Case cases[] = {
+  const PathCase cases[] = {
       {u"/usr/lib/system-systemd\\x2dcryptsetup.slice",
        u"Z:\\usr\\lib\\system-systemd\uF05Cx2dcryptsetup.slice"},
       {u"/var/lib/dpkg/info/libc6:amd64.list", u"Z:\\var\\lib\\dpkg\\info\\libc6\uF03Aamd64.list"},
@@ -71,11 +74,7 @@ TEST(FullPath, ReadsLinuxPathsAsTheFileSystemsNames) {
       {u"//a\\b", u"Z:\\a\uF05Cb"},
       {u"/", u"Z:\\"},
   };
-  for (const Case &c : cases) {
-    const auto full = platform::full_path(c.path);
-    ASSERT_TRUE(full) << narrow(c.path);
-    EXPECT_EQ(*full, c.full) << narrow(c.path);
-  }
+  expect_full_paths(cases);
   // Relative to the working folder, in the same way.
   const auto cwd = platform::full_path(u".");
   ASSERT_TRUE(cwd);
