@@ -185,7 +185,9 @@ struct GivenBatch {
   std::vector<ArgumentKind> kinds; // of each
   PathList paths;                  // the absolute paths of those of kind Path
   PathList special;                // the arguments that are empty or hold a wildcard
-  NVItemsSet::ReadPaths read;      // of paths
+  // Of each path, the line it was made of when it is a plain line's.
+  std::vector<std::string_view> plain_lines;
+  NVItemsSet::ReadPaths read; // of paths
 };
 
 // The messages of the later steps of a run: the paths are read, made
@@ -263,15 +265,18 @@ int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16str
     batch.kinds.resize(batch.count);
     batch.paths = PathList();
     batch.special = PathList();
+    batch.plain_lines.clear();
     std::u16string argument;
     std::u16string absolute;
     for (std::size_t i = 0; i < batch.count; ++i) {
       if (from_stdin) {
         const std::size_t begin = i == 0 ? 0 : batch.ends[i - 1];
-        if (platform::full_path_of_plain_line(
-                std::string_view(batch.bytes).substr(begin, batch.ends[i] - begin), absolute)) {
+        const std::string_view line =
+            std::string_view(batch.bytes).substr(begin, batch.ends[i] - begin);
+        if (platform::full_path_of_plain_line(line, absolute)) {
           batch.kinds[i] = ArgumentKind::Path;
           batch.paths.push_back(absolute);
+          batch.plain_lines.push_back(line);
           continue;
         }
         argument = line_path(batch.bytes, batch.ends, i);
@@ -279,12 +284,14 @@ int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16str
         argument = arguments[batch.first_argument + i];
       }
       batch.kinds[i] = absolute_argument(argument, absolute);
-      if (batch.kinds[i] == ArgumentKind::Path)
+      if (batch.kinds[i] == ArgumentKind::Path) {
         batch.paths.push_back(absolute);
-      else
+        batch.plain_lines.emplace_back();
+      } else {
         batch.special.push_back(argument);
+      }
     }
-    batch.read.read(batch.paths, 0, batch.paths.size());
+    batch.read.read(batch.paths, 0, batch.paths.size(), batch.plain_lines);
   };
   pipeline.take = [&](std::size_t slot) {
     // A text nobody reads ends the run, however much input is left; asked

@@ -21,7 +21,6 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -161,17 +160,25 @@ struct NVItemsSet::PathReading {
   // keep the storage of files let go.
   bool folders_apart = false;
 
-  // `left` paths of the run are still to be read, this one with them.
-  void read(std::u16string_view path, ReadAhead &read, std::size_t left) {
+  // `left` paths of the run are still to be read, this one with them; the
+  // line it was made of when full_path_of_plain_line made it.
+  void read(std::u16string_view path, ReadAhead &read, std::size_t left,
+            std::string_view plain_line) {
     read = ReadAhead();
     try {
       given.assign(path);
-      const Selection selection = normalised_selection(given);
+      const GivenPathReader *replaced = replaced_reader.load(std::memory_order_relaxed);
+      // A plain line's path is plain by its making.
+      const bool by_line = !plain_line.empty() && !replaced;
+      const Selection selection = by_line ? Selection() : normalised_selection(given);
       const std::u16string &plain = selection.plain(given);
       read.plain_as_given = !selection.differs;
-      add_long_path_prefix(plain, long_path);
-      const GivenPathReader *replaced = replaced_reader.load(std::memory_order_relaxed);
-      read.data = replaced ? (*replaced)(long_path) : reader.read(long_path);
+      if (by_line) {
+        read.data = reader.read_plain_line(plain_line, plain);
+      } else {
+        add_long_path_prefix(plain, long_path);
+        read.data = replaced ? (*replaced)(long_path) : reader.read(long_path);
+      }
       const std::size_t separator = plain.rfind(u'\\');
       if (!read.data || separator + 1 >= plain.size()) return;
       NVItemInfo info = item_info_from_attributes(*read.data, plain.substr(separator + 1));
@@ -189,18 +196,25 @@ struct NVItemsSet::PathReading {
   }
 };
 
-std::shared_ptr<NVItemStorage> NVItemsSet::ReadPaths::read(const PathList &paths, std::size_t first,
-                                                           std::size_t last, bool folders_apart) {
+std::shared_ptr<NVItemStorage>
+NVItemsSet::ReadPaths::read(const PathList &paths, std::size_t first, std::size_t last,
+                            bool folders_apart, std::span<const std::string_view> plain_lines) {
   entries_.resize(last - first);
   PathReading reading;
   reading.folders_apart = folders_apart;
   for (std::size_t i = first; i < last; ++i)
-    reading.read(paths[i], entries_[i - first], last - i);
+    reading.read(paths[i], entries_[i - first], last - i,
+                 i - first < plain_lines.size() ? plain_lines[i - first] : std::string_view());
   return std::move(reading.storage);
 }
 
 void NVItemsSet::ReadPaths::read(const PathList &paths, std::size_t first, std::size_t last) {
   read(paths, first, last, true);
+}
+
+void NVItemsSet::ReadPaths::read(const PathList &paths, std::size_t first, std::size_t last,
+                                 std::span<const std::string_view> plain_lines) {
+  read(paths, first, last, true, plain_lines);
 }
 
 // However a placing call ends (refused may raise), nothing is left pointing
@@ -242,11 +256,10 @@ void NVItemsSet::place_read(ReadPaths &read, std::size_t index, const std::u16st
   placed_parent_ = &placed_between_reads_;
   files_by_name_ = true;
   if (!place_entry(entry, path, refused) || selected_.size() == before) return;
-  std::shared_ptr<NVItemBase> item = std::move(selected_.back());
-  selected_.pop_back();
   // The batch holds it from here on, as it held the item made ahead.
-  if (!entry.item) entry.item = item;
-  visit(item);
+  entry.item = std::move(selected_.back());
+  selected_.pop_back();
+  visit(entry.item);
 }
 
 void set_given_path_reader(const GivenPathReader *reader) {
@@ -329,13 +342,63 @@ void NVItemsSet::add_all(PathList paths, const RefusedPath &refused) {
                                                 platform::usable_processor_count())));
 }
 
-std::size_t NVItemsSet::PlacedParent::PrefixHash::operator()(std::u16string_view text) const {
-  return static_cast<std::size_t>(XXH3_64bits(text.data(), text.size() * sizeof(char16_t)));
+namespace {
+
+bool same_units(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
-bool NVItemsSet::PlacedParent::PrefixEqual::operator()(std::u16string_view a,
-                                                       std::u16string_view b) const {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+} // namespace
+
+std::uint64_t NVItemsSet::PlacedParent::BySpelling::hash_of(std::u16string_view text) {
+  // Never 0, which marks a free slot.
+  return XXH3_64bits(text.data(), text.size() * sizeof(char16_t)) | 1;
+}
+
+NVItemFolder *NVItemsSet::PlacedParent::BySpelling::find(std::u16string_view text) const {
+  if (count_ == 0) return nullptr;
+  const std::uint64_t hash = hash_of(text);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask; slots_[at].hash != 0; at = (at + 1) & mask) {
+    const Slot &slot = slots_[at];
+    if (slot.hash == hash &&
+        same_units(text, std::u16string_view(texts_).substr(slot.text + 1, texts_[slot.text])))
+      return slot.folder;
+  }
+  return nullptr;
+}
+
+void NVItemsSet::PlacedParent::BySpelling::add(std::u16string_view text, NVItemFolder *folder) {
+  // A text longer than a length unit tells is left out: its paths take the
+  // walk down from the top-level folder.
+  if (text.size() > 0xFFFF) return;
+  if (2 * (count_ + 1) > slots_.size()) {
+    std::vector<Slot> grown(std::max<std::size_t>(64, 2 * slots_.size()));
+    const std::size_t mask = grown.size() - 1;
+    for (const Slot &slot : slots_) {
+      if (slot.hash == 0) continue;
+      std::size_t at = slot.hash & mask;
+      while (grown[at].hash != 0)
+        at = (at + 1) & mask;
+      grown[at] = slot;
+    }
+    slots_ = std::move(grown);
+  }
+  const std::uint64_t hash = hash_of(text);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at].hash != 0)
+    at = (at + 1) & mask;
+  slots_[at] = Slot{hash, folder, texts_.size()};
+  texts_.push_back(static_cast<char16_t>(text.size()));
+  texts_.append(text);
+  ++count_;
+}
+
+void NVItemsSet::PlacedParent::BySpelling::clear() {
+  slots_.clear();
+  texts_.clear();
+  count_ = 0;
 }
 
 bool NVItemsSet::add_below_placed_parent(const std::u16string &path) {
@@ -347,11 +410,11 @@ bool NVItemsSet::add_below_placed_parent(const std::u16string &path) {
   // Only the tree from the top-level folder down to that folder was looked
   // at, and placing a path changes nothing there but the folder's own
   // children: the same text of folders leads to the same folder again.
-  if (!placed.folder || !PlacedParent::PrefixEqual()(prefix, placed.prefix)) {
-    const auto known = placed.by_spelling.find(prefix);
-    if (known == placed.by_spelling.end()) return false;
+  if (!placed.folder || !same_units(prefix, placed.prefix)) {
+    NVItemFolder *const known = placed.by_spelling.find(prefix);
+    if (!known) return false;
     placed.prefix.assign(prefix);
-    placed.folder = known->second;
+    placed.folder = known;
   }
   place_last_component(path, prefix.size(), *placed.folder);
   return true;
@@ -412,7 +475,8 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
         if (by_spelling) {
           // A bound on what a run of paths of ever new folders keeps.
           if (placed.by_spelling.size() >= 4096) placed.by_spelling.clear();
-          placed.by_spelling.emplace(placed.prefix, placed.folder);
+          if (!placed.by_spelling.find(placed.prefix))
+            placed.by_spelling.add(placed.prefix, placed.folder);
         }
       }
       place_last_component(path, start, *current);

@@ -11,9 +11,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class FolderListingPrefetch;
@@ -65,13 +65,20 @@ public:
     // Reads the paths from first to last (not including it); what was read
     // before is dropped.
     void read(const PathList &paths, std::size_t first, std::size_t last);
+    // The same where paths came of lines of standard input: the line of each
+    // path from first on that platform::full_path_of_plain_line made, or an
+    // empty view for a path of another road. Such a path is plain as it
+    // stands and is looked up by its line.
+    void read(const PathList &paths, std::size_t first, std::size_t last,
+              std::span<const std::string_view> plain_lines);
 
   private:
     friend class NVItemsSet;
     // The same keeping a folder's item among those of the batch, or on its
     // own (folders_apart); the batch's storage of items, if any.
     std::shared_ptr<NVItemStorage> read(const PathList &paths, std::size_t first, std::size_t last,
-                                        bool folders_apart);
+                                        bool folders_apart,
+                                        std::span<const std::string_view> plain_lines = {});
     struct Entry {
       std::optional<platform::FileAttributeData> data;
       std::shared_ptr<NVItemBase> item;
@@ -202,16 +209,29 @@ private:
   struct PlacedParent {
     std::u16string prefix;
     NVItemFolder *folder = nullptr;
-    // Texts compared as bytes: such texts differ mostly near their ends.
-    struct PrefixHash {
-      using is_transparent = void;
-      std::size_t operator()(std::u16string_view text) const;
+    // Folders by such texts, compared as bytes. Paths of many folders in
+    // turn look one up for every path: one slot read tells most texts
+    // apart, the slot's hash before the text, and the texts lie end to end.
+    class BySpelling {
+    public:
+      std::size_t size() const { return count_; }
+      NVItemFolder *find(std::u16string_view text) const;
+      // A text not there yet.
+      void add(std::u16string_view text, NVItemFolder *folder);
+      void clear();
+
+    private:
+      struct Slot {
+        std::uint64_t hash = 0; // 0: free
+        NVItemFolder *folder = nullptr;
+        std::size_t text = 0; // where in texts_
+      };
+      static std::uint64_t hash_of(std::u16string_view text);
+      std::vector<Slot> slots_;
+      std::u16string texts_; // each text's length, then its units
+      std::size_t count_ = 0;
     };
-    struct PrefixEqual {
-      using is_transparent = void;
-      bool operator()(std::u16string_view a, std::u16string_view b) const;
-    };
-    std::unordered_map<std::u16string, NVItemFolder *, PrefixHash, PrefixEqual> by_spelling;
+    BySpelling by_spelling;
   };
   PlacedParent *placed_parent_ = nullptr;
   // The folders of the path place_read placed last: its folders are never

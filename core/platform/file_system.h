@@ -51,8 +51,17 @@ public:
   AttributeReader &operator=(const AttributeReader &) = delete;
 
   std::optional<FileAttributeData> read(const std::u16string &long_path);
+  // The same for the path full_path_of_plain_line made of that line: where
+  // the line is already the system's own spelling of the path (the POSIX
+  // stand-in), it is looked up as it stands, without its long form made and
+  // taken apart again.
+  std::optional<FileAttributeData> read_plain_line(std::string_view line,
+                                                   const std::u16string &full);
 
 private:
+  // read for the system path in bytes_ (the POSIX stand-in).
+  std::optional<FileAttributeData> read_system_path();
+
   [[maybe_unused]] int folder_fd_ = -1;
   [[maybe_unused]] std::string folder_; // the open folder's system path
   [[maybe_unused]] std::string bytes_;  // the entry's system path

@@ -331,6 +331,18 @@ std::optional<FileAttributeData> AttributeReader::read(const std::u16string &lon
     if (!path) return std::nullopt;
     bytes_ = *path;
   }
+  return read_system_path();
+}
+
+std::optional<FileAttributeData> AttributeReader::read_plain_line(std::string_view line,
+                                                                  const std::u16string &) {
+  // Such a line is a Linux path from the root whose every byte is the
+  // system's own: its Windows form only maps them back.
+  bytes_.assign(line);
+  return read_system_path();
+}
+
+std::optional<FileAttributeData> AttributeReader::read_system_path() {
   const std::string_view path = bytes_;
   const std::string_view name = last_component(path);
   // The root, a path that ends with its separator or one that holds a NUL: by

@@ -65,6 +65,13 @@ std::optional<FileAttributeData> AttributeReader::read(const std::u16string &lon
   return read_attributes(long_path);
 }
 
+std::optional<FileAttributeData> AttributeReader::read_plain_line(std::string_view,
+                                                                  const std::u16string &full) {
+  // A line's own bytes are not Windows' spelling of a path: its full path is.
+  const bool server = full.starts_with(u"\\\\");
+  return read_attributes(server ? u"\\\\?\\UNC" + full.substr(1) : u"\\\\?\\" + full);
+}
+
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path) {
   // "\\?\C:\" + "\*" would hold an empty component, which long paths do not
   // forgive; a path that already ends with a backslash gets only the "*".

@@ -2,6 +2,7 @@
 #include "core/long_path.h"
 
 #include "core/platform/file_system.h"
+#include "core/platform/path_expansion.h"
 #include "core/tests/test_support.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -138,6 +140,37 @@ TEST(LongPath, AttributeReaderReadsWhatReadAttributesReads) {
   EXPECT_NE(describe(reader.read(file)), "none");
   fs::remove_all(temp.path() / "dir");
   EXPECT_EQ(describe(reader.read(file)), "none");
+}
+
+// A path given as a plain line of standard input is looked up by the line's
+// own bytes where they are the system's spelling, and answers what its full
+// path answers, with a reader that keeps the last folder open between.
+TEST(LongPath, APlainLineReadsWhatItsFullPathReads) {
+  test_support::TempFolder temp;
+  temp.write_file(u"a.txt", "a");
+  temp.write_file(u"dir/b.txt", "bb");
+  temp.write_file(u"dir/sub/c.txt", "ccc");
+  std::vector<std::string> names = {"a.txt",         "dir/b.txt", "dir/b.txt", "dir/sub",
+                                    "dir/sub/c.txt", "dir/gone",  "a.txt/in",  "dir/b.txt"};
+#if !defined(_WIN32)
+  // Bytes a Windows name cannot hold, which the full path spells otherwise.
+  temp.write_file(u"dir/odd:na\\me.txt", "odd");
+  names.insert(names.begin() + 2, "dir/odd:na\\me.txt");
+#endif
+  platform::AttributeReader reader;
+  for (const std::string &name : names) {
+    const std::string line = (temp.path() / fs::path(name)).make_preferred().string();
+    std::u16string full;
+    if (!platform::full_path_of_plain_line(line, full)) {
+      std::u16string relative(name.begin(), name.end());
+      for (char16_t &unit : relative)
+        if (unit == u'/') unit = u'\\';
+      full = temp.windows_path(relative);
+    }
+    EXPECT_EQ(describe(reader.read_plain_line(line, full)),
+              describe(platform::read_attributes(add_long_path_prefix(full))))
+        << name;
+  }
 }
 
 } // namespace
