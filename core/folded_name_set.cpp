@@ -18,6 +18,15 @@ inline char16_t folded_unit(char16_t unit) {
   return unicode::to_lower(unit);
 }
 
+// Asks for the memory's line ahead of its use.
+inline void prefetch(const void *address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 bool equal_folded(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -63,9 +72,12 @@ std::u16string_view FoldedNameSet::name_at(std::uint64_t slot) const {
   return {stored + 1, stored[0]};
 }
 
-void FoldedNameSet::Table::reserve_one() {
-  if (2 * (count + 1) <= slots.size()) return;
-  std::vector<std::uint64_t> grown(std::max<std::size_t>(16, 2 * slots.size()), 0);
+void FoldedNameSet::Table::reserve(std::size_t more) {
+  if (2 * (count + more) <= slots.size()) return;
+  std::size_t size = std::max<std::size_t>(16, 2 * slots.size());
+  while (size < 2 * (count + more))
+    size *= 2;
+  std::vector<std::uint64_t> grown(size, 0);
   const std::size_t mask = grown.size() - 1;
   for (const std::uint64_t stored : slots) {
     if (stored == 0) continue;
@@ -115,10 +127,56 @@ std::uint64_t FoldedNameSet::store(std::u16string_view name) {
   return place + 1;
 }
 
+std::size_t FoldedNameSet::size() const {
+  settle();
+  return count_;
+}
+
 bool FoldedNameSet::insert(std::u16string_view name, bool unless_case_variant) {
   if (name.size() >= piece_units) throw std::length_error("a name longer than any path");
-  folded_.reserve_one();
-  const std::uint64_t hash = folded_hash(name);
+  settle();
+  return insert_hashed(name, folded_hash(name), unless_case_variant);
+}
+
+void FoldedNameSet::insert_soon(std::u16string_view name, bool unless_case_variant) {
+  if (name.size() >= piece_units) throw std::length_error("a name longer than any path");
+  if (!waiting_.empty() && (unless_case_variant != waiting_unless_case_variant_ ||
+                            waiting_.size() + 1 + name.size() > waiting_units))
+    settle();
+  if (1 + name.size() > waiting_units) {
+    insert_hashed(name, folded_hash(name), unless_case_variant);
+    return;
+  }
+  waiting_unless_case_variant_ = unless_case_variant;
+  waiting_.push_back(static_cast<char16_t>(name.size()));
+  waiting_.insert(waiting_.end(), name.begin(), name.end());
+}
+
+void FoldedNameSet::settle() const {
+  if (waiting_.empty()) return;
+  auto &set = const_cast<FoldedNameSet &>(*this);
+  // Every name's hash first, and the table grown for them all, so that the
+  // slots they go to can be asked of memory at once.
+  constexpr std::size_t most = waiting_units / 2;
+  std::u16string_view names[most];
+  std::uint64_t hashes[most];
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < waiting_.size(); at += 1 + waiting_[at])
+    names[count++] = std::u16string_view(waiting_.data() + at + 1, waiting_[at]);
+  set.folded_.reserve(count);
+  const std::size_t mask = folded_.slots.size() - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    hashes[i] = folded_hash(names[i]);
+    prefetch(&folded_.slots[(hashes[i] >> 32) & mask]);
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    set.insert_hashed(names[i], hashes[i], waiting_unless_case_variant_);
+  waiting_.clear();
+}
+
+bool FoldedNameSet::insert_hashed(std::u16string_view name, std::uint64_t hash,
+                                  bool unless_case_variant) {
+  folded_.reserve();
   const std::size_t slot = find_folded(name, hash);
   if (folded_.slots[slot] == 0) {
     folded_.slots[slot] = hash | store(name);
@@ -127,7 +185,7 @@ bool FoldedNameSet::insert(std::u16string_view name, bool unless_case_variant) {
     return true;
   }
   if (unless_case_variant || has_spelling(slot, name)) return false;
-  spellings_.reserve_one();
+  spellings_.reserve();
   const std::uint64_t place = store(name);
   // The least spelling stays in folded_; a new least one takes its slot, and
   // the one it displaces joins the other spellings.
@@ -147,6 +205,7 @@ bool FoldedNameSet::insert(std::u16string_view name, bool unless_case_variant) {
 }
 
 bool FoldedNameSet::contains(std::u16string_view name) const {
+  settle();
   if (folded_.slots.empty()) return false;
   const std::size_t slot = find_folded(name, folded_hash(name));
   return folded_.slots[slot] != 0 && has_spelling(slot, name);
@@ -158,6 +217,7 @@ bool FoldedNameSet::has_case_variant(std::u16string_view name) const {
 
 std::optional<std::u16string_view>
 FoldedNameSet::first_case_variant(std::u16string_view name) const {
+  settle();
   if (folded_.slots.empty()) return std::nullopt;
   const std::uint64_t slot = folded_.slots[find_folded(name, folded_hash(name))];
   if (slot == 0) return std::nullopt;

@@ -13,14 +13,23 @@
 #include <string_view>
 #include <vector>
 
+//
+// Not thread-safe, not even for reading: a query first takes in the names
+// that insert_soon left waiting.
 class FoldedNameSet {
 public:
-  bool empty() const { return count_ == 0; }
-  std::size_t size() const { return count_; }
+  bool empty() const { return size() == 0; }
+  std::size_t size() const;
 
   // Adds the name unless that very spelling is there already, or with
   // unless_case_variant any name equal to it lower-cased; whether it did.
   bool insert(std::u16string_view name, bool unless_case_variant = false);
+  // insert without its answer, perhaps some names later: the name waits
+  // with a few others, which then go into the table together, their places
+  // in it fetched from memory side by side. Names given to many sets in turn
+  // (the files of many folders, mixed) so touch each set's table once for a
+  // few names rather than once a name. Every other call sees it inserted.
+  void insert_soon(std::u16string_view name, bool unless_case_variant = false);
   bool contains(std::u16string_view name) const;
   // Whether a name equal to this one lower-cased is there (the name itself
   // counts).
@@ -38,8 +47,8 @@ private:
     std::vector<std::uint64_t> slots;
     std::size_t count = 0;
 
-    // Room for one more.
-    void reserve_one();
+    // Room for that many more.
+    void reserve(std::size_t more = 1);
     // The slot of the name whose hash equals this one and that same(name)
     // takes, or the free slot where it would go.
     template <class Same> std::size_t find(std::uint64_t hash, const Same &same) const;
@@ -56,6 +65,10 @@ private:
   bool has_spelling(std::uint64_t folded_slot, std::u16string_view name) const;
   // Stores the name's code units; its place plus one.
   std::uint64_t store(std::u16string_view name);
+  // insert with the name's folded hash known.
+  bool insert_hashed(std::u16string_view name, std::uint64_t hash, bool unless_case_variant);
+  // Inserts the names insert_soon left waiting, in their order.
+  void settle() const;
 
   // Code units the largest piece holds: room for the longest name a path can
   // hold. The first pieces are smaller, each twice the one before, so that
@@ -76,4 +89,9 @@ private:
   Table folded_;
   Table spellings_;
   std::size_t count_ = 0;
+  // The names insert_soon left, each as its length and its code units, all
+  // with one unless_case_variant; a few hundred units at most.
+  static constexpr std::size_t waiting_units = 256;
+  mutable std::vector<char16_t> waiting_;
+  mutable bool waiting_unless_case_variant_ = false;
 };

@@ -499,7 +499,7 @@ std::shared_ptr<NVItemBase> NVItemFolder::add_child_by_name(std::shared_ptr<NVIt
   ChildMap::const_iterator at;
   if (!name_taken(item->name(), at)) {
     if (!files_by_name_) files_by_name_ = std::make_unique<FoldedNameSet>();
-    files_by_name_->insert(item->name(), variants_take_names());
+    files_by_name_->insert_soon(item->name(), variants_take_names());
   }
   return item;
 }

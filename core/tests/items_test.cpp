@@ -769,6 +769,39 @@ TEST(FoldedNameSet, FindsSpellingsAndCaseVariantsOfManyNames) {
   EXPECT_FALSE(names.has_case_variant(u"Name A12345678"));
 }
 
+TEST(FoldedNameSet, NamesLeftWaitingAnswerAsNamesInserted) {
+  // The same adds through insert and through insert_soon: spellings and
+  // case variants of a few names, again and again, some too long to wait,
+  // with unless_case_variant now on, now off, and a query now and then
+  // that takes in the names waiting.
+  const std::u16string stems[] = {u"file.txt", u"Read Me", u"\u00e9t\u00e9",
+                                  std::u16string(300, u'l')};
+  FoldedNameSet inserted;
+  FoldedNameSet waiting;
+  std::vector<std::u16string> asked;
+  for (unsigned i = 0; i < 3000; ++i) {
+    std::u16string name = stems[i % 4] + std::u16string(1, char16_t(u'a' + i / 7 % 40));
+    if (i % 3 == 0)
+      for (char16_t &unit : name)
+        unit = unicode::to_upper(unit);
+    const bool unless_case_variant = i / 5 % 2 == 1;
+    inserted.insert(name, unless_case_variant);
+    waiting.insert_soon(name, unless_case_variant);
+    asked.push_back(name);
+    if (i % 997 == 0) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(waiting.contains(name), inserted.contains(name));
+    }
+  }
+  EXPECT_EQ(waiting.size(), inserted.size());
+  for (std::u16string name : asked) {
+    for (char16_t &unit : name)
+      unit = unicode::to_lower(unit);
+    EXPECT_EQ(waiting.contains(name), inserted.contains(name)) << narrow(name);
+    EXPECT_EQ(waiting.first_case_variant(name), inserted.first_case_variant(name)) << narrow(name);
+  }
+}
+
 TEST(FoldedNameSet, FindsEverySpellingAmongManyCaseVariantsOfOneName) {
   // Every spelling of a 12-letter name by which letters are capitals (bit i
   // of the mask), added out of order between other names: two of every
