@@ -4,6 +4,7 @@
 
 #include <boost/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -55,6 +56,16 @@ struct GenerateContext {
     }
   };
   std::unordered_map<PathPrefixKey, PathPrefix, PathPrefixHash> path_prefixes;
+  // The texts date parts made last, each for the second it shows (a date
+  // shows nothing finer): files written together mostly share one, and
+  // making it again takes the time zone's rules and the locale's picture.
+  struct DateText {
+    const void *part = nullptr;
+    std::uint64_t second = 0;
+    std::u16string text;
+  };
+  std::array<DateText, 4> date_texts;
+  std::size_t next_date_text = 0; // the one a new text replaces
 
   // Where a run hands finished text while it is still making the rest, or
   // none: a long part (a folder listing) then need not hold all it writes.

@@ -164,9 +164,22 @@ void ItemPartDate::generate(GenerateContext &context, NVItemBase &item, int) con
   else if (date_type_ == Accessed)
     time = item.accessed();
   if (time == 0) return;
+  // Local time differs from universal time by whole seconds.
+  const std::uint64_t second = time / 10'000'000;
+  for (const GenerateContext::DateText &made : context.date_texts) {
+    if (made.part == this && made.second == second) {
+      context.append(made.text);
+      return;
+    }
+  }
   SystemTime local;
-  if (platform::file_time_to_local_system_time(time, local))
-    context.append(format_date_time(local, date_format_, add_leading_zeros_));
+  if (!platform::file_time_to_local_system_time(time, local)) return;
+  GenerateContext::DateText &made = context.date_texts[context.next_date_text];
+  context.next_date_text = (context.next_date_text + 1) % context.date_texts.size();
+  made.part = this;
+  made.second = second;
+  made.text = format_date_time(local, date_format_, add_leading_zeros_);
+  context.append(made.text);
 }
 
 void ItemPartDate::assign(const ItemPartBase &other) {

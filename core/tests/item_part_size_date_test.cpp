@@ -113,6 +113,37 @@ TEST(ItemPartDate, EachDateTypeTakesItsTime) {
   }
 }
 
+TEST(ItemPartDate, ARunWritesForEachItemWhatAFreshRunWrites) {
+  // Times within one second and just past it, and back, through a few date
+  // parts and then more than a run keeps texts for, one context for all:
+  // each text must be what the part alone writes for that item.
+  constexpr std::uint64_t second = 10'000'000;
+  const std::uint64_t times[] = {
+      march_2024,          march_2024 + 3 * second / 10, march_2024 + second - 1,
+      march_2024 + second, march_2024 + second / 2,      june_2001 + 59 * second};
+  const ItemPartDate::DateFormat formats[] = {ItemPartDate::IsoDateTime, ItemPartDate::Hour24,
+                                              ItemPartDate::LongDate, ItemPartDate::ShortDate,
+                                              ItemPartDate::IsoDateTime};
+  std::vector<ItemPartDate> parts(std::size(formats));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    parts[i].set_date_format(formats[i]);
+    parts[i].set_date_type(i % 2 == 0 ? ItemPartDate::Modified : ItemPartDate::Created);
+  }
+  ItemTree tree;
+  RecordingRunner runner;
+  GenerateContext context(nullptr, &runner);
+  for (const std::size_t used : {std::size_t(3), parts.size()}) {
+    for (const std::uint64_t time : times) {
+      NVItemBase &file = tree.timed_file(time, time + second, 0);
+      for (std::size_t i = 0; i < used; ++i) {
+        context.output.clear();
+        parts[i].generate(context, file, 0);
+        EXPECT_EQ(context.output, render(parts[i], file)) << time << " " << i;
+      }
+    }
+  }
+}
+
 TEST(ItemPartDate, ATimeOfZeroWritesNothing) {
   ItemTree tree;
   NVItemBase &file = tree.timed_file(june_2001, 0, june_2003);
