@@ -127,7 +127,7 @@ std::optional<FileAttributeData> attributes_from_type(unsigned char type, std::s
 }
 
 std::string_view last_component(std::string_view path) {
-  const auto slash = path.find_last_of('/');
+  const auto slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

@@ -264,6 +264,7 @@ bool full_path_of_plain_line(std::string_view bytes, std::u16string &full) {
   full[2] = u'\\';
   const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
   char16_t *out = full.data() + 2;
+  // A name between slashes is neither empty nor "." or "..".
   std::size_t start = 1;
   const auto plain_name = [in, &start](std::size_t end) {
     const std::size_t length = end - start;
@@ -272,20 +273,18 @@ bool full_path_of_plain_line(std::string_view bytes, std::u16string &full) {
   };
   for (std::size_t i = 1; i < size; ++i) {
     const unsigned char byte = in[i];
-    switch (line_byte_kinds[byte]) {
-    case PlainByte:
-      out[i] = byte;
-      break;
-    case SlashByte:
-      if (!plain_name(i)) return false;
-      out[i] = u'\\';
-      start = i + 1;
-      break;
-    case MappedByte:
-      out[i] = static_cast<char16_t>(mapped_base + byte);
-      break;
-    default:
-      return false;
+    out[i] = byte;
+    // Only a slash or a mapped byte takes a second look.
+    if (const unsigned char kind = line_byte_kinds[byte]; kind != PlainByte) {
+      if (kind == SlashByte) {
+        if (!plain_name(i)) return false;
+        out[i] = u'\\';
+        start = i + 1;
+      } else if (kind == MappedByte) {
+        out[i] = static_cast<char16_t>(mapped_base + byte);
+      } else {
+        return false;
+      }
     }
   }
   return plain_name(size);
