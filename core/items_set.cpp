@@ -166,22 +166,24 @@ struct NVItemsSet::PathReading {
             std::string_view plain_line) {
     read = ReadAhead();
     try {
-      given.assign(path);
       const GivenPathReader *replaced = replaced_reader.load(std::memory_order_relaxed);
-      // A plain line's path is plain by its making.
-      const bool by_line = !plain_line.empty() && !replaced;
-      const Selection selection = by_line ? Selection() : normalised_selection(given);
-      const std::u16string &plain = selection.plain(given);
-      read.plain_as_given = !selection.differs;
-      if (by_line) {
-        read.data = reader.read_plain_line(plain_line, plain);
+      // A plain line's path is plain by its making, and taken as it lies.
+      Selection selection;
+      std::u16string_view plain = path;
+      if (!plain_line.empty() && !replaced) {
+        read.data = reader.read_plain_line(plain_line, path);
       } else {
-        add_long_path_prefix(plain, long_path);
+        given.assign(path);
+        selection = normalised_selection(given);
+        plain = selection.plain(given);
+        add_long_path_prefix(selection.plain(given), long_path);
         read.data = replaced ? (*replaced)(long_path) : reader.read(long_path);
       }
+      read.plain_as_given = !selection.differs;
       const std::size_t separator = plain.rfind(u'\\');
       if (!read.data || separator + 1 >= plain.size()) return;
-      NVItemInfo info = item_info_from_attributes(*read.data, plain.substr(separator + 1));
+      NVItemInfo info =
+          item_info_from_attributes(*read.data, std::u16string(plain.substr(separator + 1)));
       if (folders_apart && info.folder) {
         read.item = NVItemBase::create_shared(std::move(info));
         return;
@@ -355,15 +357,19 @@ std::uint64_t NVItemsSet::PlacedParent::BySpelling::hash_of(std::u16string_view 
   return XXH3_64bits(text.data(), text.size() * sizeof(char16_t)) | 1;
 }
 
-NVItemFolder *NVItemsSet::PlacedParent::BySpelling::find(std::u16string_view text) const {
+NVItemFolder *NVItemsSet::PlacedParent::BySpelling::find(std::u16string_view text,
+                                                         std::u16string_view *held) const {
   if (count_ == 0) return nullptr;
   const std::uint64_t hash = hash_of(text);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask; slots_[at].hash != 0; at = (at + 1) & mask) {
     const Slot &slot = slots_[at];
-    if (slot.hash == hash &&
-        same_units(text, std::u16string_view(texts_).substr(slot.text + 1, texts_[slot.text])))
-      return slot.folder;
+    if (slot.hash != hash) continue;
+    const std::u16string_view stored =
+        std::u16string_view(texts_).substr(slot.text + 1, texts_[slot.text]);
+    if (!same_units(text, stored)) continue;
+    if (held) *held = stored;
+    return slot.folder;
   }
   return nullptr;
 }
@@ -411,9 +417,8 @@ bool NVItemsSet::add_below_placed_parent(const std::u16string &path) {
   // at, and placing a path changes nothing there but the folder's own
   // children: the same text of folders leads to the same folder again.
   if (!placed.folder || !same_units(prefix, placed.prefix)) {
-    NVItemFolder *const known = placed.by_spelling.find(prefix);
+    NVItemFolder *const known = placed.by_spelling.find(prefix, &placed.prefix);
     if (!known) return false;
-    placed.prefix.assign(prefix);
     placed.folder = known;
   }
   place_last_component(path, prefix.size(), *placed.folder);
@@ -470,7 +475,8 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
       if (start == path.size()) return;
       if (placed_parent_) {
         PlacedParent &placed = *placed_parent_;
-        placed.prefix.assign(path, 0, start);
+        placed.own_prefix.assign(path, 0, start);
+        placed.prefix = placed.own_prefix;
         placed.folder = current.get();
         if (by_spelling) {
           // A bound on what a run of paths of ever new folders keeps.

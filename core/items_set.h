@@ -207,7 +207,9 @@ private:
   // another folder; paths that visit many folders in turn then find theirs
   // without a walk down from the top-level folder.
   struct PlacedParent {
-    std::u16string prefix;
+    // The text of the folders, as by_spelling holds it or in own_prefix.
+    std::u16string_view prefix;
+    std::u16string own_prefix;
     NVItemFolder *folder = nullptr;
     // Folders by such texts, compared as bytes. Paths of many folders in
     // turn look one up for every path: one slot read tells most texts
@@ -215,7 +217,9 @@ private:
     class BySpelling {
     public:
       std::size_t size() const { return count_; }
-      NVItemFolder *find(std::u16string_view text) const;
+      // The folder of that text, and the text as the table holds it (valid
+      // until the next add or clear).
+      NVItemFolder *find(std::u16string_view text, std::u16string_view *held = nullptr) const;
       // A text not there yet.
       void add(std::u16string_view text, NVItemFolder *folder);
       void clear();

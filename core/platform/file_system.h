@@ -55,8 +55,7 @@ public:
   // the line is already the system's own spelling of the path (the POSIX
   // stand-in), it is looked up as it stands, without its long form made and
   // taken apart again.
-  std::optional<FileAttributeData> read_plain_line(std::string_view line,
-                                                   const std::u16string &full);
+  std::optional<FileAttributeData> read_plain_line(std::string_view line, std::u16string_view full);
 
 private:
   // read for the system path in bytes_ (the POSIX stand-in).

@@ -335,7 +335,7 @@ std::optional<FileAttributeData> AttributeReader::read(const std::u16string &lon
 }
 
 std::optional<FileAttributeData> AttributeReader::read_plain_line(std::string_view line,
-                                                                  const std::u16string &) {
+                                                                  std::u16string_view) {
   // Such a line is a Linux path from the root whose every byte is the
   // system's own: its Windows form only maps them back.
   bytes_.assign(line);

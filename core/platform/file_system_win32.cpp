@@ -66,10 +66,12 @@ std::optional<FileAttributeData> AttributeReader::read(const std::u16string &lon
 }
 
 std::optional<FileAttributeData> AttributeReader::read_plain_line(std::string_view,
-                                                                  const std::u16string &full) {
+                                                                  std::u16string_view full) {
   // A line's own bytes are not Windows' spelling of a path: its full path is.
   const bool server = full.starts_with(u"\\\\");
-  return read_attributes(server ? u"\\\\?\\UNC" + full.substr(1) : u"\\\\?\\" + full);
+  std::u16string long_form = server ? u"\\\\?\\UNC" : u"\\\\?\\";
+  long_form.append(server ? full.substr(1) : full);
+  return read_attributes(long_form);
 }
 
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path) {
