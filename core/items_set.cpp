@@ -357,6 +357,14 @@ std::uint64_t NVItemsSet::PlacedParent::BySpelling::hash_of(std::u16string_view 
   return XXH3_64bits(text.data(), text.size() * sizeof(char16_t)) | 1;
 }
 
+void NVItemsSet::PlacedParent::BySpelling::place(std::vector<Slot> &slots, const Slot &slot) {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t at = slot.hash & mask;
+  while (slots[at].hash != 0)
+    at = (at + 1) & mask;
+  slots[at] = slot;
+}
+
 NVItemFolder *NVItemsSet::PlacedParent::BySpelling::find(std::u16string_view text,
                                                          std::u16string_view *held) const {
   if (count_ == 0) return nullptr;
@@ -380,22 +388,11 @@ void NVItemsSet::PlacedParent::BySpelling::add(std::u16string_view text, NVItemF
   if (text.size() > 0xFFFF) return;
   if (2 * (count_ + 1) > slots_.size()) {
     std::vector<Slot> grown(std::max<std::size_t>(64, 2 * slots_.size()));
-    const std::size_t mask = grown.size() - 1;
-    for (const Slot &slot : slots_) {
-      if (slot.hash == 0) continue;
-      std::size_t at = slot.hash & mask;
-      while (grown[at].hash != 0)
-        at = (at + 1) & mask;
-      grown[at] = slot;
-    }
+    for (const Slot &slot : slots_)
+      if (slot.hash != 0) place(grown, slot);
     slots_ = std::move(grown);
   }
-  const std::uint64_t hash = hash_of(text);
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = hash & mask;
-  while (slots_[at].hash != 0)
-    at = (at + 1) & mask;
-  slots_[at] = Slot{hash, folder, texts_.size()};
+  place(slots_, Slot{hash_of(text), folder, texts_.size()});
   texts_.push_back(static_cast<char16_t>(text.size()));
   texts_.append(text);
   ++count_;

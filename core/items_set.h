@@ -231,6 +231,8 @@ private:
         std::size_t text = 0; // where in texts_
       };
       static std::uint64_t hash_of(std::u16string_view text);
+      // Into the first free slot from the one its hash names.
+      static void place(std::vector<Slot> &slots, const Slot &slot);
       std::vector<Slot> slots_;
       std::u16string texts_; // each text's length, then its units
       std::size_t count_ = 0;

@@ -1,6 +1,7 @@
 // File-system services over the Win32 file API.
 #include "core/platform/file_system.h"
 
+#include "core/long_path.h"
 #include "core/platform/error_text.h"
 #include "core/platform/win32_handle.h"
 #include "core/platform/win32_text.h"
@@ -68,10 +69,7 @@ std::optional<FileAttributeData> AttributeReader::read(const std::u16string &lon
 std::optional<FileAttributeData> AttributeReader::read_plain_line(std::string_view,
                                                                   std::u16string_view full) {
   // A line's own bytes are not Windows' spelling of a path: its full path is.
-  const bool server = full.starts_with(u"\\\\");
-  std::u16string long_form = server ? u"\\\\?\\UNC" : u"\\\\?\\";
-  long_form.append(server ? full.substr(1) : full);
-  return read_attributes(long_form);
+  return read_attributes(add_long_path_prefix(std::u16string(full)));
 }
 
 std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path) {
