@@ -553,12 +553,13 @@ void NVItemFolder::merge_placed_children(ChildMap &listed) const {
   const auto take_place = [&](ChildMap::iterator entry, const std::shared_ptr<NVItemBase> &placed) {
     placed->set_times_and_size(*entry->second);
     met.insert(placed.get());
-    const auto hint = std::next(entry);
-    ChildMap::node_type node = listed.extract(entry);
-    // The key is a view of the child's own name.
-    node.key() = placed->name();
-    node.mapped() = placed;
-    listed.insert(hint, std::move(node));
+    // A new node rather than the entry's own taken out and put back: the
+    // standard library this is built with keeps the copy of the allocator
+    // that a node handle holds once the node is back in the map, and with
+    // it the listing's storage, for good. The key is a view of the child's
+    // own name.
+    const auto hint = listed.erase(entry);
+    listed.emplace_hint(hint, placed->name(), placed);
   };
   for (const auto &[key, placed] : children_)
     if (const auto entry = listed.find(key); entry != listed.end()) take_place(entry, placed);

@@ -536,6 +536,27 @@ TEST_F(ListedFolder, ListingMergedIntoPlacedChildrenKeepsEveryName) {
   EXPECT_EQ(listed->full_path(), temp.windows_path(u"a.txt"));
 }
 
+// A listing merged into children placed before it, of the same spelling and
+// of another case, goes with its folder: nothing else keeps the listing's
+// memory once the tree is gone (a long-lived host makes many trees).
+TEST_F(ListedFolder, AListingMergedIntoPlacedChildrenIsFreedWithItsFolder) {
+  temp.write_file(u"a.txt", "a");
+  temp.write_file(u"b.txt", "b");
+  temp.make_folder(u"sub");
+  std::weak_ptr<NVItemBase> listed;
+  {
+    auto folder = place(temp.windows_path());
+    folder->add_child(temp.windows_path(u"a.txt"), u"a.txt");
+    folder->add_folder(u"SUB");
+    ASSERT_TRUE(folder->load_children());
+    ASSERT_EQ(folder->children().size(), 3u);
+    listed = folder->find_child(u"b.txt");
+  }
+  ASSERT_FALSE(listed.expired());
+  root.reset();
+  EXPECT_TRUE(listed.expired());
+}
+
 TEST_F(ListedFolder, FailedListingIsReportedAndTriedAgain) {
   auto folder = place(temp.windows_path());
   auto later = folder->add_folder(u"later");
