@@ -129,8 +129,8 @@ public:
   bool file_filter_active() const { return file_filter_enabled_ && !file_filter_.is_empty(); }
   bool folder_filter_active() const { return folder_filter_enabled_ && !folder_filter_.is_empty(); }
   // Not active, or the name passes.
-  bool passes_file_filter(const std::u16string &name) const;
-  bool passes_folder_filter(const std::u16string &name) const;
+  bool passes_file_filter(std::u16string_view name) const;
+  bool passes_folder_filter(std::u16string_view name) const;
 
   // --- Text generation -------------------------------------------------
   std::u16string generate_text(NVItemsSet &items, PelorinRunner &runner);

@@ -265,11 +265,11 @@ private:
 
 // --- The show test -----------------------------------------------------------
 
-bool PelorinCommand::passes_file_filter(const std::u16string &name) const {
+bool PelorinCommand::passes_file_filter(std::u16string_view name) const {
   return !file_filter_enabled_ || file_filter_.passes(name);
 }
 
-bool PelorinCommand::passes_folder_filter(const std::u16string &name) const {
+bool PelorinCommand::passes_folder_filter(std::u16string_view name) const {
   return !folder_filter_enabled_ || folder_filter_.passes(name);
 }
 

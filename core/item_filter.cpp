@@ -44,7 +44,7 @@ constexpr auto syntax =
 
 // Each UTF-16 code unit becomes one wchar_t in both builds, so an expression
 // sees the same units on Windows (16-bit wchar_t) and elsewhere.
-std::wstring to_regex_text(const std::u16string &text) {
+std::wstring to_regex_text(std::u16string_view text) {
   return std::wstring(text.begin(), text.end());
 }
 
@@ -97,7 +97,7 @@ std::shared_ptr<FilterRegex> compile(const std::u16string &pattern) {
   }
 }
 
-bool search(FilterRegex &regex, const std::u16string &name) {
+bool search(FilterRegex &regex, std::u16string_view name) {
   if (regex.runaway.load(std::memory_order_relaxed)) return false;
   try {
     const std::wstring text = to_regex_text(name);
@@ -218,7 +218,7 @@ void ItemFilter::parse_extensions() {
   }
 }
 
-bool ItemFilter::matches(const std::u16string &name) const {
+bool ItemFilter::matches(std::u16string_view name) const {
   if (pattern_.empty()) return true;
   switch (mode_) {
   case FilterMode::Extensions: {
@@ -240,7 +240,7 @@ bool ItemFilter::matches(const std::u16string &name) const {
   }
 }
 
-bool ItemFilter::passes(const std::u16string &name) const {
+bool ItemFilter::passes(std::u16string_view name) const {
   if (pattern_.empty()) return true;
   return matches(name) != (action_ == FilterAction::Exclude);
 }
@@ -288,7 +288,7 @@ std::string ItemFilter::action_name(FilterAction action) {
   return action == FilterAction::Exclude ? "exclude" : "include";
 }
 
-bool wildcard_match(const std::u16string &pattern, const std::u16string &text) {
+bool wildcard_match(std::u16string_view pattern, std::u16string_view text) {
   std::size_t t = 0, p = 0;
   bool remembered = false;
   std::size_t star_t = 0, star_p = 0;

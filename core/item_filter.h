@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/json.hpp>
@@ -51,10 +52,10 @@ public:
   // expression whose match exceeds the engine's complexity bound (such as
   // "^(a+)+$" on a long run of a's) gives no match, for that name and, since
   // the expression is known to run away, for every later name without trying.
-  bool matches(const std::u16string &name) const;
+  bool matches(std::u16string_view name) const;
   // Empty pattern: true; otherwise matches() differs from "action is
   // exclude".
-  bool passes(const std::u16string &name) const;
+  bool passes(std::u16string_view name) const;
   bool is_empty() const { return pattern_.empty(); }
   bool is_valid() const;
 
@@ -84,4 +85,4 @@ private:
 
 // Whole-text wildcard match: "*" any run (also empty), "?" one code unit;
 // letters compare case-insensitively through our Unicode table.
-bool wildcard_match(const std::u16string &pattern, const std::u16string &text);
+bool wildcard_match(std::u16string_view pattern, std::u16string_view text);

@@ -139,7 +139,7 @@ void ItemPartPath::generate(GenerateContext &context, NVItemBase &item, int) con
   const std::size_t start = context.output.size();
   item.append_full_path(context.output, separator_text_, limit, false, case_type_);
   const std::size_t length = context.output.size() - start;
-  const std::u16string &name = item.name();
+  const std::u16string_view name = item.name();
   // A prefix of fewer than two units could take part in the doubling of a
   // leading "\\" with the name's own first unit: such a path is built again.
   if (shares_prefix && length >= name.size() + 2 &&

@@ -26,20 +26,26 @@ NVItemInfo::NVItemInfo(std::u16string name) : name(std::move(name)) {}
 
 // --- NVItemBase -------------------------------------------------------------
 
-NVItemBase::NVItemBase(const NVItemInfo &info)
-    : name_(info.name), modified_(info.modified), created_(info.created), accessed_(info.accessed),
-      size_(info.size), folder_(info.folder), link_(info.link),
-      attributes_pending_(info.attributes_pending) {}
+NVItemBase::NVItemBase(const NVItemInfo &info, std::u16string_view held_name)
+    : name_(held_name.data()), name_size_(static_cast<std::uint32_t>(held_name.size())),
+      modified_(info.modified), created_(info.created), accessed_(info.accessed), size_(info.size),
+      folder_(info.folder), link_(info.link), attributes_pending_(info.attributes_pending) {}
 
-NVItemBase::NVItemBase(NVItemInfo &&info)
-    : name_(std::move(info.name)), modified_(info.modified), created_(info.created),
-      accessed_(info.accessed), size_(info.size), folder_(info.folder), link_(info.link),
-      attributes_pending_(info.attributes_pending) {}
+NVItemBase::NVItemBase(const NVItemInfo &info) : NVItemBase(info, std::u16string_view()) {
+  if (info.name.empty()) return;
+  auto *units = new char16_t[info.name.size()];
+  std::copy(info.name.begin(), info.name.end(), units);
+  name_ = units;
+  name_size_ = static_cast<std::uint32_t>(info.name.size());
+  owns_name_ = true;
+}
 
-NVItemBase::~NVItemBase() = default;
+NVItemBase::~NVItemBase() {
+  if (owns_name_) delete[] name_;
+}
 
 std::u16string NVItemBase::name_in_case(CaseType case_type) const {
-  return CaseConverter(case_type).convert(name_);
+  return CaseConverter(case_type).convert(std::u16string(name()));
 }
 
 bool NVItemBase::is_top_level() const {
@@ -61,7 +67,7 @@ void NVItemBase::append_full_path(std::u16string &text, const std::u16string &se
   const CaseConverter converter(case_type);
   if (is_top_level()) {
     if (!leave_out_drive) {
-      text += converter.convert(name_);
+      text += converter.convert(std::u16string(name()));
       text += separator;
     }
   } else {
@@ -70,15 +76,15 @@ void NVItemBase::append_full_path(std::u16string &text, const std::u16string &se
     // is left out.
     const NVItemBase *end = parent_;
     bool drive_left_out = false;
-    std::size_t length = name_.size();
+    std::size_t length = name_size_;
     std::size_t shown = 0;
     for (std::int32_t number = 1; end; end = end->parent_, ++number) {
-      if (end->name_.empty() || number == limit) break;
+      if (end->name().empty() || number == limit) break;
       if (leave_out_drive && end->is_top_level()) {
         drive_left_out = true;
         break;
       }
-      length += end->name_.size() + separator.size();
+      length += end->name().size() + separator.size();
       ++shown;
     }
     if (case_type == CaseType::Unchanged) {
@@ -86,14 +92,14 @@ void NVItemBase::append_full_path(std::u16string &text, const std::u16string &se
       if (drive_left_out) length += separator.size();
       text.resize(start + length);
       char16_t *out = text.data() + start + length;
-      const auto put = [&out](const std::u16string &piece) {
+      const auto put = [&out](std::u16string_view piece) {
         out -= piece.size();
         std::copy(piece.begin(), piece.end(), out);
       };
-      put(name_);
+      put(name());
       for (const NVItemBase *ancestor = parent_; ancestor != end; ancestor = ancestor->parent_) {
         put(separator);
-        put(ancestor->name_);
+        put(ancestor->name());
       }
       if (drive_left_out) put(separator);
     } else {
@@ -103,10 +109,10 @@ void NVItemBase::append_full_path(std::u16string &text, const std::u16string &se
         ancestors.push_back(ancestor);
       if (drive_left_out) text += separator;
       for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
-        text += converter.convert((*it)->name_);
+        text += converter.convert(std::u16string((*it)->name()));
         text += separator;
       }
-      text += converter.convert(name_);
+      text += converter.convert(std::u16string(name()));
     }
   }
   if (text.size() >= start + 2 && text[start] == u'\\' && text[start + 1] == u'\\' &&
@@ -119,15 +125,15 @@ bool NVItemBase::doubles_server_prefix(const std::u16string &separator) {
 }
 
 std::uint64_t NVItemBase::full_path_length() const {
-  std::uint64_t length = name_.size();
+  std::uint64_t length = name_size_;
   for (const NVItemBase *ancestor = parent_; ancestor; ancestor = ancestor->parent_)
-    if (!ancestor->name_.empty()) length += ancestor->name_.size() + 1;
+    if (!ancestor->name().empty()) length += ancestor->name().size() + 1;
   return length;
 }
 
 std::u16string NVItemBase::top_folder_name() const {
   for (const NVItemBase *item = this; item && item->parent_; item = item->parent_)
-    if (!item->parent_->parent_) return item->name_;
+    if (!item->parent_->parent_) return std::u16string(item->name());
   return {};
 }
 
@@ -230,15 +236,16 @@ std::unique_ptr<NVItemBase> NVItemBase::create(const NVItemInfo &info) {
   return std::make_unique<NVItemFile>(info);
 }
 
-std::shared_ptr<NVItemBase> NVItemBase::create_shared(NVItemInfo &&info) {
+std::shared_ptr<NVItemBase> NVItemBase::create_shared(const NVItemInfo &info) {
   // One allocation for the item and its count: a listing can hold many.
-  if (info.folder == 1) return std::make_shared<NVItemFolder>(std::move(info));
-  return std::make_shared<NVItemFile>(std::move(info));
+  if (info.folder == 1) return std::make_shared<NVItemFolder>(info);
+  return std::make_shared<NVItemFile>(info);
 }
 
 NVItemFile::NVItemFile(const NVItemInfo &info) : NVItemBase(info) {}
 
-NVItemFile::NVItemFile(NVItemInfo &&info) : NVItemBase(std::move(info)) {}
+NVItemFile::NVItemFile(const NVItemInfo &info, std::u16string_view held_name)
+    : NVItemBase(info, held_name) {}
 
 // --- NVItemStorage ----------------------------------------------------------
 
@@ -321,13 +328,23 @@ void NVItemStorage::take_room(void *memory, std::size_t bytes,
   end_ = next_ + bytes;
 }
 
-NVItemBase *NVItemStorage::make_item(NVItemInfo &&info) {
+NVItemBase *NVItemStorage::make_item(const NVItemInfo &info) {
+  return make_item(info, info.name);
+}
+
+NVItemBase *NVItemStorage::make_item(const NVItemInfo &info, std::u16string_view name) {
+  // The name after the item: the two are read together.
   NVItemBase *item;
+  void *room = info.folder == 1 ? allocate(sizeof(NVItemFolder), alignof(NVItemFolder))
+                                : allocate(sizeof(NVItemFile), alignof(NVItemFile));
+  auto *units =
+      static_cast<char16_t *>(allocate(name.size() * sizeof(char16_t), alignof(char16_t)));
+  std::copy(name.begin(), name.end(), units);
+  const std::u16string_view held(units, name.size());
   if (info.folder == 1)
-    item =
-        new (allocate(sizeof(NVItemFolder), alignof(NVItemFolder))) NVItemFolder(std::move(info));
+    item = new (room) NVItemFolder(info, held);
   else
-    item = new (allocate(sizeof(NVItemFile), alignof(NVItemFile))) NVItemFile(std::move(info));
+    item = new (room) NVItemFile(info, held);
   // Noted for the destructor; should the note fail, the item goes at once.
   try {
     items_.push_back(item);
@@ -351,7 +368,8 @@ NVItemFolder::NVItemFolder(const std::u16string &name, const ChildMap::allocator
 
 NVItemFolder::NVItemFolder(const NVItemInfo &info) : NVItemBase(info) {}
 
-NVItemFolder::NVItemFolder(NVItemInfo &&info) : NVItemBase(std::move(info)) {}
+NVItemFolder::NVItemFolder(const NVItemInfo &info, std::u16string_view held_name)
+    : NVItemBase(info, held_name) {}
 
 namespace {
 
@@ -392,7 +410,7 @@ namespace {
 // The children whose names equal the name but for letter case.
 template <class Map>
 std::pair<typename Map::const_iterator, typename Map::const_iterator>
-case_variants(const Map &children, const std::u16string &name) {
+case_variants(const Map &children, std::u16string_view name) {
   return children.equal_range(NVItemFolder::ChildOrder::Folded{name});
 }
 
@@ -458,7 +476,7 @@ bool NVItemFolder::variants_take_names() const {
 
 void NVItemFolder::insert_unless_taken(const std::shared_ptr<NVItemBase> &item) {
   ChildMap::const_iterator at;
-  const std::u16string &name = item->name();
+  const std::u16string_view name = item->name();
   if (name_taken(name, at)) return;
   if (files_by_name_ && (variants_take_names() ? files_by_name_->has_case_variant(name)
                                                : files_by_name_->contains(name)))
@@ -516,11 +534,11 @@ NVItemFolder::ChildMap NVItemFolder::prepare_children(std::vector<NVItemInfo> li
   // Room for every item and node: the listing then takes one block.
   std::size_t bytes = 0;
   for (const NVItemInfo &entry : listing)
-    bytes += entry_bytes(entry.folder == 1);
+    bytes += entry_bytes(entry.folder == 1, entry.name.size());
   auto storage = std::make_shared<NVItemStorage>(bytes, listing.size());
   ChildMap prepared{ChildMap::allocator_type(storage)};
   for (NVItemInfo &entry : listing) {
-    NVItemBase *item = storage->make_item(std::move(entry));
+    NVItemBase *item = storage->make_item(entry);
     item->set_parent(const_cast<NVItemFolder *>(this));
     // The listing comes mostly in key order already: then each insertion
     // at the end costs no search.

@@ -57,7 +57,9 @@ public:
 
   virtual bool is_folder() const = 0;
 
-  const std::u16string &name() const { return name_; }
+  // Fixed for the item's life; the units lie in the item's storage or in a
+  // copy the item owns.
+  std::u16string_view name() const { return {name_, name_size_}; }
   bool is_link() const { return link_; }
   std::int32_t folder_flag() const { return folder_; }
   // The times and size are read on the first ask when the listing left them
@@ -139,11 +141,14 @@ public:
   // no parent.
   static std::unique_ptr<NVItemBase> create(const NVItemInfo &info);
   // The same, shared, in one allocation with its count.
-  static std::shared_ptr<NVItemBase> create_shared(NVItemInfo &&info);
+  static std::shared_ptr<NVItemBase> create_shared(const NVItemInfo &info);
 
 protected:
+  // Under a copy of the record's name, which the item owns.
   explicit NVItemBase(const NVItemInfo &info);
-  explicit NVItemBase(NVItemInfo &&info);
+  // Under a name whose units outlive the item (a storage's); the record's
+  // own name is not read.
+  NVItemBase(const NVItemInfo &info, std::u16string_view held_name);
 
 private:
   void read_pending_attributes() const {
@@ -151,7 +156,9 @@ private:
   }
   void read_attributes_now() const;
 
-  std::u16string name_;
+  const char16_t *name_ = u"";
+  std::uint32_t name_size_ = 0;
+  bool owns_name_ = false;
   mutable std::uint64_t modified_ = 0;
   mutable std::uint64_t created_ = 0;
   mutable std::uint64_t accessed_ = 0;
@@ -180,7 +187,7 @@ private:
 class NVItemFile final : public NVItemBase {
 public:
   explicit NVItemFile(const NVItemInfo &info);
-  explicit NVItemFile(NVItemInfo &&info);
+  NVItemFile(const NVItemInfo &info, std::u16string_view held_name);
   bool is_folder() const override { return false; }
 };
 
@@ -205,9 +212,11 @@ public:
   // this one: a thread that fills a storage can make room in it for another
   // thread's allocations, its pages touched already.
   void take_room(void *memory, std::size_t bytes, std::shared_ptr<NVItemStorage> owner);
-  // An NVItemFolder or NVItemFile as NVItemBase::create makes it, destroyed
-  // with the storage.
-  NVItemBase *make_item(NVItemInfo &&info);
+  // An NVItemFolder or NVItemFile as NVItemBase::create makes it, its name
+  // among the storage's units, destroyed with the storage.
+  NVItemBase *make_item(const NVItemInfo &info);
+  // The same under that name in place of the record's.
+  NVItemBase *make_item(const NVItemInfo &info, std::u16string_view name);
 
 private:
   struct Block;
@@ -284,17 +293,18 @@ public:
   // The memory a node of the map takes: its value after a colour and three
   // links (four words).
   static constexpr std::size_t node_bytes = sizeof(ChildMap::value_type) + 4 * sizeof(void *);
-  // The room an entry takes in a storage that holds its item and its node,
-  // with 16 bytes for the padding of the two.
-  static constexpr std::size_t entry_bytes(bool folder) {
-    return (folder ? sizeof(NVItemFolder) : sizeof(NVItemFile)) + node_bytes + 16;
+  // The room an entry takes in a storage that holds its item, its name of
+  // that many units and its node, with 16 bytes for the padding of the three.
+  static constexpr std::size_t entry_bytes(bool folder, std::size_t name_units) {
+    return (folder ? sizeof(NVItemFolder) : sizeof(NVItemFile)) + name_units * sizeof(char16_t) +
+           node_bytes + 16;
   }
 
   // A folder made by name; its children map's nodes come from the storage
   // of nodes, when it has one.
   explicit NVItemFolder(const std::u16string &name, const ChildMap::allocator_type &nodes = {});
   explicit NVItemFolder(const NVItemInfo &info);
-  explicit NVItemFolder(NVItemInfo &&info);
+  NVItemFolder(const NVItemInfo &info, std::u16string_view held_name);
   bool is_folder() const override { return true; }
 
   bool is_loaded() const { return loaded_; }

@@ -182,15 +182,18 @@ struct NVItemsSet::PathReading {
       read.plain_as_given = !selection.differs;
       const std::size_t separator = plain.rfind(u'\\');
       if (!read.data || separator + 1 >= plain.size()) return;
-      NVItemInfo info =
-          item_info_from_attributes(*read.data, std::u16string(plain.substr(separator + 1)));
+      const std::u16string_view name = plain.substr(separator + 1);
+      NVItemInfo info = item_info_from_attributes(*read.data, {});
       if (folders_apart && info.folder) {
-        read.item = NVItemBase::create_shared(std::move(info));
+        info.name = name;
+        read.item = NVItemBase::create_shared(info);
         return;
       }
+      // Room for the rest of the run, their names taken as long as this one.
       if (!storage)
-        storage = std::make_shared<NVItemStorage>(left * NVItemFolder::entry_bytes(false), left);
-      read.item = std::shared_ptr<NVItemBase>(storage, storage->make_item(std::move(info)));
+        storage = std::make_shared<NVItemStorage>(
+            left * NVItemFolder::entry_bytes(false, name.size()), left);
+      read.item = std::shared_ptr<NVItemBase>(storage, storage->make_item(info, name));
     } catch (const std::exception &) {
       // add refuses it again, with its own error.
       read.plain_as_given = false;
@@ -430,7 +433,7 @@ void NVItemsSet::place_last_component(const std::u16string &path, std::size_t st
   }
   // Made ahead unless the attributes could not be read.
   std::shared_ptr<NVItemBase> item = std::move(read_ahead_->item);
-  if (!item || item->name().compare(0, std::u16string::npos, path, start) != 0)
+  if (!item || item->name() != std::u16string_view(path).substr(start))
     item = NVItemBase::create_shared(read_item_info(read_ahead_->data, path.substr(start)));
   selected_.push_back(files_by_name_ ? parent.add_child_by_name(std::move(item))
                                      : parent.add_child(std::move(item)));
@@ -465,7 +468,7 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
   }
   std::shared_ptr<NVItemFolder> current = top;
   std::size_t start = index + 1;
-  bool by_spelling = top->name().compare(0, std::u16string::npos, path, 0, index) == 0;
+  bool by_spelling = top->name() == std::u16string_view(path).substr(0, index);
   for (;;) {
     const std::size_t next = path.find(u'\\', start);
     if (next == std::u16string::npos) {

@@ -28,7 +28,7 @@ std::u16string signed_with_thousands(std::int64_t value) {
 
 constexpr char16_t backslash = u'\\';
 
-std::size_t last_backslash(const std::u16string &path) {
+std::size_t last_backslash(std::u16string_view path) {
   return path.rfind(backslash);
 }
 
@@ -110,7 +110,7 @@ void pad_with_zeros(std::u16string &text, std::int32_t width) {
   if (missing > 0) text.insert(0, static_cast<std::size_t>(missing), u'0');
 }
 
-std::size_t find_extension_pos(const std::u16string &path) {
+std::size_t find_extension_pos(std::u16string_view path) {
   const std::size_t dot = path.rfind(u'.');
   if (dot == std::u16string::npos) return npos_in_path;
   const std::size_t slash = last_backslash(path);
@@ -118,9 +118,9 @@ std::size_t find_extension_pos(const std::u16string &path) {
   return dot;
 }
 
-std::u16string get_extension(const std::u16string &path) {
+std::u16string get_extension(std::u16string_view path) {
   const std::size_t pos = find_extension_pos(path);
-  return pos == npos_in_path ? std::u16string() : path.substr(pos);
+  return pos == npos_in_path ? std::u16string() : std::u16string(path.substr(pos));
 }
 
 std::u16string remove_extension(const std::u16string &path) {

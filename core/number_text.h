@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // --- Number text -----------------------------------------------------------
@@ -35,8 +36,8 @@ inline constexpr std::size_t npos_in_path = static_cast<std::size_t>(-1);
 
 // Position of the dot that starts the extension of the last component, or
 // npos_in_path.
-std::size_t find_extension_pos(const std::u16string &path);
-std::u16string get_extension(const std::u16string &path); // with its dot
+std::size_t find_extension_pos(std::u16string_view path);
+std::u16string get_extension(std::u16string_view path); // with its dot
 std::u16string remove_extension(const std::u16string &path);
 std::u16string replace_extension(const std::u16string &path, const std::u16string &suffix);
 std::u16string get_file_name(const std::u16string &path);

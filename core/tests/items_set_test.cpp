@@ -422,7 +422,7 @@ TEST_F(Expansion, LinuxNamesKeepTheirOwnItems) {
   ASSERT_EQ(items.size(), 3u);
   std::map<std::u16string, std::uint64_t> sizes;
   for (const auto &item : items)
-    sizes[item->name()] = item->size();
+    sizes[std::u16string(item->name())] = item->size();
   const auto escaped = [](char16_t unit) { return u"bad" + std::u16string(1, unit) + u"name.txt"; };
   EXPECT_EQ(sizes[escaped(0xDCFE)], 5u);
   EXPECT_EQ(sizes[escaped(0xDCFF)], 3u);

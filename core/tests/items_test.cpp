@@ -263,6 +263,42 @@ TEST(ItemStorage, RoomTakenFromAnotherStorageKeepsItAlive) {
   EXPECT_FALSE(watched.expired());
 }
 
+// An item's name is its own, however it was made: the record it came of, and
+// the text a storage item was named by, may go at once. Names of every size
+// and with units past the BMP, in a storage that must add blocks for them.
+TEST(ItemStorage, AnItemKeepsItsNameOnceWhatItWasMadeOfIsGone) {
+  const std::vector<std::u16string> names = {u"",
+                                             u"a",
+                                             u"seven77",
+                                             u"a name longer than any small-string buffer.txt",
+                                             u"\U0001F600 smile \u00E9.txt",
+                                             std::u16string(5000, u'n')};
+  NVItemStorage storage(64, 1);
+  std::vector<std::pair<const NVItemBase *, std::u16string>> made;
+  std::vector<std::shared_ptr<NVItemBase>> shared;
+  std::vector<std::unique_ptr<NVItemBase>> owned;
+  for (const auto &name : names) {
+    for (std::int32_t folder : {0, 1}) {
+      auto record = std::make_unique<NVItemInfo>(name, 1, 2, 3, 4, folder, false);
+      made.emplace_back(storage.make_item(*record), name);
+      owned.push_back(NVItemBase::create(*record));
+      made.emplace_back(owned.back().get(), name);
+      shared.push_back(NVItemBase::create_shared(*record));
+      made.emplace_back(shared.back().get(), name);
+      record->name.assign(name.size(), u'x');
+      record.reset();
+      auto text = std::make_unique<std::u16string>(name);
+      made.emplace_back(storage.make_item(NVItemInfo(u"other", 1, 2, 3, 4, folder, false), *text),
+                        name);
+      text->assign(name.size(), u'y');
+    }
+  }
+  for (const auto &[item, name] : made) {
+    EXPECT_TRUE(item->name() == name) << name.size();
+    EXPECT_EQ(item->modified(), 1u);
+  }
+}
+
 TEST(ServerRootName, Forms) {
   struct Case {
     std::u16string path;
@@ -315,7 +351,7 @@ protected:
   std::vector<std::u16string> child_names(const NVItemFolder &folder) {
     std::vector<std::u16string> names;
     for (const auto &[key, child] : folder.children())
-      names.push_back(child->name());
+      names.emplace_back(child->name());
     return names;
   }
 
@@ -385,7 +421,7 @@ TEST_F(ListedFolder, TimesAndSizesAskedFromManyThreadsAtOnce) {
   for (int t = 0; t < 6; ++t)
     threads.emplace_back([&] {
       for (NVItemBase *child : children) {
-        const NVItemInfo info = read_item_info(child->full_path(), child->name());
+        const NVItemInfo info = read_item_info(child->full_path(), std::u16string(child->name()));
         if (child->size() != info.size || child->modified() != info.modified ||
             child->created() != info.created)
           ++wrong;
@@ -647,7 +683,7 @@ TEST(ChildOrder, AsTheNameLowerCasedThenTheNameItself) {
     folder.add_folder(name);
   std::vector<std::u16string> names;
   for (const auto &[key, child] : folder.children())
-    names.push_back(child->name());
+    names.emplace_back(child->name());
   EXPECT_EQ(names, platform::names_ignore_case()
                        ? (std::vector<std::u16string>{u"A", u"AB", u"b"})
                        : (std::vector<std::u16string>{u"A", u"a", u"AB", u"ab", u"B", u"b"}));
