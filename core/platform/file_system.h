@@ -41,8 +41,9 @@ struct DirectoryEntry {
 std::optional<FileAttributeData> read_attributes(const std::u16string &long_path);
 
 // read_attributes for many entries in turn, on one thread: the POSIX stand-in
-// keeps the folder of a run of entries of one folder open, so that the
-// entries after the first are looked up from there rather than from the root.
+// keeps the folder of a run of entries of one folder open, and a folder that
+// holds the folders of entries of several folders in turn, so that entries
+// are looked up from there rather than from the root.
 class AttributeReader {
 public:
   AttributeReader() = default;
@@ -62,8 +63,11 @@ private:
   std::optional<FileAttributeData> read_system_path();
 
   [[maybe_unused]] int folder_fd_ = -1;
-  [[maybe_unused]] std::string folder_; // the open folder's system path
-  [[maybe_unused]] std::string bytes_;  // the entry's system path
+  [[maybe_unused]] std::string folder_; // the last entry's folder, open once a second comes
+  // A folder above the last entries' folders, open when it holds them.
+  [[maybe_unused]] int above_fd_ = -1;
+  [[maybe_unused]] std::string above_;
+  [[maybe_unused]] std::string bytes_; // the entry's system path
 };
 
 // The folder's entries without "." and ".."; the stand-in sorts them by name

@@ -323,6 +323,7 @@ std::optional<FileAttributeData> read_attributes(const std::u16string &long_path
 
 AttributeReader::~AttributeReader() {
   if (folder_fd_ >= 0) ::close(folder_fd_);
+  if (above_fd_ >= 0) ::close(above_fd_);
 }
 
 std::optional<FileAttributeData> AttributeReader::read(const std::u16string &long_path) {
@@ -342,6 +343,27 @@ std::optional<FileAttributeData> AttributeReader::read_plain_line(std::string_vi
   return read_system_path();
 }
 
+namespace {
+
+// Whether the folder is the other one or lies below it.
+bool within(std::string_view folder, std::string_view other) {
+  return folder.starts_with(other) &&
+         (folder.size() == other.size() || folder[other.size()] == '/');
+}
+
+// The deepest folder that holds both (or is one of them); empty for the root.
+std::string_view common_folder(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  std::size_t same = 0;
+  while (same < a.size() && a[same] == b[same])
+    ++same;
+  if (same == a.size() && (same == b.size() || b[same] == '/')) return a;
+  const std::size_t slash = a.rfind('/', same);
+  return a.substr(0, slash == std::string_view::npos ? 0 : slash);
+}
+
+} // namespace
+
 std::optional<FileAttributeData> AttributeReader::read_system_path() {
   const std::string_view path = bytes_;
   const std::string_view name = last_component(path);
@@ -354,11 +376,28 @@ std::optional<FileAttributeData> AttributeReader::read_system_path() {
   if (folder != folder_) {
     // Opening a folder costs a lookup of its own: it pays only for the
     // entries after the first, so a path whose folder differs from the last
-    // one's is looked up whole, and its folder is opened once a second path
-    // of it follows.
+    // one's is not looked up from its folder, and its folder is opened once
+    // a second path of it follows. Paths of many folders in turn still
+    // share what lies above their folders: the deepest folder that holds
+    // this one and the last is opened once, and each path is looked up from
+    // there, its names above it not walked again.
     if (folder_fd_ >= 0) ::close(folder_fd_);
     folder_fd_ = -1;
+    // One that holds the folder as its parent or the folder itself is the
+    // nearest there is.
+    bool above_holds = above_fd_ >= 0 && within(folder, above_);
+    if (!above_holds ||
+        folder.find('/', std::min(folder.size(), above_.size() + 1)) != std::string_view::npos) {
+      const std::string_view common = common_folder(folder, folder_);
+      if (!common.empty() && (!above_holds || common.size() > above_.size())) {
+        if (above_fd_ >= 0) ::close(above_fd_);
+        above_.assign(common);
+        above_fd_ = ::open(above_.c_str(), folder_open_flags);
+        above_holds = above_fd_ >= 0;
+      }
+    }
     folder_.assign(folder);
+    if (above_holds) return attributes_at(above_fd_, bytes_.c_str() + above_.size() + 1, name);
     return attributes_at(AT_FDCWD, bytes_.c_str(), name);
   }
   if (folder_fd_ < 0) {

@@ -144,18 +144,34 @@ TEST(LongPath, AttributeReaderReadsWhatReadAttributesReads) {
 
 // A path given as a plain line of standard input is looked up by the line's
 // own bytes where they are the system's spelling, and answers what its full
-// path answers, with a reader that keeps the last folder open between.
+// path answers, with a reader that keeps folders open between: paths of one
+// folder, of folders in turn, of folders above and below each other, and of
+// folders that are missing, files or a link.
 TEST(LongPath, APlainLineReadsWhatItsFullPathReads) {
   test_support::TempFolder temp;
   temp.write_file(u"a.txt", "a");
   temp.write_file(u"dir/b.txt", "bb");
   temp.write_file(u"dir/sub/c.txt", "ccc");
-  std::vector<std::string> names = {"a.txt",         "dir/b.txt", "dir/b.txt", "dir/sub",
-                                    "dir/sub/c.txt", "dir/gone",  "a.txt/in",  "dir/b.txt"};
+  temp.write_file(u"t/d1/x.txt", "x1");
+  temp.write_file(u"t/d2/x.txt", "x22");
+  temp.write_file(u"t/d2/deeper/y.txt", "y");
+  temp.write_file(u"t/d1/p/f", "p");
+  temp.write_file(u"t/d1/q/f", "qq");
+  temp.write_file(u"t/d1x/z.txt", "z");
+  std::vector<std::string> names = {
+      "a.txt",      "dir/b.txt",  "dir/b.txt",         "dir/sub",     "dir/sub/c.txt",
+      "dir/gone",   "a.txt/in",   "dir/b.txt",         "t/d1/x.txt",  "t/d2/x.txt",
+      "t/d1/x.txt", "t/d3/x.txt", "t/d2/deeper/y.txt", "t/d2/x.txt",  "t/d2/deeper/y.txt",
+      "t/d1",       "t/d2/x.txt", "a.txt/in/x",        "t/d1/x.txt",  "dir/sub/c.txt",
+      "t/d2/x.txt", "t/d1/p/f",   "t/d1/q/f",          "t/d1x/z.txt", "t/d1/p/f"};
 #if !defined(_WIN32)
   // Bytes a Windows name cannot hold, which the full path spells otherwise.
   temp.write_file(u"dir/odd:na\\me.txt", "odd");
   names.insert(names.begin() + 2, "dir/odd:na\\me.txt");
+  // A folder reached through a link, between paths of its target.
+  fs::create_directory_symlink(temp.path() / "t" / "d2", temp.path() / "t" / "link");
+  for (const char *name : {"t/link/x.txt", "t/d2/x.txt", "t/link/deeper/y.txt", "t/link/x.txt"})
+    names.push_back(name);
 #endif
   platform::AttributeReader reader;
   for (const std::string &name : names) {
