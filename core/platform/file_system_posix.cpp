@@ -358,7 +358,9 @@ std::string_view common_folder(std::string_view a, std::string_view b) {
   while (same < a.size() && a[same] == b[same])
     ++same;
   if (same == a.size() && (same == b.size() || b[same] == '/')) return a;
-  const std::size_t slash = a.rfind('/', same);
+  // Up to the last separator before they differ: a separator where they
+  // differ ends a name of one that the other's goes on from.
+  const std::size_t slash = same == 0 ? std::string_view::npos : a.rfind('/', same - 1);
   return a.substr(0, slash == std::string_view::npos ? 0 : slash);
 }
 

@@ -158,12 +158,16 @@ TEST(LongPath, APlainLineReadsWhatItsFullPathReads) {
   temp.write_file(u"t/d1/p/f", "p");
   temp.write_file(u"t/d1/q/f", "qq");
   temp.write_file(u"t/d1x/z.txt", "z");
+  temp.write_file(u"t/g/one/f", "1");
+  temp.write_file(u"t/g/two/f", "22");
+  temp.write_file(u"t/g-parent/x/f", "333");
   std::vector<std::string> names = {
-      "a.txt",      "dir/b.txt",  "dir/b.txt",         "dir/sub",     "dir/sub/c.txt",
-      "dir/gone",   "a.txt/in",   "dir/b.txt",         "t/d1/x.txt",  "t/d2/x.txt",
-      "t/d1/x.txt", "t/d3/x.txt", "t/d2/deeper/y.txt", "t/d2/x.txt",  "t/d2/deeper/y.txt",
-      "t/d1",       "t/d2/x.txt", "a.txt/in/x",        "t/d1/x.txt",  "dir/sub/c.txt",
-      "t/d2/x.txt", "t/d1/p/f",   "t/d1/q/f",          "t/d1x/z.txt", "t/d1/p/f"};
+      "a.txt", "dir/b.txt", "dir/b.txt", "dir/sub", "dir/sub/c.txt", "dir/gone", "a.txt/in",
+      "dir/b.txt", "t/d1/x.txt", "t/d2/x.txt", "t/d1/x.txt", "t/d3/x.txt", "t/d2/deeper/y.txt",
+      "t/d2/x.txt", "t/d2/deeper/y.txt", "t/d1", "t/d2/x.txt", "a.txt/in/x", "t/d1/x.txt",
+      "dir/sub/c.txt", "t/d2/x.txt", "t/d1/p/f", "t/d1/q/f", "t/d1x/z.txt", "t/d1/p/f",
+      // The last folder's name ends where the next one's goes on.
+      "t/g/one/f", "t/g/two/f", "t/g-parent/x/f", "t/g/one/f"};
 #if !defined(_WIN32)
   // Bytes a Windows name cannot hold, which the full path spells otherwise.
   temp.write_file(u"dir/odd:na\\me.txt", "odd");
