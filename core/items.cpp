@@ -31,13 +31,20 @@ NVItemBase::NVItemBase(const NVItemInfo &info, std::u16string_view held_name)
       modified_(info.modified), created_(info.created), accessed_(info.accessed), size_(info.size),
       folder_(info.folder), link_(info.link), attributes_pending_(info.attributes_pending) {}
 
-NVItemBase::NVItemBase(const NVItemInfo &info) : NVItemBase(info, std::u16string_view()) {
-  if (info.name.empty()) return;
-  auto *units = new char16_t[info.name.size()];
-  std::copy(info.name.begin(), info.name.end(), units);
-  name_ = units;
-  name_size_ = static_cast<std::uint32_t>(info.name.size());
-  owns_name_ = true;
+namespace {
+
+// A copy of the units the caller owns from then on; an empty name takes none.
+std::u16string_view owned_copy(std::u16string_view name) {
+  if (name.empty()) return u"";
+  auto *units = new char16_t[name.size()];
+  std::copy(name.begin(), name.end(), units);
+  return {units, name.size()};
+}
+
+} // namespace
+
+NVItemBase::NVItemBase(const NVItemInfo &info) : NVItemBase(info, owned_copy(info.name)) {
+  owns_name_ = !info.name.empty();
 }
 
 NVItemBase::~NVItemBase() {

@@ -175,8 +175,9 @@ struct NVItemsSet::PathReading {
       } else {
         given.assign(path);
         selection = normalised_selection(given);
-        plain = selection.plain(given);
-        add_long_path_prefix(selection.plain(given), long_path);
+        const std::u16string &plain_text = selection.plain(given);
+        plain = plain_text;
+        add_long_path_prefix(plain_text, long_path);
         read.data = replaced ? (*replaced)(long_path) : reader.read(long_path);
       }
       read.plain_as_given = !selection.differs;

@@ -149,18 +149,14 @@ TEST(LongPath, AttributeReaderReadsWhatReadAttributesReads) {
 // folders that are missing, files or a link.
 TEST(LongPath, APlainLineReadsWhatItsFullPathReads) {
   test_support::TempFolder temp;
-  temp.write_file(u"a.txt", "a");
-  temp.write_file(u"dir/b.txt", "bb");
-  temp.write_file(u"dir/sub/c.txt", "ccc");
-  temp.write_file(u"t/d1/x.txt", "x1");
-  temp.write_file(u"t/d2/x.txt", "x22");
-  temp.write_file(u"t/d2/deeper/y.txt", "y");
-  temp.write_file(u"t/d1/p/f", "p");
-  temp.write_file(u"t/d1/q/f", "qq");
-  temp.write_file(u"t/d1x/z.txt", "z");
-  temp.write_file(u"t/g/one/f", "1");
-  temp.write_file(u"t/g/two/f", "22");
-  temp.write_file(u"t/g-parent/x/f", "333");
+  // Each file of its own size, so that a path that finds another file's
+  // entry answers otherwise.
+  const std::vector<std::u16string> files = {u"a.txt",      u"dir/b.txt",  u"dir/sub/c.txt",
+                                             u"t/d1/x.txt", u"t/d2/x.txt", u"t/d2/deeper/y.txt",
+                                             u"t/d1/p/f",   u"t/d1/q/f",   u"t/d1x/z.txt",
+                                             u"t/g/one/f",  u"t/g/two/f",  u"t/g-parent/x/f"};
+  for (std::size_t i = 0; i < files.size(); ++i)
+    temp.write_file(files[i], std::string(i + 1, 'x'));
   std::vector<std::string> names = {
       "a.txt", "dir/b.txt", "dir/b.txt", "dir/sub", "dir/sub/c.txt", "dir/gone", "a.txt/in",
       "dir/b.txt", "t/d1/x.txt", "t/d2/x.txt", "t/d1/x.txt", "t/d3/x.txt", "t/d2/deeper/y.txt",
