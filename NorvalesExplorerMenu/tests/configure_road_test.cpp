@@ -333,6 +333,17 @@ struct LaunchTimes {
   long long delivered_ms = -1;
 };
 
+void print_launch(const char *what, const LaunchTimes &times) {
+  std::printf("[ launch   ] %s%s: program running after %lld ms, its pipe after %lld ms, the "
+              "request delivered after %lld ms (the schedule allows 5000 ms to become ready and "
+              "3190 ms of retries)\n",
+              what, ui_driver::running_under_wine() ? " under Wine" : "", times.program_ms,
+              times.listening_ms, times.delivered_ms);
+  // Also in the run's results, where ctest keeps no output of a test that passed.
+  testing::Test::RecordProperty(std::string("launch_ms ") + what,
+                                std::to_string(times.delivered_ms));
+}
+
 class ConfigureRoad : public testing::Test {
 protected:
   void SetUp() override {
@@ -378,9 +389,11 @@ protected:
   }
 
   // A click that finds no window: it starts the program and hands it the
-  // request; `times` gets when the program and its pipe were seen.
-  void click_starting_the_window(const std::vector<std::wstring> &paths, const std::wstring &entry,
-                                 bool ctrl, LaunchTimes &times) {
+  // request; `times` gets when the program and its pipe were seen. The texts
+  // of the boxes it showed are returned, for the caller to judge.
+  std::vector<std::wstring> click_starting_the_window(const std::vector<std::wstring> &paths,
+                                                      const std::wstring &entry, bool ctrl,
+                                                      LaunchTimes &times) {
     ui_driver::BoxCloser boxes;
     const Clock::time_point start = Clock::now();
     std::atomic<bool> done{false};
@@ -399,15 +412,48 @@ protected:
     times.delivered_ms = ms_since(start);
     done = true;
     watcher.join();
-    report_boxes(boxes);
-    ASSERT_TRUE(clicked) << "no entry " << entry;
-    EXPECT_EQ(*clicked, S_OK);
+    std::vector<std::wstring> shown = boxes.stop();
+    EXPECT_TRUE(clicked) << "no entry " << entry;
+    EXPECT_TRUE(!clicked || *clicked == S_OK);
+    return shown;
   }
 
-  // The extension's boxes come up while the entry runs: once it has, each
-  // one that was shown (an error) fails the test with its text.
-  static void report_boxes(ui_driver::BoxCloser &boxes) {
-    for (const std::wstring &text : boxes.stop())
+  // Whether a start failed only because the program was slower than the
+  // extension waits for: it ran, its pipe was not there while the click ran,
+  // and the one box said so. That is the extension's right answer on a
+  // machine too busy to start the program in time (other tests' programs run
+  // beside this one), not a fault of the road, so the case is tried again.
+  static bool slower_than_the_schedule(const std::vector<std::wstring> &boxes,
+                                       const LaunchTimes &times) {
+    return boxes.size() == 1 && boxes.front().ends_with(L"WaitForInputIdle() timed out") &&
+           times.program_ms >= 0 && times.listening_ms < 0;
+  }
+
+  // From the window's first start for the case (see start_again), a click
+  // that starts it, tried again while the program is slower than the
+  // schedule; `what` names the launch whose times are printed.
+  void start_window_by_click(const std::vector<std::wstring> &paths, const std::wstring &entry,
+                             bool ctrl, const char *what) {
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+      start_again();
+      LaunchTimes times;
+      const std::vector<std::wstring> boxes = click_starting_the_window(paths, entry, ctrl, times);
+      if (what != nullptr) print_launch(what, times);
+      if (attempt < attempts && slower_than_the_schedule(boxes, times)) {
+        std::printf("[ launch   ] the program was slower than the schedule: tried again\n");
+        end_configure_processes();
+        continue;
+      }
+      report_boxes(boxes);
+      return;
+    }
+  }
+
+  // The extension's boxes come up while the entry runs: each one that was
+  // shown (an error) fails the test with its text.
+  static void report_boxes(const std::vector<std::wstring> &boxes) {
+    for (const std::wstring &text : boxes)
       ADD_FAILURE() << "a box was shown: " << text;
   }
 
@@ -478,17 +524,6 @@ std::u16string full_paths_text(const std::vector<std::wstring> &paths) {
   return text;
 }
 
-void print_launch(const char *what, const LaunchTimes &times) {
-  std::printf("[ launch   ] %s%s: program running after %lld ms, its pipe after %lld ms, the "
-              "request delivered after %lld ms (the schedule allows 5000 ms to become ready and "
-              "3190 ms of retries)\n",
-              what, ui_driver::running_under_wine() ? " under Wine" : "", times.program_ms,
-              times.listening_ms, times.delivered_ms);
-  // Also in the run's results, where ctest keeps no output of a test that passed.
-  testing::Test::RecordProperty(std::string("launch_ms ") + what,
-                                std::to_string(times.delivered_ms));
-}
-
 } // namespace
 
 TEST_F(ConfigureRoad, WithNoWindowTheEntryStartsItAndOkCopiesTheSelection) {
@@ -508,10 +543,7 @@ TEST_F(ConfigureRoad, WithNoWindowTheEntryStartsItAndOkCopiesTheSelection) {
   const std::vector<std::wstring> selection = {file(u"a name \u00e9.txt"), file(u"b.txt")};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    start_again();
-    LaunchTimes times;
-    click_starting_the_window(selection, c.entry, c.ctrl, times);
-    print_launch(c.name, times);
+    start_window_by_click(selection, c.entry, c.ctrl, c.name);
     const DWORD program = the_window_process();
     ASSERT_NE(program, 0u) << configure_processes().size() << " programs run";
     const HWND window = window_of(program);
@@ -545,9 +577,7 @@ TEST_F(ConfigureRoad, RequestsToAnOpenWindowReachItAndStartNoOther) {
                     std::to_wstring(i) + L".txt");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    start_again();
-    LaunchTimes times;
-    click_starting_the_window(first, L"More Commands...", false, times);
+    start_window_by_click(first, L"More Commands...", false, nullptr);
     const DWORD program = the_window_process();
     ASSERT_NE(program, 0u) << configure_processes().size() << " programs run";
     const HWND window = window_of(program);
@@ -589,7 +619,7 @@ TEST_F(ConfigureRoad, RequestsToAnOpenWindowReachItAndStartNoOther) {
       EXPECT_TRUE(large_click == S_OK);
     }
     EXPECT_TRUE(clicked == S_OK);
-    report_boxes(boxes);
+    report_boxes(boxes.stop());
     EXPECT_EQ(configure_processes(), std::vector<DWORD>{program}) << "a second program was started";
 
     const std::optional<std::u16string> copied = press_ok_and_wait(program, window, first_drawn);

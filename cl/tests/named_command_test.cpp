@@ -253,7 +253,6 @@ TEST_F(NamedCommandTest, CommandsInSelectionOrderWriteAsThePathsCome) {
     ChildRequest request;
     request.endless_input = c.endless;
     request.stdout_mode = StdoutMode::FirstLineThenClosed;
-    request.time_limit = std::chrono::seconds(60);
     const ChildResult result = run({u"-c", utf8_decode(c.command)}, request);
     EXPECT_FALSE(result.killed) << c.command << ": the run did not end";
     EXPECT_EQ(result.exit_code, 1) << c.command;

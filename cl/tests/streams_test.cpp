@@ -57,7 +57,6 @@ TEST_P(ClosedOutputTest, EndsTheRunWhateverInputIsLeft) {
   ChildRequest request;
   request.endless_input = c.endless;
   request.stdout_mode = c.mode;
-  request.time_limit = std::chrono::seconds(60);
   const ChildResult result = run(c.args, request);
   EXPECT_FALSE(result.killed) << "the run did not end";
   EXPECT_EQ(result.exit_code, 1);
