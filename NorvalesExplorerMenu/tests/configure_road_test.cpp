@@ -333,12 +333,25 @@ struct LaunchTimes {
   long long delivered_ms = -1;
 };
 
+// How long the extension waits for a program it started: for it to become
+// ready, then the sleeps between its tries of the pipe.
+const long long ready_ms = ConfigureLink{}.ready_timeout_ms;
+constexpr long long retries_ms = [] {
+  long long total = 0;
+  long long delay = configure_retry_first_delay_ms;
+  for (int i = 0; i < configure_retry_attempts; ++i) {
+    total += delay;
+    if (delay < configure_retry_doubling_limit_ms) delay *= 2;
+  }
+  return total;
+}();
+
 void print_launch(const char *what, const LaunchTimes &times) {
   std::printf("[ launch   ] %s%s: program running after %lld ms, its pipe after %lld ms, the "
-              "request delivered after %lld ms (the schedule allows 5000 ms to become ready and "
-              "3190 ms of retries)\n",
+              "request delivered after %lld ms (the schedule allows %lld ms to become ready and "
+              "%lld ms of retries)\n",
               what, ui_driver::running_under_wine() ? " under Wine" : "", times.program_ms,
-              times.listening_ms, times.delivered_ms);
+              times.listening_ms, times.delivered_ms, ready_ms, retries_ms);
   // Also in the run's results, where ctest keeps no output of a test that passed.
   testing::Test::RecordProperty(std::string("launch_ms ") + what,
                                 std::to_string(times.delivered_ms));
@@ -419,14 +432,16 @@ protected:
   }
 
   // Whether a start failed only because the program was slower than the
-  // extension waits for: it ran, its pipe was not there while the click ran,
-  // and the one box said so. That is the extension's right answer on a
-  // machine too busy to start the program in time (other tests' programs run
-  // beside this one), not a fault of the road, so the case is tried again.
+  // extension waits for: it ran, the one box said it was not ready in time,
+  // and its pipe came only after the extension's last try (which follows the
+  // whole wait for readiness and every sleep), or not while the click ran.
+  // That is the extension's right answer on a machine too busy to start the
+  // program in time, not a fault of the road, so the case is tried again.
   static bool slower_than_the_schedule(const std::vector<std::wstring> &boxes,
                                        const LaunchTimes &times) {
     return boxes.size() == 1 && boxes.front().ends_with(L"WaitForInputIdle() timed out") &&
-           times.program_ms >= 0 && times.listening_ms < 0;
+           times.program_ms >= 0 &&
+           (times.listening_ms < 0 || times.listening_ms >= ready_ms + retries_ms);
   }
 
   // From the window's first start for the case (see start_again), a click
