@@ -223,7 +223,7 @@ public:
   bool spent() const { return taken_ == configure_retry_attempts; }
   void sleep(const ConfigureLink &link) {
     link.sleep(delay_);
-    if (delay_ < configure_retry_doubling_limit_ms) delay_ *= 2;
+    delay_ = next_configure_retry_delay(delay_);
     ++taken_;
   }
 

@@ -110,6 +110,10 @@ struct ConfigureLink {
 inline constexpr DWORD configure_retry_first_delay_ms = 10;
 inline constexpr DWORD configure_retry_doubling_limit_ms = 500;
 inline constexpr int configure_retry_attempts = 10;
+// The delay after `delay`: doubled while it is below the limit.
+constexpr DWORD next_configure_retry_delay(DWORD delay) {
+  return delay < configure_retry_doubling_limit_ms ? delay * 2 : delay;
+}
 
 // The configuration program in the application folder of the installed configuration.
 std::u16string default_configure_app_path();

@@ -338,11 +338,9 @@ struct LaunchTimes {
 const long long ready_ms = ConfigureLink{}.ready_timeout_ms;
 constexpr long long retries_ms = [] {
   long long total = 0;
-  long long delay = configure_retry_first_delay_ms;
-  for (int i = 0; i < configure_retry_attempts; ++i) {
+  DWORD delay = configure_retry_first_delay_ms;
+  for (int i = 0; i < configure_retry_attempts; ++i, delay = next_configure_retry_delay(delay))
     total += delay;
-    if (delay < configure_retry_doubling_limit_ms) delay *= 2;
-  }
   return total;
 }();
 

@@ -351,6 +351,13 @@ bool within(std::string_view folder, std::string_view other) {
          (folder.size() == other.size() || folder[other.size()] == '/');
 }
 
+// Whether `above` is the folder or its parent: no folder that holds the
+// folder and another lies nearer it.
+bool nearest_above(std::string_view folder, std::string_view above) {
+  return within(folder, above) &&
+         folder.find('/', std::min(folder.size(), above.size() + 1)) == std::string_view::npos;
+}
+
 // The deepest folder that holds both (or is one of them); empty for the root.
 std::string_view common_folder(std::string_view a, std::string_view b) {
   if (a.size() > b.size()) std::swap(a, b);
@@ -385,11 +392,8 @@ std::optional<FileAttributeData> AttributeReader::read_system_path() {
     // there, its names above it not walked again.
     if (folder_fd_ >= 0) ::close(folder_fd_);
     folder_fd_ = -1;
-    // One that holds the folder as its parent or the folder itself is the
-    // nearest there is.
     bool above_holds = above_fd_ >= 0 && within(folder, above_);
-    if (!above_holds ||
-        folder.find('/', std::min(folder.size(), above_.size() + 1)) != std::string_view::npos) {
+    if (!above_holds || !nearest_above(folder, above_)) {
       const std::string_view common = common_folder(folder, folder_);
       if (!common.empty() && (!above_holds || common.size() > above_.size())) {
         if (above_fd_ >= 0) ::close(above_fd_);
