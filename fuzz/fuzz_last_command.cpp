@@ -1,9 +1,9 @@
 // The last-run command file: any content gives a command or none without
 // failing, and a command read from what the window wrote is written and read
 // back the same. The first read may hold settings the file keeps only under
-// others (a depth limit while folders are not listed, a show rule under the
-// default rules), which commands compare even when unused and writing leaves
-// out; from the first writing on there are none.
+// others (a depth limit while folders are not listed, a maximum depth while
+// there is no limit), which commands compare even when unused and writing
+// leaves out; from the first writing on there are none.
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
 #include "configure/editor/pelorin_controller.h"
