@@ -7,6 +7,7 @@
 #include "configure/gallery/gallery_widget.h"
 #include "configure/lists/commands_list_controller.h"
 #include "configure/lists/commands_list_widget.h"
+#include "configure/lists/commands_table_view.h"
 #include "configure/lists/no_commands_widget.h"
 
 #include <QHBoxLayout>
@@ -123,16 +124,31 @@ int MainAppUi::add_editor_page(CommandMainWidgetBase *page) {
 
 void MainAppUi::commands_list_changed() {
   update_save_button();
-  delete_->setEnabled(!window_->current_list_controller()->is_empty());
+  const bool any = !window_->current_list_controller()->is_empty();
+  if (!any) hand_focus_to_list(delete_);
+  delete_->setEnabled(any);
 }
 
 void MainAppUi::update_save_button() {
-  save_->setVisible(window_->is_modified());
+  const bool modified = window_->is_modified();
+  if (!modified) hand_focus_to_list(save_);
+  save_->setVisible(modified);
 }
 
 void MainAppUi::enable_duplicate() {
   CommandControllerBase *active = window_->active_controller();
-  duplicate_->setEnabled(active != nullptr && active->can_duplicate());
+  const bool can = active != nullptr && active->can_duplicate();
+  if (!can) hand_focus_to_list(duplicate_);
+  duplicate_->setEnabled(can);
+}
+
+void MainAppUi::hand_focus_to_list(QPushButton *button) {
+  // The window's focus widget, also while another window is active: Qt moves
+  // the focus of the active window only, and would give it back to the next
+  // button on the window's return.
+  if (button->window()->focusWidget() != button) return;
+  CommandsListWidget *list = window_->active_tab() == 1 ? library_list_ : menu_list_;
+  list->view()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainAppUi::show_no_commands_page() {
@@ -169,6 +185,12 @@ void MainAppUi::close_gallery() {
 
 bool MainAppUi::is_gallery_shown() const {
   return gallery_page_index_ >= 0 && pages_->currentIndex() == gallery_page_index_;
+}
+
+bool MainAppUi::is_in_editor(const QWidget *widget) const {
+  return std::any_of(
+      editor_pages_.begin(), editor_pages_.end(),
+      [widget](const CommandMainWidgetBase *page) { return page->isAncestorOf(widget); });
 }
 
 void MainAppUi::set_active_tab(int tab_index) {

@@ -29,6 +29,8 @@ public:
   void show_gallery();
   void close_gallery();
   bool is_gallery_shown() const;
+  // Whether the widget is on one of the editor pages.
+  bool is_in_editor(const QWidget *widget) const;
   void set_active_tab(int tab_index);
   // The splitter, the active tab and every editor page's own settings.
   void save_state(QSettings &settings);
@@ -60,6 +62,10 @@ private:
   // The active command's page, else the no-commands page; Duplicate follows it.
   void show_active_page();
   void enable_duplicate();
+  // Before the button hides or is disabled: its keyboard focus goes to the
+  // list it acts on, where Qt would hand it to the next button, which would
+  // then take Return without the user seeing it move there.
+  void hand_focus_to_list(QPushButton *button);
 
   NorvalesApp *window_;
   QTabWidget *tabs_;

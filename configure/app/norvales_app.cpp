@@ -3,6 +3,7 @@
 #include "commands/pelorin_command.h"
 #include "commands/stored_commands.h"
 #include "configure/app/main_app_ui.h"
+#include "configure/app/message_box.h"
 #include "configure/app/modal.h"
 #include "configure/app/norvales_named_pipe_server.h"
 #include "configure/app/qt_text.h"
@@ -32,10 +33,12 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStackedLayout>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -123,6 +126,8 @@ NorvalesApp::NorvalesApp(QWidget *parent)
 
   setMinimumSize(600, 600);
   main_app_ui_ = new MainAppUi(this, this);
+  // The undo keys of the editor's fields, which reach the fields first.
+  QCoreApplication::instance()->installEventFilter(this);
   for (CommandsListController *controller : {menu_controller_, library_controller_})
     connect(controller, &CommandsListController::current_command_index_changed, this,
             &NorvalesApp::current_command_index_changed);
@@ -347,14 +352,65 @@ void NorvalesApp::on_cancel() {
 }
 
 void NorvalesApp::on_help() {
-  QDesktopServices::openUrl(QUrl(
+  const QUrl page(
       QStringLiteral("https://" PELORIN_HELP_HOST "/pelorin/help/4.7/index.html?configure.html"),
-      QUrl::StrictMode));
+      QUrl::StrictMode);
+  if (QDesktopServices::openUrl(page)) return;
+  // Without a browser Qt only writes a line to its log: the user would see
+  // nothing happen, and is given the address to open another way.
+  show_message_box(this, QMessageBox::Warning, QCoreApplication::applicationName(),
+                   tr("The help page could not be opened. It is at:") + QLatin1Char('\n') +
+                       page.toString());
 }
 
 void NorvalesApp::on_about() {
   AboutDlg dialog(this);
   modal::exec(dialog);
+}
+
+namespace {
+
+enum class UndoKey { none, undo, redo };
+
+// The window's Ctrl+Z and Ctrl+Y, and the platform's own keys for the same.
+UndoKey undo_key(const QKeyEvent &event) {
+  const bool control = event.modifiers() == Qt::ControlModifier;
+  if ((control && event.key() == Qt::Key_Z) || event.matches(QKeySequence::Undo))
+    return UndoKey::undo;
+  if ((control && event.key() == Qt::Key_Y) || event.matches(QKeySequence::Redo))
+    return UndoKey::redo;
+  return UndoKey::none;
+}
+
+} // namespace
+
+// A field of the editor would take the undo keys for its own undo, which
+// either does nothing (the multi-line fields keep no history of their own,
+// every edit being a step of the window's) or changes the text behind the
+// stack's back: the key is the window's Undo or Redo wherever the user typed.
+bool NorvalesApp::eventFilter(QObject *watched, QEvent *event) {
+  const QEvent::Type type = event->type();
+  if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !watched->isWidgetType() ||
+      main_app_ui_ == nullptr || !main_app_ui_->is_in_editor(static_cast<QWidget *>(watched)))
+    return QDialog::eventFilter(watched, event);
+  const UndoKey key = undo_key(*static_cast<QKeyEvent *>(event));
+  if (key == UndoKey::none) return QDialog::eventFilter(watched, event);
+  // Taking the override keeps the toolbar's shortcut out of it, so that the
+  // key press itself comes here once.
+  event->accept();
+  if (type != QEvent::KeyPress) return true;
+  const QPointer<QWidget> field = static_cast<QWidget *>(watched);
+  if (key == UndoKey::undo)
+    undo();
+  else
+    redo();
+  // The step reloads the field, and a load takes the focus from a multi-line
+  // field: the user goes on typing where they were, at the end of the text.
+  if (field != nullptr && !field->hasFocus() && field->isVisible() && field->isEnabled()) {
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto *text = qobject_cast<QTextEdit *>(field.data())) text->moveCursor(QTextCursor::End);
+  }
+  return true;
 }
 
 void NorvalesApp::keyPressEvent(QKeyEvent *event) {

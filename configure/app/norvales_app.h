@@ -108,6 +108,7 @@ public Q_SLOTS:
   void on_gallery_select_existing_command(int tab_index, int command_index);
 
 protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 

@@ -32,9 +32,9 @@ constexpr QChar zero_width_space(0x200B);
 // A digest is one long word, which a label wraps nowhere, so that its end
 // ran past the dialog's edge: a zero-width space between each two digits
 // lets the label break it wherever a line ends. Every way the text leaves the label
-// (Ctrl+C, the context menu, the X11 selection, a double click) hands out
-// the digits alone, and a press in a selection starts a new one rather than
-// a drag that would carry the spaces.
+// (Ctrl+C, the context menu, the X11 selection after a key, a drag of the
+// mouse or a double click) hands out the digits alone, and a press in a
+// selection starts a new one rather than a drag that would carry the spaces.
 class DigestLabel final : public QLabel {
 public:
   DigestLabel(const std::u16string &digest, QWidget *parent) : QLabel(parent) {
@@ -80,7 +80,13 @@ protected:
       event->accept();
       return;
     }
+    // A key that selects (Qt's Select All) puts the label's own text on the
+    // X11 selection, spaces and all: the digits replace it.
+    const int start = selectionStart();
+    const QString selected = selectedText();
     QLabel::keyPressEvent(event);
+    if (selectionStart() != start || selectedText() != selected)
+      copy_selection(QClipboard::Selection);
   }
 
   void contextMenuEvent(QContextMenuEvent *event) override {
@@ -108,8 +114,10 @@ protected:
   }
 
   void mouseReleaseEvent(QMouseEvent *event) override {
+    // Qt's text control puts a selection it holds on the X11 selection at
+    // every release.
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) copy_selection(QClipboard::Selection);
+    copy_selection(QClipboard::Selection);
   }
 
   // The digest is the word under the pointer, not the one digit that the

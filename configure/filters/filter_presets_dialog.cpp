@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -212,6 +213,19 @@ void FilterPresetsDialog::add_row(const ExtensionsPreset &preset) {
   rows_.push_back(row);
   connect(row, &PresetRowWidget::delete_requested, this, &FilterPresetsDialog::remove_row);
   connect(row, &PresetRowWidget::content_changed, this, &FilterPresetsDialog::update_buttons);
+  connect(row, &PresetRowWidget::content_changed, row, [this, row] {
+    if (row->shows_error()) bring_into_view(row);
+  });
+}
+
+void FilterPresetsDialog::bring_into_view(PresetRowWidget *row) {
+  // The row has grown by its message: once the layouts have taken that in
+  // (from the event loop, as the edit may have ended in the middle of a
+  // click on another button), the whole row is scrolled into view.
+  QTimer::singleShot(0, row, [this, row] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    scroll_area_->ensureWidgetVisible(row, 0, 0);
+  });
 }
 
 void FilterPresetsDialog::remove_row(PresetRowWidget *row) {

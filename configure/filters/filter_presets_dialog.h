@@ -86,6 +86,8 @@ public Q_SLOTS:
 private:
   void add_row(const ExtensionsPreset &preset);
   void remove_row(PresetRowWidget *row);
+  // Scrolls the row, whose error message has just shown, wholly into view.
+  void bring_into_view(PresetRowWidget *row);
   void update_buttons();
 
   ExtensionsPresets presets_;

@@ -31,6 +31,10 @@ CommandsListWidget::CommandsListWidget(CommandsListController *controller, bool 
   view_->setSelectionBehavior(QAbstractItemView::SelectRows);
   view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   view_->setShowGrid(false);
+  // A name wider than its column is cut short on its one line (its whole text
+  // is the tool tip), never wrapped onto lines that the row's height clips.
+  view_->setWordWrap(false);
+  view_->setTextElideMode(Qt::ElideRight);
   QHeaderView *header = view_->horizontalHeader();
   header->hide();
   header->setMinimumSectionSize(8);

@@ -2,10 +2,13 @@
 
 #include "configure/widgets/item_view_look.h"
 
+#include <QAbstractItemDelegate>
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -70,6 +73,30 @@ void CommandsTableView::keyPressEvent(QKeyEvent *event) {
 
 void CommandsTableView::contextMenuEvent(QContextMenuEvent *event) {
   Q_EMIT show_context_menu(event->globalPos(), rowAt(event->pos().y()));
+}
+
+bool CommandsTableView::viewportEvent(QEvent *event) {
+  if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+  const auto *help = static_cast<QHelpEvent *>(event);
+  const QModelIndex index = indexAt(help->pos());
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty() || !is_elided(index)) return QTableView::viewportEvent(event);
+  // Rich text, so that a name that looks like markup shows as typed; the
+  // cell's own tip (the command's type) follows on a line of its own.
+  QString tip = QStringLiteral("<qt>") + text.toHtmlEscaped();
+  const QString own = index.data(Qt::ToolTipRole).toString();
+  if (!own.isEmpty()) tip += QStringLiteral("<br>") + own.toHtmlEscaped();
+  QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+  return true;
+}
+
+bool CommandsTableView::is_elided(const QModelIndex &index) const {
+  QAbstractItemDelegate *delegate = itemDelegateForIndex(index);
+  if (delegate == nullptr) return false;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  return delegate->sizeHint(option, index).width() > option.rect.width();
 }
 
 void CommandsTableView::initViewItemOption(QStyleOptionViewItem *option) const {

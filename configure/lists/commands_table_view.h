@@ -22,10 +22,15 @@ Q_SIGNALS:
 protected:
   void keyPressEvent(QKeyEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
+  // A cut-short name shows whole in its tool tip.
+  bool viewportEvent(QEvent *event) override;
   void initViewItemOption(QStyleOptionViewItem *option) const override;
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                        const QEvent *event) const override;
 
 private:
+  // Whether the cell's text is wider than the cell, so the view elides it.
+  bool is_elided(const QModelIndex &index) const;
+
   bool setting_row_alone_ = false;
 };

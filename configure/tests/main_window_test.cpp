@@ -4,6 +4,8 @@
 #include "configure/app/settings_names.h"
 #include "configure/lists/commands_list_controller.h"
 #include "configure/lists/commands_list_model.h"
+#include "configure/lists/commands_list_widget.h"
+#include "configure/lists/commands_table_view.h"
 #include "configure/lists/no_commands_widget.h"
 #include "configure/tests/qt_test_env.h"
 #include "configure/tests/window_fixture.h"
@@ -13,6 +15,9 @@
 #include "commands/pelorin_command.h"
 #include "configure/app/qt_text.h"
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,6 +29,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -143,6 +149,27 @@ TEST_F(MainWindowTest, ControlZAndControlYUndoAndRedo) {
   QKeyEvent redo(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier);
   QCoreApplication::sendEvent(&app, &redo);
   EXPECT_EQ(app.menu_controller()->current_index(), 2);
+}
+
+// Help without a browser to open its page says so, and where the page is.
+TEST_F(MainWindowTest, HelpThatCannotOpenThePageGivesItsAddress) {
+  NorvalesApp &app = open_window();
+  app.show();
+  QPushButton *help = app.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Help);
+  ASSERT_NE(help, nullptr);
+  // A handler of the scheme that is not there, as a machine without a
+  // browser: the page is not opened.
+  QObject no_browser;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &no_browser, "no_such_slot");
+  answer_next_box(QStringLiteral("OK"));
+  QTest::mouseClick(help, Qt::LeftButton);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+  ASSERT_EQ(box_texts().size(), 1);
+  EXPECT_TRUE(box_texts()[0].contains(
+      QStringLiteral("https://www.norvale.com/pelorin/help/4.7/index.html?configure.html")))
+      << box_texts()[0].toStdString();
+  EXPECT_EQ(pending_answers(), 0);
+  EXPECT_EQ(app.result(), 0);
 }
 
 // --- Saving ------------------------------------------------------------------
@@ -415,6 +442,51 @@ TEST_F(MainWindowTest, DeletingTheLastCommandShowsTheEmptyPageAndUndoBringsTheEd
   app.undo_stack()->undo();
   EXPECT_TRUE(ui->delete_button()->isEnabled());
   EXPECT_GT(ui->pages()->currentIndex(), 1);
+}
+
+// A button that hides or is disabled under the user's click hands the focus to
+// the list it acts on, not to the next button: there Return does what the
+// window's keys do in a list (nothing), where the next button, Duplicate,
+// would have duplicated the command.
+TEST_F(MainWindowTest, AButtonThatGoesAwayHandsTheFocusToItsList) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> menu;
+    QPushButton *(MainAppUi::*button)() const;
+  };
+  const Case cases[] = {
+      {"Save, after a delete",
+       {text_command("A"), text_command("B"), more_commands},
+       &MainAppUi::save_button},
+      {"Delete, of the last command", {text_command("A")}, &MainAppUi::delete_button},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    write_user_commands(c.menu);
+    NorvalesApp &app = open_window();
+    app.show();
+    QApplication::setActiveWindow(&app);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
+    MainAppUi *ui = app.main_app_ui();
+    CommandsTableView *view = ui->menu_list_widget()->view();
+    const QModelIndex first = view->model()->index(0, CommandsListModel::NameColumn);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(first).center());
+    ASSERT_TRUE(view->hasFocus());
+    if (c.button == &MainAppUi::save_button) QTest::keyClick(view, Qt::Key_Delete);
+    QPushButton *button = (ui->*c.button)();
+    ASSERT_TRUE(button->isVisible() && button->isEnabled());
+    QTest::mousePress(button, Qt::LeftButton);
+    ASSERT_TRUE(button->hasFocus());
+    QTest::mouseRelease(button, Qt::LeftButton);
+    ASSERT_FALSE(button->isVisible() && button->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), view);
+
+    const QStringList rows = names_of(app.menu_controller()->commands());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(names_of(app.menu_controller()->commands()), rows);
+    EXPECT_EQ(app.result(), 0);
+    close_window();
+  }
 }
 
 TEST_F(MainWindowTest, DuplicateIsOfferedForTextCommandsOnly) {

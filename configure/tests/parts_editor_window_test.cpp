@@ -5,8 +5,10 @@
 #include "configure/app/qt_text.h"
 #include "configure/editor/pelorin_controller.h"
 #include "configure/editor/pelorin_main_widget.h"
+#include "configure/editor/pl_editor_sections.h"
 #include "configure/editor/pl_parts_sections.h"
 #include "configure/editor/preview_generator.h"
+#include "configure/filters/pl_file_filter_widget.h"
 #include "configure/lists/commands_list_controller.h"
 #include "configure/parts/item_controls_base_widget.h"
 #include "configure/parts/item_parts_container_widget.h"
@@ -22,11 +24,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -97,6 +103,66 @@ TEST_F(PartsEditorWindow, BuildEditReorderUndoRedo) {
   stack.redo();
   stack.redo();
   EXPECT_EQ(preview(), "a.txtx=");
+}
+
+// Ctrl+Z and Ctrl+Y where the user typed are the window's Undo and Redo, one
+// step per run of typing as the toolbar's: a field's own undo neither takes
+// the keys and does nothing nor changes the text behind the steps' back.
+TEST_F(PartsEditorWindow, UndoKeysInTheEditorsFieldsAreTheWindowsUndoAndRedo) {
+  window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  QUndoStack &stack = *window().undo_stack();
+  PelorinMainWidget *page = window().pelorin_controller()->main_widget();
+  page->set_editor_visible(true);
+  drag(palette_chip(ItemPartBase::Text), palette_chip(ItemPartBase::Text));
+  auto *text = dynamic_cast<TextControlsWidget *>(parts().current_editor());
+  ASSERT_NE(text, nullptr);
+  PLFileFilterWidget *filter = page->files_section()->file_filter();
+  if (!filter->is_expanded()) filter->toggle_expanded();
+
+  struct Field {
+    const char *name;
+    QWidget *field;
+    std::function<QString()> text;
+    // What makes the field editable first (a filter type that has it).
+    std::function<void()> prepare;
+  };
+  const auto rich = [](VariableSizeTextEdit *edit) { return [edit] { return edit->text(); }; };
+  const auto line = [](QLineEdit *edit) { return [edit] { return edit->text(); }; };
+  PLAdditionalTextSection *additional = page->additional_text_section();
+  const Field fields[] = {
+      {"text part", text->text_edit(), rich(text->text_edit()), {}},
+      {"separator", page->separator_section()->edit(), rich(page->separator_section()->edit()), {}},
+      {"start text", additional->start_edit(), rich(additional->start_edit()), {}},
+      {"end text", additional->end_edit(), rich(additional->end_edit()), {}},
+      {"filter pattern", filter->pattern_edit(), line(filter->pattern_edit()),
+       [filter] { filter->type_combo()->setCurrentIndex(2); }},
+      {"filter extensions", filter->extensions_edit(), line(filter->extensions_edit()),
+       [filter] { filter->type_combo()->setCurrentIndex(1); }},
+  };
+  for (const Field &f : fields) {
+    SCOPED_TRACE(f.name);
+    if (f.prepare) f.prepare();
+    ASSERT_TRUE(f.field->isVisible());
+    f.field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.field->hasFocus(); }, 5000));
+    const QString before = f.text();
+    const int steps = stack.index();
+    QTest::keyClicks(f.field, "xy");
+    const QString typed = f.text();
+    ASSERT_NE(typed, before);
+
+    QTest::keyClick(f.field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.text().toStdString(), before.toStdString());
+    EXPECT_EQ(stack.index(), steps) << "the typing, undone as one step";
+    EXPECT_TRUE(stack.canRedo());
+    QTest::keyClick(f.field, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(f.text().toStdString(), typed.toStdString());
+    EXPECT_EQ(stack.index(), steps + 1);
+    EXPECT_FALSE(stack.canRedo());
+    // The focus stays where the user typed.
+    EXPECT_TRUE(f.field->hasFocus());
+  }
 }
 
 // Discard Changes and its undo give the command new parts lists: the part

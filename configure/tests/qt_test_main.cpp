@@ -1,7 +1,8 @@
 // The main() of the window's tests: a QApplication with the user's settings,
 // stored commands and request socket in a temporary folder of the run, and a
 // non-English locale for the process. Natively the application runs on the
-// offscreen platform with every XDG folder in that folder. In the windows
+// offscreen platform (or the one PELORIN_TEST_PLATFORM names) with every XDG
+// folder in that folder. In the windows
 // build it runs on the real windows platform (under Wine, on its virtual
 // display), with HKEY_CURRENT_USER replaced for the process by a key of the
 // run, whose shell folders put the roaming application data (the stored
@@ -83,7 +84,10 @@ int main(int argc, char **argv) {
   const TestUserKey user_key(qt_test_env::config_folder());
   if (!user_key.ok()) return 2;
 #else
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A test that needs what only a display server has (the X11 selection) is
+  // run a second time on a virtual display, with the platform named here.
+  const QByteArray platform = qgetenv("PELORIN_TEST_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
 #endif
   // QApplication takes the process locale from the environment: the core's
   // texts must come out the same under a locale with other separators.

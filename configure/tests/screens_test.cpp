@@ -17,6 +17,8 @@
 #include "configure/filters/pl_folder_filter_widget.h"
 #include "configure/gallery/gallery_overlay.h"
 #include "configure/gallery/gallery_widget.h"
+#include "configure/lists/commands_list_controller.h"
+#include "configure/lists/commands_list_model.h"
 #include "configure/lists/commands_list_widget.h"
 #include "configure/lists/commands_table_view.h"
 #include "configure/parts/item_controls_base_widget.h"
@@ -43,6 +45,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +58,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QUndoStack>
@@ -414,6 +418,58 @@ TEST_F(Screens, CurrentRowsStayMarkedWithoutTheFocus) {
       apply_start_up_mode);
 }
 
+// Rows of the area that hold a pixel unlike the background colour.
+std::vector<int> rows_unlike(const QImage &image, QRect area, QColor background) {
+  std::vector<int> rows;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor colour(image.pixel(x, y));
+      if (std::abs(colour.lightness() - background.lightness()) > 60) {
+        rows.push_back(y);
+        break;
+      }
+    }
+  return rows;
+}
+
+// A command name far wider than its column: one line, cut short, whole in
+// its tool tip; no second line clipped by the row.
+TEST_F(Screens, LongCommandNameIsElidedOnOneLine) {
+  const QString name = QStringLiteral(
+      "Copy the names of every selected file with their sizes and dates for the weekly report");
+  in_each_mode([&](const Mode &mode) {
+    NorvalesApp window;
+    window.resize(1000, 700);
+    CommandsListController *list = window.menu_controller();
+    CommandsList commands = list->commands();
+    ASSERT_GE(commands.size(), 2u);
+    // Not the current row, whose marking would colour the cell.
+    std::shared_ptr<NVCommandBase> renamed = commands[1]->clone();
+    renamed->set_name(to_u16string(name));
+    commands[1] = renamed;
+    list->set_commands(commands);
+    list->set_current_index(0);
+    const QImage image = shoot(window, QStringLiteral("long-command-name"), mode);
+
+    CommandsTableView *view = window.main_app_ui()->menu_list_widget()->view();
+    const QModelIndex cell = view->model()->index(1, CommandsListModel::NameColumn);
+    const QRect rect = view->visualRect(cell);
+    const QRect in_window(view->viewport()->mapTo(&window, rect.topLeft()), rect.size());
+    const QColor background(image.pixel(in_window.topLeft() + QPoint(1, 1)));
+    const std::vector<int> ink = rows_unlike(image, in_window.adjusted(0, 0, -1, 0), background);
+    ASSERT_FALSE(ink.empty());
+    EXPECT_LE(ink.back() - ink.front() + 1, view->fontMetrics().height()) << "one line";
+    EXPECT_GT(ink.front(), in_window.top()) << "not clipped at the top";
+    EXPECT_LT(ink.back(), in_window.bottom()) << "not clipped at the bottom";
+
+    QHelpEvent tip(QEvent::ToolTip, rect.center(), view->viewport()->mapToGlobal(rect.center()));
+    QCoreApplication::sendEvent(view->viewport(), &tip);
+    EXPECT_TRUE(QToolTip::text().contains(name)) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+    window.reject();
+  });
+}
+
 // The window as it first opens, at the size it takes of itself and with the
 // program's style sheet: with no items yet, the editor's preview shows the
 // steps to select some, each whole.
@@ -548,6 +604,42 @@ TEST_F(Screens, FilterPresetsDialog) {
     EXPECT_TRUE(has_reddish_pixel(image, QRect(row->error_label()->mapTo(&dialog, QPoint(0, 0)),
                                                row->error_label()->size())));
     expect_no_pure_black_in_dark(image, mode);
+  });
+}
+
+// The bottom row's new error message, in a dialog whose rows need the scroll
+// bar: the list scrolls so that the whole message shows.
+TEST_F(Screens, FilterPresetsDialogErrorOnTheBottomRow) {
+  ExtensionsPresets presets;
+  for (int i = 0; i < 6; ++i)
+    presets.emplace_back(u"uuid-" + to_u16string(QString::number(i)),
+                         to_u16string(QStringLiteral("Preset %1").arg(i)), u"jpg;png");
+  in_each_mode([&](const Mode &mode) {
+    FilterPresetsDialog dialog(presets, nullptr);
+    dialog.resize(dialog.minimumSize());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    QScrollArea *area = dialog.findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the rows need the scroll bar";
+    bar->setValue(bar->maximum());
+    PresetRowWidget *row = dialog.rows().back();
+    QLineEdit *field = row->extensions_field();
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->setText(QStringLiteral("jpg; *.png"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(row->shows_error());
+    QLabel *message = row->error_label();
+    const auto shown_whole = [&] {
+      const QRect at(message->mapTo(area->viewport(), QPoint(0, 0)), message->size());
+      return area->viewport()->rect().contains(at);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shown_whole, 5000));
+    const QImage image = shoot(dialog, QStringLiteral("filter-presets-bottom-error"), mode);
+    EXPECT_TRUE(
+        has_reddish_pixel(image, QRect(message->mapTo(&dialog, QPoint(0, 0)), message->size())));
   });
 }
 
