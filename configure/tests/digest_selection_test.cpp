@@ -26,9 +26,9 @@
 namespace {
 
 // SHA-512 of "abc": two lines in the label.
-const QString digest = QStringLiteral(
-    "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
-    "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
+const QString digest =
+    QStringLiteral("ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                   "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f");
 constexpr QChar zero_width_space(0x200B);
 
 void choose_in_menu(QLabel &label, const QString &entry) {

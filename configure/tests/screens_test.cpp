@@ -625,6 +625,7 @@ TEST_F(Screens, FilterPresetsDialogErrorOnTheBottomRow) {
     QScrollBar *bar = area->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0) << "the rows need the scroll bar";
     bar->setValue(bar->maximum());
+    const int bottom = bar->maximum();
     PresetRowWidget *row = dialog.rows().back();
     QLineEdit *field = row->extensions_field();
     QTest::mouseClick(field, Qt::LeftButton);
@@ -632,9 +633,12 @@ TEST_F(Screens, FilterPresetsDialogErrorOnTheBottomRow) {
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(row->shows_error());
     QLabel *message = row->error_label();
+
+    // Once the layouts have taken in the message (the scroll range grows by
+    // it), all of it is in view.
     const auto shown_whole = [&] {
       const QRect at(message->mapTo(area->viewport(), QPoint(0, 0)), message->size());
-      return area->viewport()->rect().contains(at);
+      return bar->maximum() > bottom && area->viewport()->rect().contains(at);
     };
     EXPECT_TRUE(QTest::qWaitFor(shown_whole, 5000));
     const QImage image = shoot(dialog, QStringLiteral("filter-presets-bottom-error"), mode);
