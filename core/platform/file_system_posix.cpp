@@ -595,7 +595,8 @@ void sort_by_name(std::vector<DirectoryEntry> &entries) {
 
 } // namespace
 
-std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path) {
+std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path,
+                                                          bool with_attributes) {
   const auto path = posix_path(long_path);
   if (!path) return std::nullopt;
   const PathLookup place(*path);
@@ -610,7 +611,8 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
     // A link or an entry of unknown type has its status read, relative to
     // the open folder: the system then looks up one name, not the whole path
     // again. An entry removed since the folder was read is left out.
-    std::optional<FileAttributeData> data = attributes_from_type(type, name);
+    std::optional<FileAttributeData> data =
+        with_attributes ? std::nullopt : attributes_from_type(type, name);
     const bool attributes_known = !data;
     if (!data) data = attributes_at(records.fd(), record_name, name);
     if (data) found.push_back({text_from_posix_bytes(name, true), *data, attributes_known});
