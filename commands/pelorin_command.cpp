@@ -46,11 +46,14 @@ std::u16string optional_text(const json::object &object, std::string_view key) {
   return value != nullptr ? as_text(*value) : std::u16string();
 }
 
-// Reads a filter object; a value that is not an object leaves the filter as it is.
+// Reads a filter object; a value that is not an object leaves the filter as it is,
+// and so does one without a pattern, which the file keeps only while there is one.
 bool read_filter(const json::object &object, std::string_view key, ItemFilter &filter) {
   const auto *value = optional(object, key);
   if (value == nullptr || !value->is_object()) return false;
-  filter = ItemFilter(value->as_object());
+  ItemFilter read(value->as_object());
+  if (read.is_empty()) return false;
+  filter = std::move(read);
   return true;
 }
 
@@ -78,9 +81,15 @@ PelorinCommand::PelorinCommand(const json::object &object, std::vector<std::stri
   add_files_from_folders_ = optional_bool(object, "addFilesFromFolders", false);
   const bool limit_depth = optional_bool(object, "limitFolderDepth", false);
   const auto *depth = optional(object, "maxFolderDepth");
-  max_folder_depth_ = depth != nullptr ? item_part_json::as_int32(*depth) : 0;
+  const std::int32_t depth_read = depth != nullptr ? item_part_json::as_int32(*depth) : 0;
+  // The file keeps the limit only while folders' files are listed and the
+  // depth only under a limit: an unused one reads as its default, as the
+  // command's own writing reads back, so that a command equals itself after a
+  // write and a read.
+  const bool limit_used = add_files_from_folders_ && limit_depth;
+  max_folder_depth_ = limit_used ? depth_read : 0;
   // A depth limit without a usable depth would otherwise mean no limit at all.
-  set_limit_folder_depth(limit_depth);
+  set_limit_folder_depth(limit_used);
 
   show_using_default_rules_ = optional_bool(object, "showUsingDefaultRules", true);
   if (!show_using_default_rules_) {

@@ -199,6 +199,8 @@ public:
   // count too: every digest they show is in its item's cache already, which
   // they then only read, under the item's own lock.
   bool parts_read_only_items(bool checksums_cached = false) const;
+  // Whether the text shows items' sizes or times, or is sorted by them.
+  bool reads_sizes_or_times() const;
   // The items' texts with the separator between them, appended to the output:
   // blocks of items written on worker threads, then joined in order. With a
   // sink, the output so far and each block go to it instead, so that a long

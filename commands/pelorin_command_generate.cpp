@@ -329,6 +329,10 @@ std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &r
 
 std::u16string PelorinCommand::generate_text(NVItemsSet &items, PelorinRunner &runner,
                                              const TextSink &sink) {
+  // The files of folders then come with their sizes and times, read with
+  // each listing through the open folder on the workers that list ahead,
+  // where each one's read by its full path on the thread that writes.
+  items.set_listings_read_attributes(add_files_from_folders_ && reads_sizes_or_times());
   const bool read_only_items = parts_read_only_items();
   if (add_files_from_folders_ && sort_order_ == AsSelected && parts_read_only_items(true))
     return generate_text_while_listing(items, runner, sink);
@@ -489,6 +493,17 @@ bool PelorinCommand::parts_read_only_items(bool checksums_cached) const {
   };
   return reads_only_item(*file_parts_) &&
          (folders_same_as_files_ || reads_only_item(*folder_parts_));
+}
+
+bool PelorinCommand::reads_sizes_or_times() const {
+  const auto reads = [](const ItemPartsList &parts) {
+    return std::any_of(parts.begin(), parts.end(), [](const auto &part) {
+      return part->type() == ItemPartBase::Size || part->type() == ItemPartBase::Date;
+    });
+  };
+  return sort_order_ == BySize || sort_order_ == BySizeRev || sort_order_ == ByModDate ||
+         sort_order_ == ByModDateRev || reads(*file_parts_) ||
+         (!folders_same_as_files_ && reads(*folder_parts_));
 }
 
 void PelorinCommand::generate_items_parallel(GenerateContext &context, const ItemList &items,

@@ -60,6 +60,8 @@ public:
       thread.join();
   }
 
+  void set_with_attributes(bool with_attributes) { with_attributes_ = with_attributes; }
+
   // Queues the subfolders the walk enters below the folder of that key, at
   // that depth, in their order, unless they are queued already.
   void request(const Key &parent_key, std::int32_t depth,
@@ -140,8 +142,8 @@ public:
   }
 
 private:
-  static Listing prepared_listing(const NVItemFolder &folder, const std::u16string &path) {
-    auto listing = try_list_folder(path);
+  Listing prepared_listing(const NVItemFolder &folder, const std::u16string &path) const {
+    auto listing = try_list_folder(path, with_attributes_);
     if (!listing) return std::nullopt;
     return folder.prepare_children(std::move(*listing));
   }
@@ -298,6 +300,8 @@ private:
   const unsigned max_threads_;
   const std::int32_t max_depth_;
   const std::optional<ItemFilter> folder_filter_;
+  // Set before any worker starts.
+  bool with_attributes_ = false;
   std::mutex lock_;
   std::condition_variable work_ready_; // queued work or room for a finished listing
   std::condition_variable job_done_;   // the listing the walk waits for is made
@@ -317,6 +321,10 @@ FolderListingAhead::FolderListingAhead(std::int32_t max_depth, const ItemFilter 
     : impl_(std::make_unique<Impl>(max_depth, folder_filter)) {}
 
 FolderListingAhead::~FolderListingAhead() = default;
+
+void FolderListingAhead::set_with_attributes(bool with_attributes) {
+  impl_->set_with_attributes(with_attributes);
+}
 
 void FolderListingAhead::request(const Key &parent_key, std::int32_t depth,
                                  const std::vector<NVItemFolder *> &entered) {

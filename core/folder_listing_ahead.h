@@ -55,6 +55,10 @@ public:
   // The children of a walked folder, freed by the worker that listed it.
   void discard(int made_by, NVItemFolder::ChildMap children);
 
+  // Every listing reads its entries' times and size too (try_list_folder's
+  // with_attributes), on the workers; asked before the first request.
+  void set_with_attributes(bool with_attributes);
+
   // Whether a walk enters a child of a folder at the depth: a folder, not a
   // link, that the depth allows (max_depth 0 or less: any) and the filter
   // lets through.

@@ -529,9 +529,9 @@ std::shared_ptr<NVItemBase> NVItemFolder::add_child_by_name(std::shared_ptr<NVIt
   return item;
 }
 
-bool NVItemFolder::load_children() {
+bool NVItemFolder::load_children(bool with_attributes) {
   if (loaded_) return true;
-  auto listing = try_list_folder(full_path());
+  auto listing = try_list_folder(full_path(), with_attributes);
   if (!listing) return false;
   return place_children(prepare_children(std::move(*listing)));
 }
@@ -637,7 +637,8 @@ void set_folder_lister(const FolderLister *lister) {
   replaced_lister.store(lister);
 }
 
-std::optional<std::vector<NVItemInfo>> try_list_folder(const std::u16string &folder_path) {
+std::optional<std::vector<NVItemInfo>> try_list_folder(const std::u16string &folder_path,
+                                                       bool with_attributes) {
   if (const FolderLister *lister = replaced_lister.load()) return (*lister)(folder_path);
   std::vector<NVItemInfo> result;
   if (const auto server = server_root_name(folder_path)) {
@@ -648,7 +649,7 @@ std::optional<std::vector<NVItemInfo>> try_list_folder(const std::u16string &fol
       result.emplace_back(std::move(share));
     return result;
   }
-  auto entries = platform::list_directory(add_long_path_prefix(folder_path));
+  auto entries = platform::list_directory(add_long_path_prefix(folder_path), with_attributes);
   if (!entries) return std::nullopt;
   result.reserve(entries->size());
   for (auto &entry : *entries) {

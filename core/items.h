@@ -350,7 +350,10 @@ public:
   // when the listing failed; the folder then stays not loaded, so a later call
   // tries again. Not thread-safe: one thread lists a folder at a time and
   // nobody reads its children meanwhile.
-  bool load_children();
+  // with_attributes reads every entry's times and size with the listing, for
+  // a run that shows them: through the open folder, not by each full path
+  // later.
+  bool load_children(bool with_attributes = false);
   // The two halves of load_children, so that the costly one can run on
   // another thread. prepare_children makes the items of a listing (from
   // try_list_folder of this folder's full path) with this folder as their
@@ -397,8 +400,10 @@ private:
 // gives them, or the disk shares of a server path (\\srv or \\srv\). Empty
 // when the folder cannot be listed.
 std::vector<NVItemInfo> list_folder(const std::u16string &folder_path);
-// The same, telling a failed listing (nothing) from an empty folder.
-std::optional<std::vector<NVItemInfo>> try_list_folder(const std::u16string &folder_path);
+// The same, telling a failed listing (nothing) from an empty folder; with
+// with_attributes every entry's times and size are read with it.
+std::optional<std::vector<NVItemInfo>> try_list_folder(const std::u16string &folder_path,
+                                                       bool with_attributes = false);
 
 // Lists folders in place of the file system behind try_list_folder, for tests
 // that need a listing to block or fail as a network share can; null restores

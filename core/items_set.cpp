@@ -575,7 +575,10 @@ void NVItemsSet::expand_folders(std::int32_t max_depth, PelorinRunner &runner,
   // thread than the one that made them) costs more than it overlaps, so the
   // walk lists each folder itself as it reaches it.
   std::optional<FolderListingAhead> prefetch;
-  if (FolderListingAhead::processors() > 1) prefetch.emplace(max_depth, folder_filter);
+  if (FolderListingAhead::processors() > 1) {
+    prefetch.emplace(max_depth, folder_filter);
+    prefetch->set_with_attributes(listings_read_attributes_);
+  }
   Walk walk{prefetch ? &*prefetch : nullptr, {}, release_listings, release};
   for (std::size_t index = 0; index < selected_.size(); ++index) {
     const auto &item = selected_[index];
@@ -637,7 +640,7 @@ void NVItemsSet::collect_folder_files(const ItemVisitor &visit, NVItemFolder &to
       const bool listed =
           walk.prefetch
               ? folder.place_children(walk.prefetch->take(folder, path, queued_ahead, listed_by))
-              : folder.load_children();
+              : folder.load_children(listings_read_attributes_);
       if (!listed) {
         unlisted_folders_.push_back(path);
         runner.unread(PelorinRunner::Unread::Folder, path, {});

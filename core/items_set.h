@@ -148,6 +148,12 @@ public:
   void set_keeps_listings(bool keeps) { keeps_listings_ = keeps; }
   bool keeps_listings() const { return keeps_listings_; }
 
+  // Whether the folders a walk lists read every entry's times and size with
+  // the listing, on the workers that list ahead, for a run that shows or
+  // sorts by them; otherwise (the default) they are read when first asked
+  // for, by each item's full path, and a run of names reads none.
+  void set_listings_read_attributes(bool read) { listings_read_attributes_ = read; }
+
   // The processors that walks count on in place of those the process may run
   // on (one: every folder listed on the walking thread), for tests; 0 goes
   // back to the process's own.
@@ -187,6 +193,7 @@ private:
   std::int32_t has_links_ = -1;
   std::vector<std::u16string> unlisted_folders_;
   bool keeps_listings_ = true;
+  bool listings_read_attributes_ = false;
   struct PathReading;
   struct Placing;
   // During add_all and place_read: the attributes read ahead for the path

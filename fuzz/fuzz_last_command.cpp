@@ -1,9 +1,6 @@
 // The last-run command file: any content gives a command or none without
-// failing, and a command read from what the window wrote is written and read
-// back the same. The first read may hold settings the file keeps only under
-// others (a depth limit while folders are not listed, a maximum depth while
-// there is no limit), which commands compare even when unused and writing
-// leaves out; from the first writing on there are none.
+// failing, and a command read from it is written and read back the same,
+// also one whose file held settings it keeps only while they are used.
 #include "commands/nv_config.h"
 #include "commands/pelorin_command.h"
 #include "configure/editor/pelorin_controller.h"
@@ -43,26 +40,19 @@ void write_file(const std::filesystem::path &path, const char *data, std::size_t
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   const std::filesystem::path file = install_user_folder() / "LastCmd.json";
   write_file(file, reinterpret_cast<const char *>(data), size);
-  const std::shared_ptr<PelorinCommand> read = PelorinController::load_last_command();
-  if (!read) return 0;
-  const auto write_and_read = [&](const PelorinCommand &command) {
-    const std::string written = boost::json::serialize(command.to_json());
-    write_file(file, written.data(), written.size());
-    const std::shared_ptr<PelorinCommand> back = PelorinController::load_last_command();
-    if (!back) {
-      std::fprintf(stderr, "what the window wrote does not read:\n%s\n", written.c_str());
-      std::abort();
-    }
-    return back;
-  };
-  const std::shared_ptr<PelorinCommand> command = write_and_read(*read);
-  const std::shared_ptr<PelorinCommand> again = write_and_read(*command);
-  if (!command->equals(*again)) {
-    std::fprintf(stderr, "the command does not read back:\n%s\n",
-                 boost::json::serialize(command->to_json()).c_str());
+  const std::shared_ptr<PelorinCommand> command = PelorinController::load_last_command();
+  if (!command) return 0;
+  const std::string written = boost::json::serialize(command->to_json());
+  write_file(file, written.data(), written.size());
+  const std::shared_ptr<PelorinCommand> again = PelorinController::load_last_command();
+  if (!again) {
+    std::fprintf(stderr, "what the window wrote does not read:\n%s\n", written.c_str());
     std::abort();
   }
-  check_stable(read->to_json(), command->to_json());
+  if (!command->equals(*again)) {
+    std::fprintf(stderr, "the command does not read back:\n%s\n", written.c_str());
+    std::abort();
+  }
   check_stable(command->to_json(), again->to_json());
   return 0;
 }

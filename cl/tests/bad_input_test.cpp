@@ -117,58 +117,65 @@ TEST_F(BadInputTest, AFolderThatCannotBeListedIsNamed) {
             text_lines("Error: Cannot list the folder '" + utf8(u"top\\closed") + "'\n"));
 }
 
-// Below the folder, a chain of folders whose deepest path is longer than the
-// system takes (18 x 251 bytes: past the 4,096 of a path), so that it cannot
-// be listed, also by root. Made and removed by names relative to their
-// folders: the temporary folder's own clean-up goes by whole paths.
-constexpr int too_long_levels = 18;
-const std::string too_long_name(250, 'n');
+// A folder that no run can list, also one by root: without permissions and,
+// for root, owned by a user that the run's user namespace does not map, where
+// root's override does not reach (the run then goes through unshare).
+constexpr uid_t unmapped_user = 12345;
 
-void make_too_long_chain(const fs::path &folder) {
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(dir, 0);
-  for (int level = 0; level < too_long_levels; ++level) {
-    ASSERT_EQ(::mkdirat(dir, too_long_name.c_str(), 0700), 0);
-    const int next = ::openat(dir, too_long_name.c_str(), O_RDONLY | O_DIRECTORY);
-    ::close(dir);
-    ASSERT_GE(next, 0);
-    dir = next;
+void close_folder(const fs::path &folder) {
+  if (geteuid() == 0) {
+    ASSERT_EQ(::chown(folder.c_str(), unmapped_user, unmapped_user), 0);
   }
-  ::close(dir);
+  fs::permissions(folder, fs::perms::none);
 }
 
-void remove_too_long_chain(const fs::path &folder) {
-  for (int level = too_long_levels; level > 0; --level) {
-    int parent = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int i = 1; i < level && parent >= 0; ++i) {
-      const int next = ::openat(parent, too_long_name.c_str(), O_RDONLY | O_DIRECTORY);
-      ::close(parent);
-      parent = next;
-    }
-    if (parent < 0) break;
-    ::unlinkat(parent, too_long_name.c_str(), AT_REMOVEDIR);
-    ::close(parent);
-  }
+void reopen_folder(const fs::path &folder) {
+  fs::permissions(folder, fs::perms::owner_all);
 }
 
-// A folder whose path is longer than the system takes cannot be listed, also
-// by root: the walk names it and goes on with the rest.
-TEST_F(BadInputTest, AFolderWhosePathIsTooLongIsNamed) {
+class UnlistableFolderTest : public BadInputTest {
+protected:
+  void SetUp() override {
+    BadInputTest::SetUp();
+    if (geteuid() != 0) return;
+    ChildRequest probe;
+    probe.program = "/usr/bin/unshare";
+    probe.args = {u"--user", u"--map-root-user", u"/bin/true"};
+    if (!fs::exists(probe.program) || run_child(probe).exit_code != 0)
+      GTEST_SKIP() << "root lists every folder, and no user namespace can be made here";
+  }
+
+  ChildResult run_closed(const std::vector<std::u16string> &args) const {
+    if (geteuid() != 0) return run(args);
+    ChildRequest request;
+    request.program = "/usr/bin/unshare";
+    request.args = {u"--user", u"--map-root-user", utf8_decode(program_.string())};
+    request.args.insert(request.args.end(), args.begin(), args.end());
+    request.working_directory = work_folder();
+    request.environment = {
+        {"XDG_CONFIG_HOME", (files_->path() / "profile" / "AppData" / "Roaming").string()}};
+    return run_child(request);
+  }
+};
+
+// A folder that cannot be listed, also by root: the walk names it and goes on
+// with the rest.
+TEST_F(UnlistableFolderTest, AFolderThatNoRunCanListIsNamed) {
   make_file(u"long/a.txt");
-  make_too_long_chain(work_folder() / "long");
-  const ChildResult result = run({u"-c", u"Walk Sums", u"long"});
+  make_file(u"long/closed/b.txt");
+  close_folder(work_folder() / "long" / "closed");
+  const ChildResult result = run_closed({u"-c", u"Walk Sums", u"long"});
+  reopen_folder(work_folder() / "long" / "closed");
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, text_lines("a.txt " + std::string(empty_md5) + "\n"));
-  EXPECT_NE(result.err.find("Error: Cannot list the folder '" + utf8(u"long\\")), std::string::npos)
-      << result.err;
-  EXPECT_EQ(result.err.find("Error: No checksum"), std::string::npos) << result.err;
-  remove_too_long_chain(work_folder() / "long");
+  EXPECT_EQ(result.err,
+            text_lines("Error: Cannot list the folder '" + utf8(u"long\\closed") + "'\n"));
 }
 
 // Folders listed on several threads that cannot be listed are named in the
 // order of the text (the selection's, then the folders' child order), the
 // same in every run, whichever thread met them first.
-TEST_F(BadInputTest, FoldersThatCannotBeListedAreNamedInTheTextsOrder) {
+TEST_F(UnlistableFolderTest, FoldersThatCannotBeListedAreNamedInTheTextsOrder) {
   const std::string listing_parts =
       R"([{"name-type":"full-name","item-type":"name"},)"
       R"({"indentText":" ","startText":"\\n","endText":"","item-type":"folder-subfolders"},)"
@@ -182,12 +189,11 @@ TEST_F(BadInputTest, FoldersThatCannotBeListedAreNamedInTheTextsOrder) {
   std::vector<std::string> chains;
   for (int i = 0; i < 12; ++i) {
     const std::string chain = "c" + std::to_string(10 + i);
-    make_folder(u"top/" + utf8_decode(chain));
-    make_too_long_chain(work_folder() / "top" / chain);
+    make_file(u"top/" + utf8_decode(chain) + u"/x.txt");
+    close_folder(work_folder() / "top" / chain);
     chains.push_back(chain);
   }
-  // The chain of each message, in the messages' order (the folder named is
-  // the first of the chain whose path is too long).
+  // The folder of each message, in the messages' order.
   const std::string named = "Error: Cannot list the folder '" + utf8(u"top\\");
   const auto chains_named = [&](const std::string &err) {
     std::vector<std::string> found;
@@ -209,12 +215,12 @@ TEST_F(BadInputTest, FoldersThatCannotBeListedAreNamedInTheTextsOrder) {
   };
   for (const Case &c : cases)
     for (int repeat = 0; repeat < 4; ++repeat) {
-      const ChildResult result = run(c.args);
+      const ChildResult result = run_closed(c.args);
       EXPECT_EQ(result.exit_code, 1) << c.label;
       EXPECT_EQ(chains_named(result.err), c.chains) << c.label << ", run " << repeat;
     }
   for (const std::string &chain : chains)
-    remove_too_long_chain(work_folder() / "top" / chain);
+    reopen_folder(work_folder() / "top" / chain);
 }
 
 // Each item that cannot be hashed is named when the text reaches it: in the

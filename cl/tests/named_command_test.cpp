@@ -7,7 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace cl_test;
 
@@ -338,5 +347,84 @@ TEST_F(NamedCommandTest, FolderListingBesideFilesSelectedInsideItsFolders) {
         << "top last";
   }
 }
+
+#if !defined(_WIN32)
+// Makes the folder `name` in the open folder `parent` and returns it open.
+int make_folder_at(int parent, const std::string &name) {
+  mkdirat(parent, name.c_str(), 0755);
+  return openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Empties the open folder through handles alone, as no path of a tree this
+// deep can be used whole; the folder's handle is closed.
+void remove_below(int folder) {
+  DIR *dir = fdopendir(folder);
+  if (dir == nullptr) return;
+  std::vector<std::pair<std::string, bool>> entries;
+  while (const dirent *entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") entries.push_back({name, entry->d_type == DT_DIR});
+  }
+  for (const auto &[name, is_folder] : entries) {
+    if (is_folder)
+      remove_below(openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    unlinkat(dirfd(dir), name.c_str(), is_folder ? AT_REMOVEDIR : 0);
+  }
+  closedir(dir);
+}
+
+// A tree whose folders lie deeper than the longest path the system looks up
+// whole (twice over) is listed to its end, each file with its own size and
+// checksum, as a walk from folder to folder through their handles finds it.
+TEST_F(NamedCommandTest, ListsFoldersDeeperThanAnyPathTheSystemTakesWhole) {
+  std::string sizes = command_json(
+      {"Sizes", R"([{"path-type":"full-path","separator-text":"\\","item-type":"path"},)"
+                R"({"text":"\t","item-type":"text"},)"
+                R"({"size-format":"bytes","add-thousands-separator":false,"item-type":"size"},)"
+                R"({"text":"\t","item-type":"text"},)"
+                R"({"checksum-type":"md5","item-type":"checksum"}])"});
+  sizes.insert(1, R"("addFilesFromFolders":true,)");
+  write_default_commands(commands_file({sizes}, {}));
+  // MD5 of the bytes "x" repeated 1 to 3 times.
+  const char *const digests[] = {"9dd4e461268c8034f5c8564e155c67a6",
+                                 "9336ebf25087d91c818ee6e9ec29f8c1",
+                                 "f561aaf6ef0bf14d4208bb46a4ccb3ad"};
+  const std::string folder_name(200, 'd');
+  const int work = open((files_->path() / "work").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int top = make_folder_at(work, "deep");
+  close(work);
+  ASSERT_GE(top, 0);
+  std::vector<std::string> expected;
+  for (const char *chain : {"a", "b"}) {
+    int folder = make_folder_at(top, chain);
+    std::u16string path = work_path(u"deep\\") + utf8_decode(chain);
+    for (int level = 0; level < 45; ++level) {
+      ASSERT_GE(folder, 0) << level;
+      if (level % 15 == 0 || level == 44) {
+        const std::string content(1 + level % 3, 'x');
+        const int file = openat(folder, "f.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_EQ(write(file, content.data(), content.size()), ssize_t(content.size()));
+        close(file);
+        expected.push_back(utf8_encode(path) + "\\f.txt\t" + std::to_string(content.size()) + "\t" +
+                           digests[content.size() - 1]);
+      }
+      const int next = make_folder_at(folder, folder_name);
+      close(folder);
+      folder = next;
+      path += u"\\" + utf8_decode(folder_name);
+    }
+    close(folder);
+  }
+  ASSERT_GT(expected.back().size(), 2u * 4096u);
+  const ChildResult result = run({u"-c", u"Sizes", u"deep"});
+  remove_below(top);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  std::vector<std::string> written = lines_of(result.out);
+  std::sort(written.begin(), written.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(written, expected);
+}
+#endif
 
 } // namespace

@@ -106,6 +106,33 @@ TEST(PelorinCommandJson, RoundTripKeepsEverySetting) {
   EXPECT_EQ(command.file_parts()->size(), 2u);
 }
 
+// A setting the file keeps only while it is used reads as its default while
+// unused, so that any command read equals itself after a write and a read.
+TEST(PelorinCommandJson, UnusedSettingsReadAsTheirDefaults) {
+  const char *cases[] = {
+      // An imported "File Names" whose key for listing folders' files is misspelt.
+      R"("fileParts":[{"name-type":"full-name","item-type":"name"}],"addFilesFromFoldrs":false,
+         "limitFolderDepth":true,"showUsingDefaultRules":true)",
+      R"("fileParts":[],"addFilesFromFolders":false,"limitFolderDepth":true,"maxFolderDepth":4)",
+      R"("fileParts":[],"addFilesFromFolders":true,"limitFolderDepth":false,"maxFolderDepth":4)",
+      R"("fileParts":[],"fileFilter":{"filterMode":"regex","filterAction":"exclude",
+         "filterPattern":"","fileFilterPresetUuid":"abc"})",
+      R"("fileParts":[],"folderFilter":{"filterMode":"wildcard","filterPattern":""})",
+  };
+  for (const char *keys : cases) {
+    const PelorinCommand read(
+        parse_object(std::string(R"({"name":"File Names","separator":"\r\n",)") + keys + "}"));
+    const PelorinCommand again(read.to_json());
+    EXPECT_TRUE(read.equals(again)) << keys;
+    EXPECT_EQ(json::serialize(read.to_json()), json::serialize(again.to_json())) << keys;
+    EXPECT_FALSE(read.limit_folder_depth()) << keys;
+    EXPECT_EQ(read.max_folder_depth(), 0) << keys;
+    EXPECT_TRUE(read.file_filter() == ItemFilter()) << keys;
+    EXPECT_TRUE(read.file_filter_preset_uuid().empty()) << keys;
+    EXPECT_TRUE(read.folder_filter() == ItemFilter()) << keys;
+  }
+}
+
 TEST(PelorinCommandJson, ShowRuleFromTheShowIfKeys) {
   const struct {
     const char *keys;

@@ -75,8 +75,10 @@ private:
 // folder cannot be listed (an empty folder gives an empty list). The stand-in
 // reads an entry's status only for links and entries of unknown type (the
 // folder's own record says file or folder for the rest) and leaves their
-// times and size unknown; Windows lists them with every entry.
-std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path);
+// times and size unknown, unless with_attributes asks for every entry's,
+// read through the open folder; Windows lists them with every entry.
+std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path,
+                                                          bool with_attributes = false);
 
 // Whether the file system takes two names that differ only in letter case
 // for the same entry: true on Windows, false for the POSIX stand-in, whose

@@ -313,12 +313,74 @@ bool ascii_posix_path(std::u16string_view path, std::string &bytes) {
   return true;
 }
 
+// The longest path the system looks up whole; a longer one fails with
+// ENAMETOOLONG, however short each of its names.
+constexpr std::size_t longest_whole_path = PATH_MAX - 1;
+
+// Where a path is looked up: AT_FDCWD and the path itself while the system
+// takes it whole, else its folder opened from the root in steps the system
+// takes whole, as `find` walks a deep tree through each folder's handle, and
+// the entry's name in it. The folder is held only while the lookup lives: a
+// handle kept for later could name a folder replaced since.
+class PathLookup {
+public:
+  explicit PathLookup(const std::string &path) {
+    if (path.size() <= longest_whole_path) {
+      rest_ = path.c_str();
+      return;
+    }
+    const std::size_t slash = path.rfind('/');
+    int fd = ::open("/", folder_open_flags);
+    for (std::size_t start = 1; fd >= 0 && start < slash;) {
+      std::size_t stop = slash;
+      if (stop - start > longest_whole_path) {
+        stop = path.rfind('/', start + longest_whole_path);
+        // A name longer than any step: the system refuses it all the same.
+        if (stop == std::string::npos || stop <= start) stop = slash;
+      }
+      const std::string step(path, start, stop - start);
+      const int next = ::openat(fd, step.c_str(), folder_open_flags);
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      fd = next;
+      start = stop + 1;
+    }
+    if (fd < 0) return;
+    folder_ = fd_ = fd;
+    rest_ = path.c_str() + slash + 1;
+  }
+  ~PathLookup() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PathLookup(const PathLookup &) = delete;
+  PathLookup &operator=(const PathLookup &) = delete;
+
+  // False (errno set) when a folder on the way could not be opened.
+  bool found() const { return rest_ != nullptr; }
+  // The folder to look up from, and the path below it.
+  int folder() const { return folder_; }
+  const char *rest() const { return rest_; }
+
+private:
+  int folder_ = AT_FDCWD;
+  int fd_ = -1;
+  const char *rest_ = nullptr;
+};
+
+// Attributes by full path, however long.
+std::optional<FileAttributeData> attributes_by_path(const std::string &path) {
+  const PathLookup place(path);
+  if (!place.found()) return std::nullopt;
+  return attributes_at(place.folder(), place.rest(), last_component(path));
+}
+
 } // namespace
 
 std::optional<FileAttributeData> read_attributes(const std::u16string &long_path) {
   const auto path = posix_path(long_path);
   if (!path) return std::nullopt;
-  return attributes_at(AT_FDCWD, path->c_str(), last_component(*path));
+  return attributes_by_path(*path);
 }
 
 AttributeReader::~AttributeReader() {
@@ -381,6 +443,7 @@ std::optional<FileAttributeData> AttributeReader::read_system_path() {
   const std::size_t folder_length = path.size() - name.size();
   if (folder_length <= 1 || name.empty() || path.find('\0') != std::string_view::npos)
     return attributes_at(AT_FDCWD, bytes_.c_str(), name);
+  if (path.size() > longest_whole_path) return attributes_by_path(bytes_);
   const std::string_view folder = path.substr(0, folder_length - 1);
   if (folder != folder_) {
     // Opening a folder costs a lookup of its own: it pays only for the
@@ -532,10 +595,13 @@ void sort_by_name(std::vector<DirectoryEntry> &entries) {
 
 } // namespace
 
-std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path) {
+std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path,
+                                                          bool with_attributes) {
   const auto path = posix_path(long_path);
   if (!path) return std::nullopt;
-  const int fd = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const PathLookup place(*path);
+  if (!place.found()) return std::nullopt;
+  const int fd = ::openat(place.folder(), place.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   FolderRecords records(fd);
   std::vector<DirectoryEntry> found;
@@ -545,7 +611,8 @@ std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &
     // A link or an entry of unknown type has its status read, relative to
     // the open folder: the system then looks up one name, not the whole path
     // again. An entry removed since the folder was read is left out.
-    std::optional<FileAttributeData> data = attributes_from_type(type, name);
+    std::optional<FileAttributeData> data =
+        with_attributes ? std::nullopt : attributes_from_type(type, name);
     const bool attributes_known = !data;
     if (!data) data = attributes_at(records.fd(), record_name, name);
     if (data) found.push_back({text_from_posix_bytes(name, true), *data, attributes_known});
@@ -563,8 +630,9 @@ bool entry_exists(const std::u16string &long_path, std::error_code &error) {
   error.clear();
   const auto path = posix_path(long_path);
   if (!path) return false; // no such drive: path not found
+  const PathLookup place(*path);
   struct stat entry;
-  if (stat(path->c_str(), &entry) == 0) return true;
+  if (place.found() && fstatat(place.folder(), place.rest(), &entry, 0) == 0) return true;
   if (errno == ENOENT || errno == ENOTDIR) return false;
   error = std::error_code(errno, std::generic_category());
   return false;
@@ -593,7 +661,10 @@ bool FileReader::open(const std::u16string &long_path) {
   }
   // Without O_NONBLOCK opening a FIFO waits for a writer; the type test
   // below then refuses it, and devices, before any read.
-  fd_ = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const PathLookup place(*path);
+  fd_ = place.found()
+            ? ::openat(place.folder(), place.rest(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+            : -1;
   if (fd_ < 0) {
     failure_ = error_reason(errno);
     return false;

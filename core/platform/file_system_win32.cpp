@@ -72,7 +72,7 @@ std::optional<FileAttributeData> AttributeReader::read_plain_line(std::string_vi
   return read_attributes(add_long_path_prefix(std::u16string(full)));
 }
 
-std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path) {
+std::optional<std::vector<DirectoryEntry>> list_directory(const std::u16string &long_path, bool) {
   // "\\?\C:\" + "\*" would hold an empty component, which long paths do not
   // forgive; a path that already ends with a backslash gets only the "*".
   const std::u16string pattern =

@@ -142,6 +142,33 @@ TEST(LongPath, AttributeReaderReadsWhatReadAttributesReads) {
   EXPECT_EQ(describe(reader.read(file)), "none");
 }
 
+#if !defined(_WIN32)
+// A listing of the stand-in asked for its entries' attributes gives each one
+// what read_attributes gives its path: sizes and times of files, folders,
+// hidden names and links, read through the open folder.
+TEST(LongPath, AListingWithAttributesReadsWhatEachPathReads) {
+  test_support::TempFolder temp;
+  temp.write_file(u"a.txt", "a");
+  temp.write_file(u".hidden", "hh");
+  temp.write_file(u"dir/b.txt", "bbb");
+  std::error_code error;
+  fs::create_directory_symlink(temp.path() / "dir", temp.path() / "dir-link", error);
+  fs::create_symlink(temp.path() / "a.txt", temp.path() / "file-link", error);
+  for (const std::u16string &folder : {temp.windows_path(), temp.windows_path(u"dir")}) {
+    const auto entries = platform::list_directory(add_long_path_prefix(folder), true);
+    ASSERT_TRUE(entries) << narrow(folder);
+    ASSERT_FALSE(entries->empty());
+    for (const platform::DirectoryEntry &entry : *entries) {
+      const std::u16string path = folder + u"\\" + entry.name;
+      EXPECT_TRUE(entry.attributes_known) << narrow(path);
+      EXPECT_EQ(describe(entry.data),
+                describe(platform::read_attributes(add_long_path_prefix(path))))
+          << narrow(path);
+    }
+  }
+}
+#endif
+
 // A path given as a plain line of standard input is looked up by the line's
 // own bytes where they are the system's spelling, and answers what its full
 // path answers, with a reader that keeps folders open between: paths of one
