@@ -636,6 +636,58 @@ TEST_F(GenerateTest, AFirstItemOfAnyLengthWithoutTheFrameForOneItem) {
   }
 }
 
+// A given folder's listing of its files with their checksums, written as the
+// items are placed: each file is hashed once (on the workers, ahead of the
+// text), and the folder itself is listed, never hashed.
+TEST_F(GenerateTest, ChecksumsInAGivenFoldersListingComeOutInOrder) {
+  std::vector<std::u16string> files;
+  for (int i = 0; i < 300; ++i)
+    files.push_back(file((u"top/f" + utf8_decode(std::to_string(1000 + i))).c_str(),
+                         std::string(i * 97 % 5000, char('a' + i % 26))));
+  const std::u16string other = file(u"other.txt", "other");
+  PelorinCommand sums(u"Sums");
+  sums.set_separator(u"\n");
+  sums.file_parts()->push_back(checksum_part(ChecksumType::SHA256));
+  sums.file_parts()->push_back(text_part(u" "));
+  sums.file_parts()->push_back(name_part());
+  sums.set_folders_same_as_files(false);
+  sums.folder_parts()->push_back(name_part());
+  auto listing = std::make_shared<ItemPartFolderFiles>();
+  listing->set_indent_text(u"  ");
+  listing->set_start_text(u"\n");
+  sums.folder_parts()->push_back(listing);
+  const auto line = [](const std::u16string &path) {
+    return compute_file_checksum(path, ChecksumType::SHA256, {}) + u" " +
+           path.substr(path.rfind(u'\\') + 1);
+  };
+  std::u16string expected = line(other) + u"\ntop\n";
+  for (std::size_t i = 0; i < files.size(); ++i)
+    expected += (i == 0 ? u"  " : u"\n  ") + line(files[i]);
+  const std::u16string top = temp.windows_path(u"top");
+  NVItemsSet::set_walk_processors(4);
+  struct Restore {
+    ~Restore() { NVItemsSet::set_walk_processors(0); }
+  } restore;
+  NVItemsSet items(std::vector<std::u16string>{other, top});
+  items.set_keeps_listings(false);
+  std::u16string text;
+  {
+    PelorinCommand::ItemStream stream(
+        sums, runner, [&](std::u16string_view piece) { text += piece; }, items);
+    for (const auto &item : items.selected())
+      stream.write(item);
+    text += stream.finish();
+  }
+  EXPECT_TRUE(text == expected) << utf8_encode(text.substr(0, 300));
+  std::map<std::u16string, int> scanned;
+  for (const auto &path : runner.scanned)
+    ++scanned[path];
+  EXPECT_EQ(scanned[top], 1);
+  EXPECT_EQ(scanned[files[0]], 1);
+  EXPECT_EQ(scanned[files.back()], 1);
+  EXPECT_EQ(scanned.size(), files.size() + 2);
+}
+
 // Folders listed beside items selected inside them, in either order, placed
 // one by one and all at once (the folders add_all makes share where their
 // children's nodes come from): workers list the folders side by side, each
