@@ -312,7 +312,9 @@ private:
                    const ChecksumAbort &abort) {
     const std::size_t first = listed_next_ - listed_front_;
     const std::size_t available = listed_.size() - first;
-    const std::size_t batch = std::clamp<std::size_t>(available / workers_, 1, max_batch);
+    // Taken a few at a time: the text waits for them in order, and a worker
+    // that took many would keep the next of them from the others.
+    const std::size_t batch = std::clamp<std::size_t>(available / (4 * workers_), 1, max_batch);
     listed_next_ += batch;
     // In place until they are hashed: take_file and drop_files take off
     // only hashed ones, and files are queued at the end.
