@@ -20,6 +20,7 @@
 
 class FolderListingAhead;
 class HashingAhead;
+class HeldText;
 class NVItemBase;
 class NVItemsSet;
 class PelorinRunner;
@@ -186,6 +187,11 @@ public:
     bool stopped_ = false;
     std::unique_ptr<HashingAhead> ahead_;
     std::unique_ptr<FolderListingAhead> listing_ahead_;
+    // The first item's text, while it is not known whether the start text
+    // goes before it (a second item comes): held, in memory up to a bound,
+    // then in a scratch file.
+    std::unique_ptr<HeldText> held_;
+    TextSink hold_;
   };
   // Whether a run over a selection can write each item as it is placed
   // (ItemStream): in selection order, no folder expanded.

@@ -5,6 +5,7 @@
 #include "commands/platform/file_access.h"
 #include "core/batch_pipeline.h"
 #include "core/file_checksum.h"
+#include "core/folder_contents_source.h"
 #include "core/folder_listing_ahead.h"
 #include "core/item_part_checksum.h"
 #include "core/item_part_folder_contents.h"
@@ -12,17 +13,20 @@
 #include "core/items_set.h"
 #include "core/number_text.h"
 #include "core/pelorin_runner.h"
+#include "core/platform/console.h"
 #include "core/platform/processors.h"
 #include "core/text_conversion.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <tuple>
 #include <unordered_set>
@@ -83,13 +87,55 @@ std::unique_ptr<FolderListingAhead> make_listing_ahead(PelorinCommand &command) 
 // in the same queue, so they are freed only once every item before them was written: an item in the
 // queue keeps its parent folder alive. A digest that cannot be computed here is left to the
 // checksum part, which computes it and reports the failure as it writes.
-class HashingAhead {
+//
+// The files a given folder's listing writes are hashed by the same workers,
+// from a queue of their own that they take first: the text waits for them.
+class HashingAhead final : public ListingHashing {
 public:
   HashingAhead(const std::set<int> &types, PelorinRunner &runner, unsigned workers)
       : types_(types.begin(), types.end()), runner_(runner), workers_(workers) {}
   HashingAhead(const HashingAhead &) = delete;
   HashingAhead &operator=(const HashingAhead &) = delete;
   ~HashingAhead() { stop(); }
+
+  void queue_file(std::shared_ptr<NVItemBase> file, std::u16string path) override {
+    start();
+    std::lock_guard<std::mutex> guard(lock_);
+    listed_.push_back({std::move(file), std::move(path), false});
+    // Woken a batch at a time, as for the given items; take_file wakes them
+    // all before it waits.
+    if (idle_ != 0 && listed_front_ + listed_.size() - listed_next_ >= max_batch)
+      work_ready_.notify_one();
+  }
+
+  void take_file() override {
+    Listed taken; // freed once the lock is let go
+    std::unique_lock<std::mutex> guard(lock_);
+    wait_listed(guard, 1);
+    taken = std::move(listed_.front());
+    listed_.pop_front();
+    ++listed_front_;
+    // Taken off unhashed when no worker is left.
+    listed_next_ = std::max(listed_next_, listed_front_);
+  }
+
+  void drop_files() noexcept override {
+    std::deque<Listed> dropped;
+    std::unique_lock<std::mutex> guard(lock_);
+    // Those no worker took go at once; those being hashed once they are.
+    while (listed_front_ + listed_.size() > listed_next_ && !listed_.empty()) {
+      dropped.push_back(std::move(listed_.back()));
+      listed_.pop_back();
+    }
+    wait_listed(guard, listed_.size());
+    while (!listed_.empty()) {
+      dropped.push_back(std::move(listed_.front()));
+      listed_.pop_front();
+      ++listed_front_;
+    }
+    listed_next_ = listed_front_;
+    guard.unlock();
+  }
 
   void add(std::shared_ptr<NVItemBase> item) {
     start();
@@ -162,6 +208,30 @@ private:
     NVItemFolder::ChildMap released;
     bool hashed = false;
   };
+  // A file of a listing: the item's own storage is held, and its path, so
+  // that the listing may let its folder go while a worker hashes it.
+  struct Listed {
+    std::shared_ptr<NVItemBase> item;
+    std::u16string path;
+    bool hashed = false;
+  };
+
+  // lock_ held. Waits until the first count files of the listing's queue
+  // are hashed, or no worker is left to hash them.
+  void wait_listed(std::unique_lock<std::mutex> &guard, std::size_t count) {
+    const auto ready = [&] {
+      if (!pool_ || pool_ended_) return true;
+      for (std::size_t i = 0; i < count; ++i)
+        if (!listed_[i].hashed) return false;
+      return true;
+    };
+    while (!ready()) {
+      if (idle_ != 0) work_ready_.notify_all();
+      ++waiting_;
+      front_done_.wait(guard);
+      --waiting_;
+    }
+  }
 
   // Enough ahead that the workers never wait for the walk, few enough that
   // the items held stay a small part of a large run's memory.
@@ -203,9 +273,17 @@ private:
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
       ++idle_;
-      work_ready_.wait(guard, [&] { return stopping_ || next_ < front_ + queue_.size(); });
+      work_ready_.wait(guard, [&] {
+        return stopping_ || listed_next_ < listed_front_ + listed_.size() ||
+               next_ < front_ + queue_.size();
+      });
       --idle_;
       if (stopping_) return;
+      // The listing being written waits for its files: they go first.
+      if (listed_next_ < listed_front_ + listed_.size()) {
+        hash_listed(guard, stop, abort);
+        continue;
+      }
       next_ = std::max(next_, front_);
       const std::size_t first = next_ - front_;
       const std::size_t available = queue_.size() - first;
@@ -217,8 +295,11 @@ private:
       for (std::size_t i = 0; i < batch; ++i)
         taken[i] = &queue_[first + i];
       guard.unlock();
+      // A folder among the given items waits its turn like a file, with
+      // nothing to hash.
       for (std::size_t i = 0; i < batch; ++i)
-        if (taken[i]->item && !stop && !runner_.aborted()) hash(*taken[i]->item, abort);
+        if (taken[i]->item && !taken[i]->item->is_folder() && !stop && !runner_.aborted())
+          hash(*taken[i]->item, {}, abort);
       guard.lock();
       for (std::size_t i = 0; i < batch; ++i)
         taken[i]->hashed = true;
@@ -226,15 +307,38 @@ private:
     }
   }
 
-  void hash(NVItemBase &file, const ChecksumAbort &abort) {
+  // lock_ held. Hashes a batch of the listing's files.
+  void hash_listed(std::unique_lock<std::mutex> &guard, const std::atomic<bool> &stop,
+                   const ChecksumAbort &abort) {
+    const std::size_t first = listed_next_ - listed_front_;
+    const std::size_t available = listed_.size() - first;
+    // Taken a few at a time: the text waits for them in order, and a worker
+    // that took many would keep the next of them from the others.
+    const std::size_t batch = std::clamp<std::size_t>(available / (4 * workers_), 1, max_batch);
+    listed_next_ += batch;
+    // In place until they are hashed: take_file and drop_files take off
+    // only hashed ones, and files are queued at the end.
+    Listed *taken[max_batch];
+    for (std::size_t i = 0; i < batch; ++i)
+      taken[i] = &listed_[first + i];
+    guard.unlock();
+    for (std::size_t i = 0; i < batch; ++i)
+      if (!stop && !runner_.aborted()) hash(*taken[i]->item, taken[i]->path, abort);
+    guard.lock();
+    for (std::size_t i = 0; i < batch; ++i)
+      taken[i]->hashed = true;
+    if (waiting_ != 0) front_done_.notify_one();
+  }
+
+  // The path is made here when none is given.
+  void hash(NVItemBase &file, std::u16string path, const ChecksumAbort &abort) {
     try {
-      std::u16string path;
+      bool told = false;
       for (const int type : types_) {
         if (!file.get_checksum(type).empty()) continue;
-        if (path.empty()) {
-          path = file.full_path();
-          runner_.scanning_folder(path);
-        }
+        if (path.empty()) path = file.full_path();
+        if (!told) runner_.scanning_folder(path);
+        told = true;
         const std::u16string digest =
             compute_file_checksum(path, static_cast<ChecksumType>(type), abort);
         if (!digest.empty()) file.set_checksum(type, digest);
@@ -257,10 +361,73 @@ private:
   std::deque<Entry> queue_;
   std::size_t front_ = 0; // the number of the queue's first entry
   std::size_t next_ = 0;  // the number of the first entry no worker took
+  std::deque<Listed> listed_;
+  std::size_t listed_front_ = 0; // as front_ and next_, of listed_
+  std::size_t listed_next_ = 0;
   std::size_t idle_ = 0;
   std::size_t waiting_ = 0;
   bool stopping_ = false;
   bool pool_ended_ = false;
+};
+
+// Text held in order: in memory up to a bound, then in a scratch file (in
+// memory again when none can be made or written).
+class HeldText {
+public:
+  HeldText() = default;
+  HeldText(const HeldText &) = delete;
+  HeldText &operator=(const HeldText &) = delete;
+  ~HeldText() {
+    if (file_) std::fclose(file_);
+  }
+
+  void add(std::u16string_view text) {
+    memory_.append(text);
+    if (memory_.size() < memory_units || file_failed_) return;
+    if (!file_) file_ = platform::open_scratch_file();
+    const std::size_t bytes = memory_.size() * sizeof(char16_t);
+    // What a short write left in the file is not read back.
+    if (file_ && std::fwrite(memory_.data(), 1, bytes, file_) == bytes) {
+      file_units_ += memory_.size();
+      std::u16string().swap(memory_);
+    } else {
+      file_failed_ = true;
+    }
+  }
+
+  // Hands it all to the sink in order, never a piece that ends inside a
+  // surrogate pair, and forgets it. Raises std::runtime_error when the
+  // scratch file cannot be read back: the text would be lost.
+  void hand_to(const PelorinCommand::TextSink &sink) {
+    if (file_units_ != 0) {
+      if (std::fseek(file_, 0, SEEK_SET) != 0)
+        throw std::runtime_error("Cannot read back the text held in a scratch file");
+      std::u16string piece;
+      for (std::size_t left = file_units_; left != 0;) {
+        const std::size_t kept = piece.size();
+        const std::size_t count = std::min<std::size_t>(left, 64 * 1024);
+        piece.resize(kept + count);
+        if (std::fread(piece.data() + kept, sizeof(char16_t), count, file_) != count)
+          throw std::runtime_error("Cannot read back the text held in a scratch file");
+        left -= count;
+        const bool split = left != 0 && is_high_surrogate(piece.back());
+        sink(std::u16string_view(piece).substr(0, piece.size() - (split ? 1 : 0)));
+        piece.erase(0, piece.size() - (split ? 1 : 0));
+      }
+      memory_.insert(0, piece);
+      file_units_ = 0;
+    }
+    if (!memory_.empty()) sink(memory_);
+    std::u16string().swap(memory_);
+  }
+
+private:
+  // Units held in memory: a few megabytes.
+  static constexpr std::size_t memory_units = 1 << 20;
+  std::u16string memory_;
+  std::FILE *file_ = nullptr;
+  std::size_t file_units_ = 0;
+  bool file_failed_ = false;
 };
 
 // --- The show test -----------------------------------------------------------
@@ -390,8 +557,16 @@ PelorinCommand::ItemStream::ItemStream(PelorinCommand &command, PelorinRunner &r
       framed_(!command.no_start_end_text_if_one_item_) {
   if (framed_) context_.append(command_.start_text_);
   context_.keeps_listings = items.keeps_listings();
-  // A long part (a folder's listing) hands its text on once the frame is settled.
-  if (framed_ && sink_) context_.sink = &sink_;
+  // A long part (a folder's listing) hands its text on once the frame is
+  // settled, or at once when the start text is empty: the frame then changes
+  // nothing before the first item. Until then it is held.
+  if (sink_ && (framed_ || command_.start_text_.empty())) {
+    context_.sink = &sink_;
+  } else if (sink_) {
+    held_ = std::make_unique<HeldText>();
+    hold_ = [this](std::u16string_view text) { held_->add(text); };
+    context_.sink = &hold_;
+  }
   CacheNeeds needs;
   scan_parts(*command_.file_parts_, needs);
   if (!command_.folders_same_as_files_) scan_parts(*command_.folder_parts_, needs);
@@ -400,6 +575,8 @@ PelorinCommand::ItemStream::ItemStream(PelorinCommand &command, PelorinRunner &r
   if (needs.scan_folders) {
     listing_ahead_ = make_listing_ahead(command_);
     context_.listing_ahead = listing_ahead_.get();
+    // A given folder's listing has its files hashed by the same workers.
+    context_.listing_hashing = ahead_.get();
   }
 }
 
@@ -424,8 +601,14 @@ void PelorinCommand::ItemStream::write_now(NVItemBase &item) {
   // not written either.
   if (stopped_ || (stopped_ = runner_.aborted())) return;
   if (written_ == 1 && !framed_) {
-    context_.output.insert(0, command_.start_text_);
     framed_ = true;
+    if (held_) {
+      sink_(command_.start_text_);
+      held_->hand_to(sink_);
+      held_.reset();
+    } else {
+      context_.output.insert(0, command_.start_text_);
+    }
     if (sink_) context_.sink = &sink_;
   }
   if (written_ != 0) context_.append(command_.separator_);
@@ -433,7 +616,14 @@ void PelorinCommand::ItemStream::write_now(NVItemBase &item) {
   auto *folder = item.is_folder() ? static_cast<NVItemFolder *>(&item) : nullptr;
   const bool lists_here = folder && !folder->is_loaded() && folder->children().empty();
   command_.generate_item(context_, item, 0);
-  if (lists_here && !context_.keeps_listings) folder->release_children();
+  // Through the listing ahead, which first drops what it still has below
+  // the folder (a listing stopped early leaves work there).
+  if (lists_here && !context_.keeps_listings) {
+    if (listing_ahead_)
+      listing_ahead_->discard(-1, folder->take_children());
+    else
+      folder->release_children();
+  }
   ++written_;
   // As with a finished list: the item begun is the last.
   stopped_ = runner_.aborted();
@@ -445,6 +635,12 @@ std::u16string PelorinCommand::ItemStream::finish() {
   if (ahead_) {
     ahead_->write_ready([this](NVItemBase &ready) { write_now(ready); }, true);
     ahead_->finish();
+  }
+  // One item: its text without the frame.
+  if (held_) {
+    held_->hand_to(sink_);
+    held_.reset();
+    context_.sink = &sink_;
   }
   if (framed_) context_.append(command_.end_text_);
   return std::move(context_.output);

@@ -157,7 +157,8 @@ void FoldedNameSet::settle() const {
   auto &set = const_cast<FoldedNameSet &>(*this);
   // Every name's hash first, and the table grown for them all, so that the
   // slots they go to can be asked of memory at once.
-  constexpr std::size_t most = waiting_units / 2;
+  // A name waits as its length and its units: an empty one takes one unit.
+  constexpr std::size_t most = waiting_units;
   std::u16string_view names[most];
   std::uint64_t hashes[most];
   std::size_t count = 0;

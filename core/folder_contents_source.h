@@ -2,6 +2,7 @@
 // into.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class ItemFilter;
@@ -42,4 +43,26 @@ protected:
   FolderContentsSource &operator=(const FolderContentsSource &) = default;
   // Never deleted through this interface.
   ~FolderContentsSource() = default;
+};
+
+// Digests of the files a listing writes, computed ahead on worker threads
+// while the listing writes the files before them. The listing queues each
+// file it will write in the order it writes them, with the file's path made
+// on its own thread, so that a worker reads nothing but what it was handed.
+class ListingHashing {
+public:
+  // Queues a file of the listing, after those queued before it.
+  virtual void queue_file(std::shared_ptr<NVItemBase> file, std::u16string path) = 0;
+  // Waits until the file queued first has its digests (or they were given
+  // up), and takes it off the queue.
+  virtual void take_file() = 0;
+  // Gives up the files queued and not taken, once no worker hashes one.
+  virtual void drop_files() noexcept = 0;
+
+protected:
+  ListingHashing() = default;
+  ListingHashing(const ListingHashing &) = default;
+  ListingHashing &operator=(const ListingHashing &) = default;
+  // Never deleted through this interface.
+  ~ListingHashing() = default;
 };

@@ -133,15 +133,69 @@ public:
   // items' memory came from that worker's heap, and goes back there without
   // the heap's lock being fought over. A worker that has many waiting (it
   // sleeps while the look-ahead is full) leaves them to this thread.
+  //
+  // No job may outlive the folders it points into: a walk that stopped
+  // early (an abort, a failed listing, a folder it did not enter) leaves
+  // jobs below the folders it lets go, and a worker would list a freed
+  // folder and read its path through freed parents. They are dropped here
+  // first, a job under way once it is done.
   void discard(int made_by, NVItemFolder::ChildMap children) {
-    if (made_by < 0 || children.empty()) return;
-    std::lock_guard<std::mutex> guard(lock_);
+    if (children.empty()) return;
+    std::vector<const NVItemFolder *> below;
+    for (const auto &[name_key, child] : children)
+      if (child->is_folder()) below.push_back(static_cast<const NVItemFolder *>(child.get()));
+    // Freed once the lock is let go, with the children when they stay here.
+    std::vector<Listing> dropped;
+    std::unique_lock<std::mutex> guard(lock_);
+    if (!below.empty() && !jobs_.empty()) drop_jobs_below(below, guard, dropped);
+    if (made_by < 0) return;
     auto &waiting = discarded_[static_cast<unsigned>(made_by)];
     if (waiting.size() < max_discarded) waiting.push_back(std::move(children));
-    // Otherwise freed here, once the lock is let go.
   }
 
 private:
+  // lock_ held (it is let go while a job under way is waited for). Drops
+  // the jobs of the folders and of every folder below them: those their
+  // listings hold, made ahead or placed in the tree.
+  void drop_jobs_below(std::vector<const NVItemFolder *> &below,
+                       std::unique_lock<std::mutex> &guard, std::vector<Listing> &dropped) {
+    bool room_freed = false;
+    while (!below.empty()) {
+      const NVItemFolder *folder = below.back();
+      below.pop_back();
+      const auto found = jobs_.find(folder);
+      if (found == jobs_.end()) {
+        // Taken by the walk (or never asked for): what it placed may have
+        // been asked for in turn. Only the walk's thread changes the tree.
+        for (const auto &[name_key, child] : folder->children())
+          if (child->is_folder()) below.push_back(static_cast<const NVItemFolder *>(child.get()));
+        continue;
+      }
+      // The job stays in place while the lock is let go: only this thread
+      // erases jobs.
+      Job &job = found->second;
+      if (job.state == Job::Running) {
+        awaited_ = folder;
+        job_done_.wait(guard, [&] { return job.state == Job::Done; });
+        awaited_ = nullptr;
+      }
+      if (job.state == Job::Queued) {
+        const auto queued = queue_.find(job.key);
+        if (queued != queue_.end() && queued->second == folder) queue_.erase(queued);
+      } else {
+        if (job.listing)
+          for (const auto &[name_key, child] : *job.listing)
+            if (child->is_folder()) below.push_back(static_cast<const NVItemFolder *>(child.get()));
+        --waiting_;
+        waiting_entries_ -= job.entries;
+        room_freed = true;
+        dropped.push_back(std::move(job.listing));
+      }
+      jobs_.erase(folder);
+    }
+    if (room_freed) work_ready_.notify_all();
+  }
+
   Listing prepared_listing(const NVItemFolder &folder, const std::u16string &path) const {
     auto listing = try_list_folder(path, with_attributes_);
     if (!listing) return std::nullopt;

@@ -32,8 +32,8 @@ public:
   // started at. Listings are made in the order of their keys.
   using Key = std::vector<std::uint32_t>;
 
-  // A worker lists ahead the subfolders of each folder it lists that enters
-  // lets a walk with that depth limit and folder filter go into.
+  // A worker lists ahead those subfolders of each folder it lists that a walk
+  // with that depth limit and folder filter goes into (enters).
   FolderListingAhead(std::int32_t max_depth, const ItemFilter *folder_filter);
   FolderListingAhead(const FolderListingAhead &) = delete;
   FolderListingAhead &operator=(const FolderListingAhead &) = delete;
@@ -52,7 +52,10 @@ public:
   // listing raised on the worker.
   Listing take(const NVItemFolder &folder, const std::u16string &path, bool &queued_ahead,
                int &made_by);
-  // The children of a walked folder, freed by the worker that listed it.
+  // The children of a walked folder, freed by the worker that listed it
+  // (made_by -1: here). The jobs below them are dropped first, a job under
+  // way once it is done: a walk lets a folder's children go only through
+  // here while this lists ahead.
   void discard(int made_by, NVItemFolder::ChildMap children);
 
   // Every listing reads its entries' times and size too (try_list_folder's

@@ -20,6 +20,7 @@ class NVItemBase;
 class PelorinRunner;
 class FolderContentsSource;
 class FolderListingAhead;
+class ListingHashing;
 
 // What a part sees while a command builds its text. A run makes one; each
 // folder-contents listing makes a fresh one for its nested items (same command
@@ -80,6 +81,9 @@ struct GenerateContext {
   FolderListingAhead *listing_ahead = nullptr;
   // The listings begun with this context, which order the work ahead.
   std::uint32_t listings_walked = 0;
+  // Hashes the files a listing writes ahead of it; none: each checksum part
+  // computes its file's digest as it writes. Not owned.
+  ListingHashing *listing_hashing = nullptr;
 
   GenerateContext() = default;
   GenerateContext(FolderContentsSource *command_, PelorinRunner *runner_)

@@ -33,6 +33,12 @@ bool lists_subfolders(const ItemPartsList &parts) {
   return false;
 }
 
+bool holds_checksum_part(const ItemPartsList &parts) {
+  for (const auto &part : parts)
+    if (part->type() == ItemPartBase::Checksum) return true;
+  return false;
+}
+
 bool holds_folder_contents_part(const ItemPartsList &parts) {
   for (const auto &part : parts)
     if (dynamic_cast<const ItemPartFolderContents *>(part.get())) return true;
@@ -69,11 +75,21 @@ struct Frame {
   // Whether the parts of a file entry and of a folder entry hold a listing
   // (-1: not asked yet).
   std::int8_t entries_list[2] = {-1, -1};
+  // Whether the files of a files listing are hashed ahead (-1: not asked
+  // yet), and the next entry to queue for it.
+  std::int8_t hashes_files = -1;
+  NVItemFolder::ChildMap::const_iterator next_to_hash{};
 };
 
 class ListingWalk {
 public:
   explicit ListingWalk(GenerateContext &context) : context_(context) {}
+  ListingWalk(const ListingWalk &) = delete;
+  ListingWalk &operator=(const ListingWalk &) = delete;
+  // A walk ended by an error leaves no file queued for the next one.
+  ~ListingWalk() {
+    if (queued_to_hash_ != 0) context_.listing_hashing->drop_files();
+  }
 
   // Lists the folder with the part, and every listing nested in it, without recursion.
   void run(const ItemPartFolderContents &part, NVItemBase &folder, int depth);
@@ -103,9 +119,18 @@ private:
   void add_through_frames(std::size_t index, std::u16string_view text);
   // Text for the frame at that index, or for the walk's context below them all.
   void write_below(std::size_t index, std::u16string_view text);
+  // Before the top frame writes its next file entry: the files from there on
+  // queued for hashing, a bounded number ahead, and the entry's digests
+  // waited for. A files listing nests nothing, so its files are the only
+  // ones queued while it is written.
+  void wait_for_digests(Frame &frame);
+
+  // Files queued for hashing ahead of the one being written.
+  static constexpr std::size_t files_hashed_ahead = 256;
 
   GenerateContext &context_;
   std::vector<Frame> frames_;
+  std::size_t queued_to_hash_ = 0; // by the top frame, not yet written
 };
 
 void ListingWalk::run(const ItemPartFolderContents &part, NVItemBase &folder, int depth) {
@@ -157,6 +182,9 @@ void ListingWalk::open(const ItemPartFolderContents &part, NVItemBase &item, int
   }
   Frame frame{&part, &folder, depth, GenerateContext(context_.command, context_.runner),
               folder.children().begin()};
+  frame.next_to_hash = frame.next_entry;
+  if (!context_.listing_hashing || part.contents_type() != ItemPartFolderContents::Files)
+    frame.hashes_files = 0;
   frame.nested.keeps_listings = context_.keeps_listings;
   frame.key = std::move(key);
   frame.prefix = (frames_.empty() ? std::u16string() : frames_.back().prefix) + part.indent_text();
@@ -164,6 +192,11 @@ void ListingWalk::open(const ItemPartFolderContents &part, NVItemBase &item, int
 }
 
 void ListingWalk::close_top() {
+  // The files queued and not written (the run was told to stop) go.
+  if (queued_to_hash_ != 0) {
+    context_.listing_hashing->drop_files();
+    queued_to_hash_ = 0;
+  }
   pass_on(frames_.size() - 1);
   const bool wrote = frames_.back().wrote;
   const ItemPartFolderContents &part = *frames_.back().part;
@@ -315,12 +348,29 @@ void ListingWalk::step() {
   std::int8_t &holds = frame.entries_list[entry.is_folder() ? 1 : 0];
   if (holds < 0) holds = holds_folder_contents_part(parts) ? 1 : 0;
   if (holds == 0) {
+    if (frame.hashes_files < 0) frame.hashes_files = holds_checksum_part(parts) ? 1 : 0;
+    if (frame.hashes_files > 0) wait_for_digests(frame);
     command->generate_item(frame.nested, entry, frame.depth + 1);
     return;
   }
   frame.entry = &entry;
   frame.parts = &parts;
   frame.next_part = parts.begin();
+}
+
+void ListingWalk::wait_for_digests(Frame &frame) {
+  const auto &children = frame.folder->children();
+  // The entry itself is queued first, and the files after it in the order
+  // the frame takes them.
+  while (queued_to_hash_ < files_hashed_ahead && frame.next_to_hash != children.end()) {
+    const auto &[name_key, child] = *frame.next_to_hash;
+    ++frame.next_to_hash;
+    if (!frame.part->accepts(frame.nested.command, *child)) continue;
+    context_.listing_hashing->queue_file(child, child->full_path());
+    ++queued_to_hash_;
+  }
+  context_.listing_hashing->take_file();
+  --queued_to_hash_;
 }
 
 } // namespace
@@ -365,17 +415,6 @@ bool ItemPartFolderContents::accepts(FolderContentsSource *command, const NVItem
   if (!command) return true;
   ItemFilter *filter = folder ? command->enabled_folder_filter() : command->enabled_file_filter();
   return !filter || filter->passes(item.name());
-}
-
-std::u16string ItemPartFolderContents::indent_lines(const std::u16string &text) const {
-  std::u16string out;
-  out.reserve(text.size() + indent_text_.size());
-  out += indent_text_;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == u'\n' && i + 1 < text.size()) out += indent_text_;
-  }
-  return out;
 }
 
 std::unique_ptr<ItemPartBase> ItemPartFolderFiles::clone() const {

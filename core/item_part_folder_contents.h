@@ -34,8 +34,6 @@ public:
   // Whether an entry of the listed folder goes into the listing: by contents type, then by the
   // command's enabled filter for its kind (a null command filters by kind only).
   bool accepts(FolderContentsSource *command, const NVItemBase &item) const;
-  // The indent text in front of the listing and after every line feed that more text follows.
-  std::u16string indent_lines(const std::u16string &text) const;
 
 protected:
   ItemPartFolderContents() = default;

@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-class FolderListingPrefetch;
 class ItemFilter;
 class PelorinRunner;
 

@@ -88,6 +88,38 @@ INSTANTIATE_TEST_SUITE_P(
                           "EndlessFileNames", {u"-utf8"}, "a.txt\n", StdoutMode::ClosedPipe, true}),
     [](const ::testing::TestParamInfo<ClosedOutputCase> &info) { return info.param.name; });
 
+// A listing of a deep and wide tree whose reader goes away after its first
+// line ends there, each time wherever the walk and the workers listing ahead
+// of it stand: the folders it lets go as it stops are never read again.
+TEST_F(StreamsTest, AListingOfADeepAndWideTreeEndsAtAClosedOutput) {
+  // Names long enough that the text is far more than a pipe holds.
+  const std::string padding(200, 'n');
+  for (int t = 0; t < 20; ++t)
+    for (int s = 0; s < 15; ++s) {
+      const std::string folder = "tree/t" + std::to_string(t) + "/s" + std::to_string(s);
+      for (int f = 0; f < 4; ++f)
+        make_file(utf8_decode(folder + "/f" + std::to_string(f) + padding + ".txt"));
+      make_file(utf8_decode(folder + "/deeper/still/more/x" + padding + ".txt"));
+    }
+  const std::string listing =
+      R"({"commandType":"Pelorin","name":"Listing","separator":"\n","endText":"\n",)"
+      R"("fileParts":[{"item-type":"name","name-type":"full-name"}],)"
+      R"("folderParts":[{"item-type":"name","name-type":"full-name"},)"
+      R"({"item-type":"folder-subfolders","indentText":"  ","startText":"\n","endText":""},)"
+      R"({"item-type":"folder-files","indentText":"  ","startText":"\n","endText":""}]})";
+  write_default_commands(commands_file({listing}, {}));
+  const std::string failed = text_lines("Error: Failed to write to standard output.\n");
+  for (int run_number = 0; run_number < 20; ++run_number) {
+    ChildRequest request;
+    request.stdout_mode = StdoutMode::FirstLineThenClosed;
+    const ChildResult result = run({u"-c", u"Listing", u"tree"}, request);
+    ASSERT_FALSE(result.killed) << "run " << run_number;
+    EXPECT_EQ(result.exit_code, 1) << "run " << run_number << ": " << result.err.substr(0, 2000);
+    EXPECT_TRUE(result.err.ends_with(failed)) << result.err.substr(0, 2000);
+    EXPECT_EQ(lines_of(result.out).front(), "tree");
+  }
+}
+
 // With 2>&1 both streams go to one pipe: each line is a whole path or a
 // whole message, whether the message is told as the paths are read (a line
 // too long for a path), once they all are (a missing path) or after the

@@ -513,6 +513,181 @@ TEST_F(GenerateTest, AListingDeeperThanListingsGoLetsItsFoldersGoSafely) {
   EXPECT_EQ(std::count(expected.begin(), expected.end(), u'\n'), 1024);
 }
 
+// Stops after the runner was asked that many times; asked from any thread.
+class StopAfterAsks : public RecordingRunner {
+public:
+  explicit StopAfterAsks(int asks) : left_(asks) {}
+  bool aborted() override { return left_.fetch_sub(1) <= 0; }
+
+private:
+  std::atomic<int> left_;
+};
+
+// A listing of a deep and wide tree stopped by the runner at many points,
+// written at once and as its items are placed, with workers listing ahead:
+// the walk lets each folder go as it stops, and no worker may list (or read
+// the path of) a folder below one it let go. Each stopped text is the
+// beginning of the whole text.
+TEST_F(GenerateTest, AListingStoppedAnywhereLeavesNoWorkOnFoldersItLetGo) {
+  for (int t = 0; t < 8; ++t)
+    for (int s = 0; s < 6; ++s) {
+      std::u16string folder =
+          u"top/t" + utf8_decode(std::to_string(t)) + u"/s" + utf8_decode(std::to_string(s));
+      for (int level = 0; level < 5; ++level, folder += u"/d") {
+        temp.write_file(folder + u"/a.txt");
+        temp.write_file(folder + u"/b.txt");
+      }
+    }
+  PelorinCommand listing(u"Listing");
+  listing.set_separator(u"\n");
+  listing.file_parts()->push_back(name_part());
+  listing.set_folders_same_as_files(false);
+  listing.folder_parts()->push_back(name_part());
+  auto subfolders = std::make_shared<ItemPartFolderSubfolders>();
+  subfolders->set_indent_text(u" ");
+  subfolders->set_start_text(u"\n");
+  listing.folder_parts()->push_back(subfolders);
+  auto files = std::make_shared<ItemPartFolderFiles>();
+  files->set_indent_text(u" ");
+  files->set_start_text(u"\n");
+  listing.folder_parts()->push_back(files);
+
+  const std::u16string top = temp.windows_path(u"top");
+  NVItemsSet kept(top);
+  const std::u16string whole = listing.generate_text(kept, runner);
+  NVItemsSet::set_walk_processors(4);
+  struct Restore {
+    ~Restore() { NVItemsSet::set_walk_processors(0); }
+  } restore;
+  for (int asks = 1; asks < 400; asks += 1 + asks / 8) {
+    for (const bool as_placed : {false, true}) {
+      SCOPED_TRACE((as_placed ? "as placed, after " : "at once, after ") + std::to_string(asks));
+      NVItemsSet items(top);
+      items.set_keeps_listings(false);
+      StopAfterAsks stopping(asks);
+      std::u16string text;
+      if (as_placed) {
+        PelorinCommand::ItemStream stream(
+            listing, stopping, [&](std::u16string_view piece) { text += piece; }, items);
+        stream.write(items.selected().front());
+        text += stream.finish();
+      } else {
+        text = listing.generate_text(items, stopping);
+      }
+      EXPECT_TRUE(whole.starts_with(text)) << utf8_encode(text.substr(0, 200));
+    }
+  }
+}
+
+// Without the frame for one item, the first item's text of any length is
+// handed on as it is made when the start text is empty, and held otherwise
+// (in a scratch file past a bound) until a second item or the end tells
+// whether the start text goes before it: the text is the same either way.
+TEST_F(GenerateTest, AFirstItemOfAnyLengthWithoutTheFrameForOneItem) {
+  // Pairs land on every boundary the text may be cut at.
+  std::u16string long_text;
+  for (int i = 0; long_text.size() < 3'000'000; ++i)
+    long_text += i % 3 ? u"\U0001F600" : u"abc";
+  const std::u16string a = file(u"a.txt");
+  const std::u16string b = file(u"b.txt");
+  for (const std::u16string start : {u"", u"<<"}) {
+    PelorinCommand command(u"Long");
+    command.set_no_start_end_text_if_one_item(true);
+    command.set_start_text(start);
+    command.set_end_text(u">>");
+    command.set_separator(u"|");
+    std::size_t handed = 0;
+    bool handed_while_written = false;
+    command.file_parts()->push_back(
+        std::make_shared<CallbackPart>([&](GenerateContext &context, NVItemBase &item) {
+          if (item.name() != u"a.txt") {
+            context.append(item.name());
+            return;
+          }
+          for (std::size_t at = 0; at < long_text.size(); at += 10'000) {
+            context.append(std::u16string_view(long_text).substr(at, 10'000));
+            context.offer_output();
+          }
+          handed_while_written = handed != 0;
+        }));
+    for (const bool two : {false, true}) {
+      SCOPED_TRACE(utf8_encode(start) + (two ? ", two items" : ", one item"));
+      NVItemsSet items(two ? std::vector<std::u16string>{a, b} : std::vector<std::u16string>{a});
+      std::u16string text;
+      handed = 0;
+      {
+        PelorinCommand::ItemStream stream(
+            command, runner,
+            [&](std::u16string_view piece) {
+              EXPECT_FALSE(piece.empty());
+              EXPECT_FALSE(is_high_surrogate(piece.back()));
+              text += piece;
+              ++handed;
+            },
+            items);
+        for (const auto &item : items.selected())
+          stream.write(item);
+        text += stream.finish();
+      }
+      EXPECT_TRUE(text == (two ? start + long_text + u"|b.txt>>" : long_text))
+          << text.size() << " units";
+      EXPECT_EQ(handed_while_written, start.empty());
+    }
+  }
+}
+
+// A given folder's listing of its files with their checksums, written as the
+// items are placed: each file is hashed once (on the workers, ahead of the
+// text), and the folder itself is listed, never hashed.
+TEST_F(GenerateTest, ChecksumsInAGivenFoldersListingComeOutInOrder) {
+  std::vector<std::u16string> files;
+  for (int i = 0; i < 300; ++i)
+    files.push_back(file((u"top/f" + utf8_decode(std::to_string(1000 + i))).c_str(),
+                         std::string(i * 97 % 5000, char('a' + i % 26))));
+  const std::u16string other = file(u"other.txt", "other");
+  PelorinCommand sums(u"Sums");
+  sums.set_separator(u"\n");
+  sums.file_parts()->push_back(checksum_part(ChecksumType::SHA256));
+  sums.file_parts()->push_back(text_part(u" "));
+  sums.file_parts()->push_back(name_part());
+  sums.set_folders_same_as_files(false);
+  sums.folder_parts()->push_back(name_part());
+  auto listing = std::make_shared<ItemPartFolderFiles>();
+  listing->set_indent_text(u"  ");
+  listing->set_start_text(u"\n");
+  sums.folder_parts()->push_back(listing);
+  const auto line = [](const std::u16string &path) {
+    return compute_file_checksum(path, ChecksumType::SHA256, {}) + u" " +
+           path.substr(path.rfind(u'\\') + 1);
+  };
+  std::u16string expected = line(other) + u"\ntop\n";
+  for (std::size_t i = 0; i < files.size(); ++i)
+    expected += (i == 0 ? u"  " : u"\n  ") + line(files[i]);
+  const std::u16string top = temp.windows_path(u"top");
+  NVItemsSet::set_walk_processors(4);
+  struct Restore {
+    ~Restore() { NVItemsSet::set_walk_processors(0); }
+  } restore;
+  NVItemsSet items(std::vector<std::u16string>{other, top});
+  items.set_keeps_listings(false);
+  std::u16string text;
+  {
+    PelorinCommand::ItemStream stream(
+        sums, runner, [&](std::u16string_view piece) { text += piece; }, items);
+    for (const auto &item : items.selected())
+      stream.write(item);
+    text += stream.finish();
+  }
+  EXPECT_TRUE(text == expected) << utf8_encode(text.substr(0, 300));
+  std::map<std::u16string, int> scanned;
+  for (const auto &path : runner.scanned)
+    ++scanned[path];
+  EXPECT_EQ(scanned[top], 1);
+  EXPECT_EQ(scanned[files[0]], 1);
+  EXPECT_EQ(scanned[files.back()], 1);
+  EXPECT_EQ(scanned.size(), files.size() + 2);
+}
+
 // Folders listed beside items selected inside them, in either order, placed
 // one by one and all at once (the folders add_all makes share where their
 // children's nodes come from): workers list the folders side by side, each

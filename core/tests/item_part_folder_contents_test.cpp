@@ -186,16 +186,21 @@ TEST_F(FolderContentsTest, AnAbortEndsTheEntryAfterItsPart) {
   EXPECT_EQ(list(*listing(ItemPartFolderContents::Subfolders), select(u"top")), u"S:");
 }
 
-TEST(ItemPartFolderContents, IndentLines) {
-  ItemPartFolderFiles part;
-  part.set_indent_text(u">");
+// The indent goes in front of the listing and after every line feed that
+// more text follows, whatever the entry's parts write.
+TEST_F(FolderContentsTest, IndentLines) {
+  temp.write_file(u"top/only.txt");
+  NVItemBase &top = select(u"top");
   const std::pair<std::u16string, std::u16string> rows[] = {
       {u"abc", u">abc"},        {u"a\nb", u">a\n>b"}, {u"a\nb\n", u">a\n>b\n"},
       {u"a\r\nb", u">a\r\n>b"}, {u"\n", u">\n"},      {u"\n\nx", u">\n>\n>x"},
       {u"a\rb", u">a\rb"},
   };
-  for (const auto &[text, indented] : rows)
-    EXPECT_EQ(part.indent_lines(text), indented);
+  for (const auto &[text, indented] : rows) {
+    command.file_parts.clear();
+    command.file_parts.push_back(std::make_shared<ItemPartText>(text));
+    EXPECT_EQ(list(*listing(ItemPartFolderContents::Files, u">"), top), indented);
+  }
 }
 
 TEST(ItemPartFolderContents, JsonAndEquality) {

@@ -859,6 +859,18 @@ TEST(FoldedNameSet, NamesLeftWaitingAnswerAsNamesInserted) {
   }
 }
 
+TEST(FoldedNameSet, EmptyNamesLeftWaitingFillTheirRoom) {
+  // An empty name waits in one unit (its length): as many as the room holds,
+  // between names of one letter, all taken in at the first query.
+  FoldedNameSet names;
+  for (int i = 0; i < 1000; ++i)
+    names.insert_soon(i % 100 == 99 ? std::u16string(1, char16_t(u'a' + i / 100)) : u"");
+  EXPECT_EQ(names.size(), 11u);
+  EXPECT_TRUE(names.contains(u""));
+  EXPECT_TRUE(names.contains(u"j"));
+  EXPECT_FALSE(names.contains(u"k"));
+}
+
 TEST(FoldedNameSet, FindsEverySpellingAmongManyCaseVariantsOfOneName) {
   // Every spelling of a 12-letter name by which letters are capitals (bit i
   // of the mask), added out of order between other names: two of every
