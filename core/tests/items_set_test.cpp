@@ -211,20 +211,34 @@ TEST_F(SelectedFiles, TopLevelNameTakenByAFile) {
   }
 }
 
-TEST_F(SelectedFiles, MissingPathRaisesAndKeepsTheFoldersOnTheWay) {
+// A path refused leaves the tree as it was: the folders made on its way go
+// with it (they may not be there at all), those made for a path placed
+// before stay.
+TEST_F(SelectedFiles, MissingPathRaisesAndLeavesTheTreeAsItWas) {
   temp.write_file(u"a.txt");
+  temp.write_file(u"kept/b.txt");
   set.add(temp.windows_path(u"a.txt"));
-  EXPECT_TRUE(set.has_files());
-  try {
-    set.add(temp.windows_path(u"new/gone.txt"));
-    FAIL() << "accepted";
-  } catch (const std::runtime_error &error) {
-    EXPECT_STREQ(error.what(), "GetFileAttributesEx failed");
-  }
-  EXPECT_EQ(set.selected().size(), 1u);
+  set.add(temp.windows_path(u"kept\\b.txt"));
   EXPECT_TRUE(set.has_files());
   const auto folder = set.selected().front()->parent();
-  EXPECT_TRUE(folder->find_child(u"new"));
+  for (const char16_t *missing :
+       {u"new\\gone.txt", u"new\\deeper\\gone.txt", u"kept\\new\\gone.txt"}) {
+    try {
+      set.add(temp.windows_path(missing));
+      ADD_FAILURE() << "accepted " << narrow(missing);
+    } catch (const std::runtime_error &error) {
+      EXPECT_STREQ(error.what(), "GetFileAttributesEx failed");
+    }
+  }
+  EXPECT_EQ(set.selected().size(), 2u);
+  EXPECT_TRUE(set.has_files());
+  EXPECT_FALSE(folder->find_child(u"new"));
+  const auto kept = folder->find_child(u"kept");
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(kept->is_folder());
+  const auto &children = static_cast<const NVItemFolder &>(*kept).children();
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children.begin()->second->name(), u"b.txt");
 }
 
 TEST_F(SelectedFiles, Flags) {
@@ -670,6 +684,41 @@ TEST_F(AddAll, FoldersItMadeTakeTheirListingLikeOthers) {
 
 // A path that holds a NUL is refused, one by one and all at once, and never
 // taken for the entry the file system would find up to the NUL.
+// A refused path changes nothing by any road: a selected folder's listing is
+// whole, whatever paths below it (in another spelling, or through a folder
+// that is not there) were refused, and no folder is listed that is not there.
+TEST_F(AddAll, RefusedPathsBelowASelectedFolderLeaveItsListingWhole) {
+  temp.write_file(u"fa/Pod/Sub/File.txt", "f");
+  const std::u16string fa = temp.windows_path(u"fa");
+  const std::vector<std::u16string> paths = {fa, fa + u"\\pod\\sub", fa + u"\\Pod\\nope\\x",
+                                             fa + u"\\new\\deeper\\x"};
+  std::vector<std::string> refused;
+  NVItemsSet as_they_come;
+  const auto visited = place_as_they_come(as_they_come, paths, 2, refused);
+  place_both_ways(paths);
+  // Where names ignore case the first two name what is there.
+  const bool folds_case = fs::exists(temp.path() / "fa" / "pod" / "sub");
+  EXPECT_EQ(refusals.size(), folds_case ? 2u : 3u);
+  EXPECT_EQ(refused.size(), refusals.size());
+  const std::shared_ptr<NVItemBase> selected[] = {one_by_one.selected().front(),
+                                                  all.selected().front(), visited.front()};
+  NVItemsSet *const sets[] = {&one_by_one, &all, &as_they_come};
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(selected[i]->is_folder()) << i;
+    TestRunner runner;
+    NVItemsSet::ItemList files;
+    sets[i]->collect_folder_files(files, static_cast<NVItemFolder &>(*selected[i]), 1, 0, runner,
+                                  nullptr);
+    ASSERT_EQ(files.size(), 1u) << i;
+    // A folder named on the way keeps the spelling it was given in.
+    EXPECT_EQ(files.front()->full_path(),
+              temp.windows_path(folds_case ? u"fa\\pod\\sub\\File.txt" : u"fa\\Pod\\Sub\\File.txt"))
+        << i;
+    EXPECT_EQ(files.front()->size(), 1u) << i;
+    EXPECT_EQ(runner.unread_folders, std::vector<std::u16string>()) << i;
+  }
+}
+
 TEST_F(AddAll, APathHoldingNulIsRefused) {
   temp.write_file(u"a.txt", "a");
   const std::u16string a = temp.windows_path(u"a.txt");
