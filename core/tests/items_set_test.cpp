@@ -431,9 +431,14 @@ TEST_F(Expansion, LinuxNamesKeepTheirOwnItems) {
   std::ofstream(names.path() / first) << "one";
   std::ofstream(names.path() / second) << "three";
   std::ofstream(names.path() / "back\\slash:colon.txt") << "22";
+  // A name's own U+F03A beside the colon it stands for.
+  std::ofstream(names.path() / "pua:x") << "4444";
+  std::ofstream(names.path() / "pua\xEF\x80\xBA"
+                               "x")
+      << "55555";
   NVItemsSet listed(names.windows_path());
   const auto items = listed.expand_folders(0, runner);
-  ASSERT_EQ(items.size(), 3u);
+  ASSERT_EQ(items.size(), 5u);
   std::map<std::u16string, std::uint64_t> sizes;
   for (const auto &item : items)
     sizes[std::u16string(item->name())] = item->size();
@@ -441,6 +446,8 @@ TEST_F(Expansion, LinuxNamesKeepTheirOwnItems) {
   EXPECT_EQ(sizes[escaped(0xDCFE)], 5u);
   EXPECT_EQ(sizes[escaped(0xDCFF)], 3u);
   EXPECT_EQ(sizes[u"back\uF05Cslash\uF03Acolon.txt"], 2u);
+  EXPECT_EQ(sizes[u"pua\uF03Ax"], 4u);
+  EXPECT_EQ(sizes[u"pua\xDCEF\xDC80\xDCBAx"], 5u);
   // Each full path leads back to its own file, for its attributes and bytes.
   std::set<std::u16string> digests;
   for (const auto &item : items) {
@@ -449,7 +456,7 @@ TEST_F(Expansion, LinuxNamesKeepTheirOwnItems) {
     EXPECT_EQ(again.selected().front()->size(), item->size());
     digests.insert(compute_file_checksum(item->full_path(), ChecksumType::SHA256));
   }
-  EXPECT_EQ(digests.size(), 3u);
+  EXPECT_EQ(digests.size(), 5u);
   EXPECT_FALSE(digests.contains(u""));
 }
 #endif
