@@ -155,15 +155,16 @@ TEST_F(NamedCommandTest, ARefusedPathLeavesTheListingOfASelectedFolderWhole) {
   const bool folds_case = fs::exists(files_->path() / "work" / "fa" / "pod" / "sub");
   const std::string file = path_utf8(u"fa\\Pod\\Sub\\File.txt");
   const std::string skipped = "': GetFileAttributesEx failed\n";
+  const std::string respelt = path_utf8(u"fa\\pod\\sub\\File.txt") + "\n";
   struct Case {
     const char *label;
     std::u16string refused;
     std::string out;
     std::string err;
   } cases[] = {
-      // Where names ignore case that path is the folder there, listed in turn.
-      {"another spelling", u"fa/pod/sub",
-       folds_case ? file + "\n" + path_utf8(u"fa\\pod\\sub\\File.txt") + "\n" : file + "\n",
+      // Where names ignore case that path is the folder there, listed in turn,
+      // and the folders named on the way keep the spelling they were given in.
+      {"another spelling", u"fa/pod/sub", folds_case ? respelt + respelt : file + "\n",
        folds_case ? "" : "Warning: Skipping '" + path_utf8(u"fa\\pod\\sub") + skipped},
       {"a folder never there", u"fa/Pod/nope/x", file + "\n",
        "Warning: Skipping '" + path_utf8(u"fa\\Pod\\nope\\x") + skipped},
