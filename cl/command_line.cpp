@@ -166,9 +166,20 @@ int run_steps(const std::vector<std::u16string> &args) {
     return run_named_command(*found, options.command_name, std::move(paths), options.encoding);
   if (!options.command_name.empty())
     return run_named_command(options.command_name, std::move(paths), options.encoding);
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    write_output(get_file_name(std::u16string(paths[i])) + u"\n", options.encoding);
-  return 0;
+  // A name that would be written as another's keeps an empty line, and is
+  // named once the names are written, as a run's unread items are.
+  std::vector<std::u16string> unwritten;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::u16string name = get_file_name(std::u16string(paths[i]));
+    if (has_unpaired_surrogate(name)) {
+      unwritten.emplace_back(paths[i]);
+      name.clear();
+    }
+    write_output(name + u"\n", options.encoding);
+  }
+  for (const std::u16string &path : unwritten)
+    write_error("Error: Cannot write the name of '" + utf8_encode(path) + "'\n");
+  return unwritten.empty() ? 0 : 1;
 }
 
 // expand_path_argument with the argument made absolute already.

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -85,15 +86,15 @@ public:
   void status(const std::u16string &) override {}
   void unread(Unread what, const std::u16string &path, const std::string &reason) override {
     std::lock_guard<std::mutex> guard(lock_);
-    // Each part of an item that needs its checksum tries again, and a folder
-    // is listed by its files part after its subfolders part: one line for
-    // the item.
-    if (any_ && what == last_what_ && path == last_path_) return;
+    // Each part of an item that needs its checksum tries again, a folder is
+    // listed by its files part after its subfolders part, and a path given
+    // again is tried again: one line for the item, however often it is met.
+    // Only the items that failed are kept.
+    if (!told_[static_cast<int>(what)].insert(path).second) return;
     any_ = true;
-    last_what_ = what;
-    last_path_ = path;
-    std::string line =
-        what == Unread::Checksum ? "Error: No checksum for '" : "Error: Cannot list the folder '";
+    std::string line = what == Unread::Checksum ? "Error: No checksum for '"
+                       : what == Unread::Folder ? "Error: Cannot list the folder '"
+                                                : "Error: Cannot write the name of '";
     line += utf8_encode(path) + "'";
     if (!reason.empty()) line += ": " + reason;
     reports_.add(line + "\n");
@@ -112,8 +113,8 @@ private:
   std::mutex lock_;
   HeldLines reports_{more_unread};
   bool any_ = false;
-  Unread last_what_ = Unread::Checksum;
-  std::u16string last_path_;
+  // The paths told of, for each kind of failure.
+  std::unordered_set<std::u16string> told_[3];
 };
 
 } // namespace

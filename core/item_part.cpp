@@ -8,6 +8,8 @@
 #include "core/item_part_property.h"
 #include "core/item_part_size_date.h"
 #include "core/item_part_text.h"
+#include "core/items.h"
+#include "core/pelorin_runner.h"
 #include "core/text_conversion.h"
 
 #include <iterator>
@@ -70,6 +72,13 @@ void GenerateContext::offer_output() {
   if (is_high_surrogate(output[end - 1])) --end;
   (*sink)(std::u16string_view(output).substr(0, end));
   output.erase(0, end);
+}
+
+bool GenerateContext::keep_shown_names(std::size_t start, const NVItemBase &item) {
+  if (!has_unpaired_surrogate(std::u16string_view(output).substr(start))) return true;
+  output.resize(start);
+  if (runner) runner->unread(PelorinRunner::Unread::Name, item.full_path(), {});
+  return false;
 }
 
 const char *ItemPartBase::type_name(int type) {

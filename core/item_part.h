@@ -90,6 +90,11 @@ struct GenerateContext {
       : command(command_), runner(runner_) {}
 
   void append(std::u16string_view text) { output.append(text); }
+  // Whether the output from `start` on can be written as it stands: a name
+  // with a surrogate alone (a Linux name's byte that is not UTF-8) would be
+  // written as another file's name. Such a text is taken out again, its
+  // place left empty, and the runner told of the item.
+  bool keep_shown_names(std::size_t start, const NVItemBase &item);
   // Hands the output to the sink once it has grown past a block, never
   // ending inside a surrogate pair.
   void offer_output();

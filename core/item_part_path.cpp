@@ -3,6 +3,7 @@
 
 #include "core/item_part_json.h"
 #include "core/items.h"
+#include "core/text_conversion.h"
 
 #include <limits>
 #include <stdexcept>
@@ -118,7 +119,9 @@ void ItemPartPath::generate(GenerateContext &context, NVItemBase &item, int) con
   // The usual full path is written straight into the output, with no text of
   // its own per item.
   if (path_type_ != FullPath) {
+    const std::size_t start = context.output.size();
     context.append(path_text(item));
+    context.keep_shown_names(start, item);
     return;
   }
   // Below a drive or server the text before the name depends on the folder
@@ -132,12 +135,16 @@ void ItemPartPath::generate(GenerateContext &context, NVItemBase &item, int) con
   auto kept = shares_prefix ? prefixes.find(key) : prefixes.end();
   if (kept != prefixes.end() && kept->second.parent_serial == parent->serial() &&
       kept->second.limit == limit && kept->second.separator == separator_text_) {
+    // Only a prefix that can be written is kept.
+    const std::size_t start = context.output.size();
     context.output += kept->second.text;
     context.output += item.name();
+    if (has_unpaired_surrogate(item.name())) context.keep_shown_names(start, item);
     return;
   }
   const std::size_t start = context.output.size();
   item.append_full_path(context.output, separator_text_, limit, false, case_type_);
+  if (!context.keep_shown_names(start, item)) return;
   const std::size_t length = context.output.size() - start;
   const std::u16string_view name = item.name();
   // A prefix of fewer than two units could take part in the doubling of a

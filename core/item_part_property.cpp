@@ -229,11 +229,14 @@ std::unique_ptr<ItemPartBase> ItemPartProperty::clone() const {
 }
 
 void ItemPartProperty::generate(GenerateContext &context, NVItemBase &item, int) const {
-  if (!custom_format_ || value_type_ == Default) {
+  // The name and path properties show the item's name as the parts of its
+  // own do.
+  const std::size_t start = context.output.size();
+  if (!custom_format_ || value_type_ == Default)
     context.append(item.get_property(property_name_));
-    return;
-  }
-  format_value(context, item);
+  else
+    format_value(context, item);
+  context.keep_shown_names(start, item);
 }
 
 void ItemPartProperty::format_value(GenerateContext &context, NVItemBase &item) const {

@@ -97,7 +97,9 @@ void ItemPartName::generate(GenerateContext &context, NVItemBase &item, int) con
   std::u16string text = name_type_ == SelectorPart ? item.selector_part(selector_part_index_)
                                                    : select(item.name(), name_type_);
   CaseConverter(case_type_).apply(text);
+  const std::size_t start = context.output.size();
   context.append(text);
+  context.keep_shown_names(start, item);
 }
 
 void ItemPartName::assign(const ItemPartBase &other) {

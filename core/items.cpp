@@ -610,6 +610,11 @@ void NVItemFolder::release_children() {
   loaded_ = false;
 }
 
+void NVItemFolder::remove_child(const NVItemBase &child) {
+  const auto found = children_.find(child.name());
+  if (found != children_.end() && found->second.get() == &child) children_.erase(found);
+}
+
 NVItemFolder::ChildMap NVItemFolder::take_children() {
   ChildMap taken;
   taken.swap(children_);

@@ -368,6 +368,10 @@ public:
   // The same, handing the children over instead of freeing them, for a
   // caller that still uses some of them (or frees them elsewhere).
   ChildMap take_children();
+  // Takes the child out of the map when it is the one the map holds: a
+  // folder made on the way to a path that was then refused, which may not be
+  // on disk at all.
+  void remove_child(const NVItemBase &child);
 
 private:
   // Inserts the item under its name's key unless that key is there, or a

@@ -470,36 +470,54 @@ void NVItemsSet::add_path_below(const std::u16string &path, std::size_t index,
   std::shared_ptr<NVItemFolder> current = top;
   std::size_t start = index + 1;
   bool by_spelling = top->name() == std::u16string_view(path).substr(0, index);
-  for (;;) {
-    const std::size_t next = path.find(u'\\', start);
-    if (next == std::u16string::npos) {
-      if (start == path.size()) return;
-      if (placed_parent_) {
-        PlacedParent &placed = *placed_parent_;
-        placed.own_prefix.assign(path, 0, start);
-        placed.prefix = placed.own_prefix;
-        placed.folder = current.get();
-        if (by_spelling) {
-          // A bound on what a run of paths of ever new folders keeps.
-          if (placed.by_spelling.size() >= 4096) placed.by_spelling.clear();
-          if (!placed.by_spelling.find(placed.prefix))
-            placed.by_spelling.add(placed.prefix, placed.folder);
+  // The first folder made on the way, and the folder it was made in: a path
+  // refused leaves the tree as it was, as the folders made for it may not be
+  // there at all, and a listing of their parent would then hold a folder
+  // that cannot be listed in place of the entry it has on disk.
+  std::shared_ptr<NVItemFolder> first_made;
+  NVItemFolder *made_in = nullptr;
+  try {
+    for (;;) {
+      const std::size_t next = path.find(u'\\', start);
+      if (next == std::u16string::npos) {
+        if (start == path.size()) return;
+        place_last_component(path, start, *current);
+        // Known from here on only once the path was placed: a folder made
+        // for a refused one is gone again.
+        if (placed_parent_) {
+          PlacedParent &placed = *placed_parent_;
+          placed.own_prefix.assign(path, 0, start);
+          placed.prefix = placed.own_prefix;
+          placed.folder = current.get();
+          if (by_spelling) {
+            // A bound on what a run of paths of ever new folders keeps.
+            if (placed.by_spelling.size() >= 4096) placed.by_spelling.clear();
+            if (!placed.by_spelling.find(placed.prefix))
+              placed.by_spelling.add(placed.prefix, placed.folder);
+          }
+        }
+        return;
+      }
+      const std::u16string name = path.substr(start, next - start);
+      if (auto child = current->find_path_child(name)) {
+        if (!child->is_folder()) throw NVItemException(path, NVItemException::SubfolderNotFolder);
+        // A folder of another spelling than the path's may give way to one of
+        // the path's own spelling later.
+        if (child->name() != name) by_spelling = false;
+        current = std::static_pointer_cast<NVItemFolder>(child);
+      } else {
+        NVItemFolder *const parent = current.get();
+        current = current->add_folder(name, placing_nodes_);
+        if (!first_made) {
+          first_made = current;
+          made_in = parent;
         }
       }
-      place_last_component(path, start, *current);
-      return;
+      start = next + 1;
     }
-    const std::u16string name = path.substr(start, next - start);
-    if (auto child = current->find_path_child(name)) {
-      if (!child->is_folder()) throw NVItemException(path, NVItemException::SubfolderNotFolder);
-      // A folder of another spelling than the path's may give way to one of
-      // the path's own spelling later.
-      if (child->name() != name) by_spelling = false;
-      current = std::static_pointer_cast<NVItemFolder>(child);
-    } else {
-      current = current->add_folder(name, placing_nodes_);
-    }
-    start = next + 1;
+  } catch (...) {
+    if (first_made) made_in->remove_child(*first_made);
+    throw;
   }
 }
 

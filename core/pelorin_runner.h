@@ -22,6 +22,7 @@ public:
   enum class Unread {
     Checksum, // a file that could not be hashed (reason: the system's text)
     Folder,   // a folder that could not be listed
+    Name,     // an item whose name cannot be written so that it leads back to it
   };
   // Reported once per failure, from any of the run's threads; the path is
   // the item's full path. The default forgets it.

@@ -248,3 +248,15 @@ bool starts_with(const std::u16string &text, const char16_t *prefix) {
   }
   return true;
 }
+
+bool has_unpaired_surrogate(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if ((unit & 0xF800) != 0xD800) continue;
+    if (is_high_surrogate(unit) && i + 1 < text.size() && (text[i + 1] & 0xFC00) == 0xDC00)
+      ++i;
+    else
+      return true;
+  }
+  return false;
+}

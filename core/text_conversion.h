@@ -39,6 +39,10 @@ inline bool is_high_surrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
+// Whether the text holds a surrogate without its other half. UTF-8 cannot
+// hold one, so a name holding one is written as another name would be.
+bool has_unpaired_surrogate(std::u16string_view text);
+
 // 0-9, a-f or A-F.
 inline bool is_ascii_hex_digit(char16_t unit) {
   return (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'f') ||

@@ -241,6 +241,7 @@ TEST_F(BadInputTest, MessagesComeInTheTextsOrder) {
        sums("Reversed Sums", "name-rev", false), sums("Walk Reversed Sums", "name-rev", true)},
       {}));
   make_folder(u"R");
+  make_file(u"ok");
   for (const char *name : {"a", "b"})
     ASSERT_EQ(mkfifo((work_folder() / "R" / name).c_str(), 0600), 0);
   const std::string a = "Error: No checksum for '" + utf8(u"R\\a") + "': not a regular file\n";
@@ -258,7 +259,12 @@ TEST_F(BadInputTest, MessagesComeInTheTextsOrder) {
       {"sorted by name", {u"-c", u"Sorted Sums", u"R/b", u"R/a"}, "a \nb \n", a + b},
       {"sorted by name, reversed", {u"-c", u"Reversed Sums", u"R/a", u"R/b"}, "b \na \n", b + a},
       {"a walk sorted by name, reversed", {u"-c", u"Walk Reversed Sums", u"R"}, "b \na \n", b + a},
-      {"the same item twice", {u"-c", u"Sums", u"R/a", u"R/b", u"R/a"}, "a \nb \na \n", a + b + a},
+      // One message for an item, however often it was given and written.
+      {"the same item twice", {u"-c", u"Sums", u"R/a", u"R/b", u"R/a"}, "a \nb \na \n", a + b},
+      {"the same item twice, a file between",
+       {u"-c", u"Sums", u"R/a", u"ok", u"R/b", u"R/a"},
+       "a \nok " + std::string(empty_md5) + "\nb \na \n",
+       a + b},
   };
   for (const Case &c : cases) {
     const ChildResult result = run(c.args);
@@ -269,27 +275,115 @@ TEST_F(BadInputTest, MessagesComeInTheTextsOrder) {
 #endif
 }
 
-// Names that are not UTF-8 stay apart through wildcard expansion and a walk,
-// each with its own checksum; the output shows U+FFFD for the stray byte.
-TEST_F(BadInputTest, NamesThatAreNotUtf8KeepTheirOwnRows) {
+// Linux names that no written text leads back to: bytes that are not UTF-8
+// (written, they would be U+FFFD, another name), and a name's own U+F000 plus
+// a character Windows forbids (written, it is the form of that character, so
+// pua<U+F03A>x would name pua:x). Each stays an item of its own, with its own
+// size and checksum by every road, but its name is never written: its place
+// is left empty, it is named on standard error, and the run fails.
+TEST_F(BadInputTest, NamesNoTextLeadsBackToAreRefused) {
+  write_default_commands(commands_file(
+      {command_json({"Sums", name_and_checksum_parts}),
+       walking_command("Walk Sums", name_and_checksum_parts),
+       command_json({"Digests", R"([{"checksum-type":"md5","item-type":"checksum"}])"}),
+       command_json({"Full Paths", full_path_parts})},
+      {}));
   fs::create_directories(work_folder() / "odd");
-  std::ofstream(work_folder() / "odd" /
-                "bad\xff"
-                "name.txt")
-      << "abc";
-  std::ofstream(work_folder() / "odd" /
-                "bad\xfe"
-                "name.txt")
-      << "";
-  const std::string abc_md5 = "900150983cd24fb0d6963f7d28e17f72";
-  const std::string shown = "bad\xEF\xBF\xBDname.txt";
-  const std::string rows = shown + " " + empty_md5 + "\n" + shown + " " + abc_md5 + "\n";
-  for (const auto &args : {std::vector<std::u16string>{u"-c", u"Sums", u"odd/BAD*"},
-                           std::vector<std::u16string>{u"-c", u"Walk Sums", u"odd"}}) {
-    const ChildResult result = run(args);
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, text_lines(rows));
+  fs::create_directories(work_folder() / "pua");
+  const auto write = [&](const char *folder, const std::string &name, const char *content) {
+    std::ofstream(work_folder() / folder / name) << content;
+  };
+  write("odd",
+        "bad\xff"
+        "name.txt",
+        "abc");
+  write("odd",
+        "bad\xfe"
+        "name.txt",
+        "");
+  write("odd",
+        "bad\xEF\xBF\xBD"
+        "name.txt",
+        "de");
+  write("pua", "pua:x", "one");
+  write("pua",
+        "pua\xEF\x80\xBA"
+        "x",
+        "twotwo");
+  const std::string abc = "900150983cd24fb0d6963f7d28e17f72",
+                    de = "5f02f0889301fd7be1ac972c11bf3e7d",
+                    one = "f97c5d29941bfb1b2fdab0874906ab82",
+                    twotwo = "c29061571064e796be195d4b9b99bc8b";
+  // As the messages name them: the stray bytes as U+FFFD.
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::string odd_bad =
+      "Error: Cannot write the name of '" + utf8(u"odd\\bad") + fffd + "name.txt'\n";
+  const std::string pua_own =
+      "Error: Cannot write the name of '" + utf8(u"pua\\pua") + fffd + fffd + fffd + "x'\n";
+  struct Case {
+    const char *label;
+    std::vector<std::u16string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int exit_code;
+  } cases[] = {
+      {"wildcard",
+       {u"-c", u"Sums", u"odd/BAD*"},
+       "",
+       std::string(" ") + empty_md5 + "\n " + abc + "\nbad" + fffd + "name.txt " + de + "\n",
+       odd_bad + odd_bad,
+       1},
+      {"walk",
+       {u"-c", u"Walk Sums", u"pua"},
+       "",
+       " " + twotwo + "\npua\xEF\x80\xBAx " + one + "\n",
+       pua_own,
+       1},
+      {"a name's own U+F000 plus a colon, given",
+       {u"-c", u"Sums", u"pua/pua\uF03Ax"},
+       "",
+       " " + twotwo + "\n",
+       pua_own,
+       1},
+      {"the same, its digest alone",
+       {u"-c", u"Digests", u"pua/pua\uF03Ax"},
+       "",
+       twotwo + "\n",
+       "",
+       0},
+      {"the colon's form in the program's own spelling",
+       {u"-c", u"Digests", work_path(u"pua\\pua\uF03Ax")},
+       "",
+       one + "\n",
+       "",
+       0},
+      {"stray byte on standard input",
+       {u"-c", u"Full Paths"},
+       "odd/bad\xff"
+       "name.txt\n",
+       "\n",
+       odd_bad,
+       1},
+      {"stray byte, file names",
+       {u"-utf8"},
+       "odd/bad\xff"
+       "name.txt\n",
+       "\n",
+       odd_bad,
+       1},
+      {"U+FFFD itself",
+       {u"-c", u"Full Paths", u"odd/bad\uFFFDname.txt"},
+       "",
+       utf8(u"odd\\bad\uFFFDname.txt") + "\n",
+       "",
+       0},
+  };
+  for (const Case &c : cases) {
+    const ChildResult result = run(c.args, c.input);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.label;
+    EXPECT_EQ(result.out, text_lines(c.out)) << c.label;
+    EXPECT_EQ(result.err, text_lines(c.err)) << c.label;
   }
   // A name holding a backslash is one name, not a folder and a file.
   std::ofstream(work_folder() / "odd" / "a\\b.txt") << "abc";
@@ -297,7 +391,7 @@ TEST_F(BadInputTest, NamesThatAreNotUtf8KeepTheirOwnRows) {
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, text_lines("a\xEF\x81\x9C"
                                    "b.txt " +
-                                   abc_md5 + "\n"));
+                                   abc + "\n"));
 }
 
 // The per-user file as a FIFO or a link to an endless device: refused at once,

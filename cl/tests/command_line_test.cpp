@@ -165,17 +165,22 @@ TEST_F(CommandLineTest, ReadsPathsFromStandardInput) {
   // Blank lines are skipped, one CR before the LF goes, a leading space
   // stays (Windows drops trailing ones from the full path; the stand-in's
   // names may end with one), a last line without LF counts, and ill-formed
-  // UTF-8 becomes U+FFFD.
+  // UTF-8 becomes U+FFFD. (On Linux it stays the name's own byte, which no
+  // written name leads back to: its line is left empty, and it is named.)
   const ChildResult result = run({u"-utf8"}, "a.txt\r\n\r\nsub/b.txt\r\n\n c.txt \nd\xFF.txt");
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.err, "");
 #ifdef _WIN32
-  const std::string trailing_space_kept;
+  const std::string trailing_space_kept, last_name = "d\xEF\xBF\xBD.txt", err;
+  const int exit_code = 0;
 #else
-  const std::string trailing_space_kept = " ";
+  const std::string trailing_space_kept = " ", last_name;
+  const std::string err = text_lines("Error: Cannot write the name of '" +
+                                     utf8_encode(work_path(u"d\uFFFD.txt")) + "'\n");
+  const int exit_code = 1;
 #endif
+  EXPECT_EQ(result.exit_code, exit_code);
+  EXPECT_EQ(result.err, err);
   EXPECT_EQ(result.out,
-            text_lines("a.txt\nb.txt\n c.txt" + trailing_space_kept + "\nd\xEF\xBF\xBD.txt\n"));
+            text_lines("a.txt\nb.txt\n c.txt" + trailing_space_kept + "\n" + last_name + "\n"));
 }
 
 TEST_F(CommandLineTest, ManyPathsFromStandardInputKeepTheirOrder) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 using namespace cl_test;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class NamedCommandTest : public PelorinCLTest {
 protected:
@@ -147,6 +150,45 @@ TEST_F(NamedCommandTest, SkipsPathsThatCannotBecomeItems) {
   EXPECT_EQ(result.out, text_lines("a.txt\nc.txt\n"));
   EXPECT_EQ(result.err, text_lines("Warning: Skipping '" + path_utf8(u"b.txt") +
                                    "': GetFileAttributesEx failed\n"));
+}
+
+// A path refused changes nothing: a folder selected beside it is listed
+// whole, and no folder that is not there is named, whether the refused path
+// goes through a spelling of a folder that differs in case or through a
+// folder that was never there, on the command line or on standard input.
+TEST_F(NamedCommandTest, ARefusedPathLeavesTheListingOfASelectedFolderWhole) {
+  std::string walk = command_json({"Files in Folders", full_path_parts});
+  walk.insert(1, R"("addFilesFromFolders":true,)");
+  write_default_commands(commands_file({walk}, {}));
+  make_file(u"fa/Pod/Sub/File.txt");
+  const bool folds_case = fs::exists(files_->path() / "work" / "fa" / "pod" / "sub");
+  const std::string file = path_utf8(u"fa\\Pod\\Sub\\File.txt");
+  const std::string skipped = "': GetFileAttributesEx failed\n";
+  const std::string respelt = path_utf8(u"fa\\pod\\sub\\File.txt") + "\n";
+  struct Case {
+    const char *label;
+    std::u16string refused;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      // Where names ignore case that path is the folder there, listed in turn,
+      // and the folders named on the way keep the spelling they were given in.
+      {"another spelling", u"fa/pod/sub", folds_case ? respelt + respelt : file + "\n",
+       folds_case ? "" : "Warning: Skipping '" + path_utf8(u"fa\\pod\\sub") + skipped},
+      {"a folder never there", u"fa/Pod/nope/x", file + "\n",
+       "Warning: Skipping '" + path_utf8(u"fa\\Pod\\nope\\x") + skipped},
+  };
+  for (const Case &c : cases) {
+    for (const bool from_stdin : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (from_stdin ? ", standard input" : ", command line"));
+      const ChildResult result =
+          from_stdin ? run({u"-c", u"Files in Folders"}, "fa\n" + utf8_encode(c.refused) + "\n")
+                     : run({u"-c", u"Files in Folders", u"fa", c.refused});
+      EXPECT_EQ(result.exit_code, 0);
+      EXPECT_EQ(result.out, text_lines(c.out));
+      EXPECT_EQ(result.err, text_lines(c.err));
+    }
+  }
 }
 
 TEST_F(NamedCommandTest, RelativePathsPastMaxPathBecomeAbsolute) {

@@ -3,7 +3,6 @@
 // both outputs in one file, and more refused paths than are held in memory.
 #include "cl/tests/cl_fixture.h"
 
-#include "core/platform/console.h"
 #include "core/text_conversion.h"
 
 #include <gtest/gtest.h>
@@ -43,16 +42,15 @@ struct ClosedOutputCase {
   std::vector<std::u16string> args;
   std::string endless;
   StdoutMode mode;
-  bool asked_without_writing; // the run writes nothing it could fail at
 };
 
 class ClosedOutputTest : public StreamsTest,
                          public ::testing::WithParamInterface<ClosedOutputCase> {};
 
 TEST_P(ClosedOutputTest, EndsTheRunWhateverInputIsLeft) {
+  // The pipes the tests make are the system's own (under Wine, Wine's), whose
+  // state the program can ask: every case must end, whatever it writes.
   const ClosedOutputCase &c = GetParam();
-  if (c.asked_without_writing && !platform::closed_output_is_told())
-    GTEST_SKIP() << "this system tells of a pipe's closed reader only to a write";
   make_file(u"a.txt");
   ChildRequest request;
   request.endless_input = c.endless;
@@ -69,23 +67,16 @@ TEST_P(ClosedOutputTest, EndsTheRunWhateverInputIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     StreamsTest, ClosedOutputTest,
-    ::testing::Values(ClosedOutputCase{"HeadOfEndlessPaths",
-                                       {u"-c", u"Full Paths"},
-                                       "a.txt\n",
-                                       StdoutMode::FirstLineThenClosed,
-                                       false},
-                      ClosedOutputCase{"EndlessRefusedPaths",
-                                       {u"-c", u"Full Paths"},
-                                       "missing.txt\n",
-                                       StdoutMode::ClosedPipe,
-                                       true},
-                      ClosedOutputCase{"EndlessPathsToSort",
-                                       {u"-c", u"Sorted Paths"},
-                                       "a.txt\n",
-                                       StdoutMode::ClosedPipe,
-                                       true},
-                      ClosedOutputCase{
-                          "EndlessFileNames", {u"-utf8"}, "a.txt\n", StdoutMode::ClosedPipe, true}),
+    ::testing::Values(
+        ClosedOutputCase{"HeadOfEndlessPaths",
+                         {u"-c", u"Full Paths"},
+                         "a.txt\n",
+                         StdoutMode::FirstLineThenClosed},
+        ClosedOutputCase{
+            "EndlessRefusedPaths", {u"-c", u"Full Paths"}, "missing.txt\n", StdoutMode::ClosedPipe},
+        ClosedOutputCase{
+            "EndlessPathsToSort", {u"-c", u"Sorted Paths"}, "a.txt\n", StdoutMode::ClosedPipe},
+        ClosedOutputCase{"EndlessFileNames", {u"-utf8"}, "a.txt\n", StdoutMode::ClosedPipe}),
     [](const ::testing::TestParamInfo<ClosedOutputCase> &info) { return info.param.name; });
 
 // A listing of a deep and wide tree whose reader goes away after its first

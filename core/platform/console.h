@@ -68,9 +68,6 @@ InputRead read_standard_input(char *buffer, std::size_t size);
 // writing to it; false for any other kind of output and where the system
 // cannot tell.
 bool standard_output_closed();
-// Whether the system tells it of a pipe this process makes: where it does
-// not, a closed output is seen only by the next write.
-bool closed_output_is_told();
 
 // A file in the system's temporary folder that goes away when it is closed
 // or the process ends, opened for writing and reading back (binary, without

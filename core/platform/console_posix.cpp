@@ -109,10 +109,6 @@ bool standard_output_closed() {
   return ::poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
 }
 
-bool closed_output_is_told() {
-  return true;
-}
-
 std::FILE *open_scratch_file() {
   const char *folder = std::getenv("TMPDIR");
   std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/PelorinCL-XXXXXX";

@@ -130,16 +130,6 @@ bool standard_output_closed() {
   return pipe_peer_gone(GetStdHandle(STD_OUTPUT_HANDLE)).value_or(false);
 }
 
-bool closed_output_is_told() {
-  HANDLE read_end = nullptr, write_end = nullptr;
-  if (!CreatePipe(&read_end, &write_end, nullptr, 0)) return false;
-  const std::optional<bool> open = pipe_peer_gone(write_end);
-  CloseHandle(read_end);
-  const std::optional<bool> closed = pipe_peer_gone(write_end);
-  CloseHandle(write_end);
-  return open == false && closed == true;
-}
-
 std::FILE *open_scratch_file() {
   wchar_t folder[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, folder);

@@ -193,13 +193,20 @@ bool is_high_surrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
+} // namespace
+
 bool is_mapped_reserved(char16_t unit) {
   return unit > reserved_base && unit < reserved_base + 0x80 &&
          reserved_characters.find(static_cast<char>(unit - reserved_base)) !=
              std::string_view::npos;
 }
 
-} // namespace
+void append_escaped_utf8(std::u16string &text, char16_t unit) {
+  // Three bytes: every unit from U+0800 up to the surrogates takes them.
+  text.push_back(static_cast<char16_t>(escaped_byte_base + (0xE0 | (unit >> 12))));
+  text.push_back(static_cast<char16_t>(escaped_byte_base + (0x80 | ((unit >> 6) & 0x3F))));
+  text.push_back(static_cast<char16_t>(escaped_byte_base + (0x80 | (unit & 0x3F))));
+}
 
 std::u16string text_from_posix_bytes(std::string_view bytes, bool map_reserved) {
   // Most names are plain ASCII with no character Windows forbids: each byte
@@ -225,6 +232,9 @@ std::u16string text_from_posix_bytes(std::string_view bytes, bool map_reserved) 
     if (map_reserved && value < 0x80 &&
         reserved_characters.find(static_cast<char>(value)) != std::string_view::npos) {
       text.push_back(static_cast<char16_t>(reserved_base + value));
+    } else if (map_reserved && value < 0x10000 &&
+               is_mapped_reserved(static_cast<char16_t>(value))) {
+      append_escaped_utf8(text, static_cast<char16_t>(value));
     } else if (value >= 0x10000) {
       text.push_back(static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10)));
       text.push_back(static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF)));

@@ -56,13 +56,20 @@ constexpr char16_t mapped_base = 0xF000;
 // every other character is the name's own, a backslash too. Its Windows form,
 // with the names as listings show them: each character a Windows name cannot
 // hold is U+F000 plus the character, but "*" and "?", which stay wildcards.
+// A name's own U+F000 plus such a character is its bytes, as a listing
+// gives it, not the character.
 std::u16string windows_form_of_linux_path(std::u16string_view path) {
-  std::u16string windows(path);
-  for (char16_t &c : windows) {
+  std::u16string windows;
+  windows.reserve(path.size());
+  for (const char16_t c : path) {
     if (c == u'/')
-      c = u'\\';
+      windows.push_back(u'\\');
     else if (is_mapped_character(c))
-      c = static_cast<char16_t>(mapped_base + c);
+      windows.push_back(static_cast<char16_t>(mapped_base + c));
+    else if (is_mapped_reserved(c))
+      append_escaped_utf8(windows, c);
+    else
+      windows.push_back(c);
   }
   return windows;
 }
@@ -148,8 +155,12 @@ std::optional<std::u16string> plain_linux_path(std::u16string_view path) {
     if (c == u'/') {
       if (!plain_name(start, i)) return std::nullopt;
       start = i + 1;
+    } else if (c <= u'|') {
+      out[i] = is_mapped_character(c) ? static_cast<char16_t>(mapped_base + c) : c;
     } else {
-      out[i] = c <= u'|' && is_mapped_character(c) ? static_cast<char16_t>(mapped_base + c) : c;
+      // A name's own U+F000 plus a reserved character takes more units.
+      if (is_mapped_reserved(c)) return std::nullopt;
+      out[i] = c;
     }
   }
   if (!plain_name(start, size)) return std::nullopt;

@@ -127,15 +127,16 @@ TEST(Crc32, StandardVectors) {
   }
 }
 
-// The build for Windows on ARM64 takes the CRC32 instructions exactly where the
-// system says the processor has them, and then they give the tables' digests
-// (the processor's path against the portable one at every length and alignment
-// is the next test's).
-TEST(Crc32, Arm64TakesTheInstructionsTheSystemReports) {
+// The build for Windows on ARM64 takes the CRC32 instructions: every processor
+// Windows runs on there has them (they are part of the architecture from
+// ARMv8.1 on, and the ARMv8.0 processors it first ran on had them), and so
+// has the emulated Neoverse N1 the tests run on. Whatever the system's
+// feature query says, the tables serving there is a fault. The instructions
+// then give the tables' digests (the processor's path against the portable
+// one at every length and alignment is the next test's).
+TEST(Crc32, Arm64TakesTheInstructions) {
 #if defined(_M_ARM64) || (defined(__aarch64__) && defined(_WIN32))
-  const bool reported = platform::processor_has_crc32_instructions();
-  EXPECT_EQ(crc32_uses_instructions(), reported);
-  if (!reported) GTEST_SKIP() << "the system reports no CRC32 instructions: the tables serve";
+  EXPECT_TRUE(crc32_uses_instructions());
   const std::string data(4099, 'x');
   EXPECT_EQ(crc32_update(0, data.data(), data.size()),
             crc32_update_with_tables(0, data.data(), data.size()));

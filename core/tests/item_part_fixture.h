@@ -22,12 +22,16 @@ public:
   bool aborted() override { return abort_after_checks >= 0 && checks++ >= abort_after_checks; }
   void scanning_folder(const std::u16string &path) override { scanned.push_back(path); }
   void status(const std::u16string &text) override { statuses.push_back(text); }
+  void unread(Unread what, const std::u16string &path, const std::string &) override {
+    if (what == Unread::Name) unwritten_names.push_back(path);
+  }
 
   // -1: never abort; n: the test after n earlier tests answers true.
   int abort_after_checks = -1;
   int checks = 0;
   std::vector<std::u16string> scanned;
   std::vector<std::u16string> statuses;
+  std::vector<std::u16string> unwritten_names; // the items' full paths
 };
 
 // The command's side as the stored text command gives it: part lists, separator and filters.

@@ -167,6 +167,45 @@ TEST_F(PathPartTest, ItemsWrittenInARowEachGetTheirOwnPath) {
   }
 }
 
+// A name holding a surrogate without its other half (on Linux, a byte that
+// is not UTF-8) cannot be written so that it leads back to its item: the
+// path that holds it is left out and the item named to the runner, whether
+// its own name or a folder's holds it, and whether the text before the name
+// was made for the item or kept from the folder's item before.
+TEST_F(PathPartTest, APathNoWrittenTextLeadsBackToIsLeftOut) {
+  const std::u16string stray(1, char16_t(0xDCFF));
+  struct Row {
+    ItemPartPath::PathType type;
+    std::u16string folder, name;
+    bool written;
+  };
+  const Row rows[] = {
+      {ItemPartPath::FullPath, u"C:\\Docs", u"a.txt", true},
+      {ItemPartPath::FullPath, u"C:\\Docs", u"b" + stray + u".txt", false},
+      {ItemPartPath::FullPath, u"C:\\Docs", u"c\U0001F600.txt", true},
+      {ItemPartPath::FullPath, u"C:\\Bad" + stray, u"d.txt", false},
+      {ItemPartPath::FullPath, u"C:\\Bad" + stray, u"e.txt", false},
+      {ItemPartPath::FullPath, u"C:\\Docs", u"f" + std::u16string(1, char16_t(0xD83D)), false},
+      {ItemPartPath::PathToParentFolder, u"C:\\Bad" + stray, u"g.txt", false},
+      {ItemPartPath::PathToParentFolder, u"C:\\Docs", u"h" + stray, true},
+      {ItemPartPath::PathNoDrive, u"C:\\Docs", u"i" + stray, false},
+  };
+  RecordingRunner runner;
+  GenerateContext context(nullptr, &runner);
+  std::vector<std::u16string> expected_unwritten;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row &row = rows[i];
+    SCOPED_TRACE(i);
+    NVItemBase &of = tree.item(row.folder, row.name);
+    part.set_path_type(row.type);
+    context.output = u"before ";
+    part.generate(context, of, 0);
+    EXPECT_EQ(context.output, u"before " + (row.written ? part.path_text(of) : u""));
+    if (!row.written) expected_unwritten.push_back(of.full_path());
+  }
+  EXPECT_EQ(runner.unwritten_names, expected_unwritten);
+}
+
 // A folder let go during a run may leave its memory to a new folder of
 // another path: the text kept for the old one must not be taken for it.
 TEST(ItemPartPath, AFolderMadeWhereAnotherLayGetsItsOwnPath) {

@@ -93,6 +93,22 @@ TEST_F(PropertyPartTest, DisplayTextWhenCustomFormatIsOffOrDefault) {
   EXPECT_EQ(backend.reads, 0);
 }
 
+// A name property is the item's name: holding a surrogate without its other
+// half, it is left out as the name part leaves it out.
+TEST_F(PropertyPartTest, ATextNoWrittenTextLeadsBackToIsLeftOut) {
+  backend.display_text = u"a" + std::u16string(1, char16_t(0xDCFF));
+  backend.value.text = backend.display_text;
+  for (const ItemPartProperty &part :
+       {ItemPartProperty(backend.name), custom(ItemPartProperty::String)}) {
+    RecordingRunner runner;
+    GenerateContext context(nullptr, &runner);
+    NVItemBase &item = tree.item(u"C:\\Docs", u"a.txt");
+    part.generate(context, item, 0);
+    EXPECT_EQ(context.output, u"");
+    EXPECT_EQ(runner.unwritten_names, std::vector<std::u16string>{item.full_path()});
+  }
+}
+
 TEST_F(PropertyPartTest, NumericValues) {
   struct Row {
     double value;

@@ -73,6 +73,33 @@ TEST(ItemPartName, WritesTheItemsNameInItsCase) {
   EXPECT_EQ(render(part, tree.folder(u"C:")), u"");
 }
 
+// A name holding a surrogate without its other half (on Linux, a byte that
+// is not UTF-8) is not written: no text leads back to it. The runner is told
+// of the item; the other parts of its name are as with any name.
+TEST(ItemPartName, ANameNoWrittenTextLeadsBackToIsLeftOut) {
+  ItemTree tree;
+  const std::u16string stray(1, char16_t(0xDCFF));
+  NVItemBase &item = tree.item(u"C:\\Docs", u"a" + stray + u".txt");
+  struct Row {
+    ItemPartName::NameType type;
+    std::u16string written;
+  } rows[] = {{ItemPartName::FullName, u""},
+              {ItemPartName::NameNoExt, u""},
+              {ItemPartName::ExtOnly, u"txt"}};
+  for (const Row &row : rows) {
+    ItemPartName part;
+    part.set_name_type(row.type);
+    RecordingRunner runner;
+    GenerateContext context(nullptr, &runner);
+    context.output = u"x";
+    part.generate(context, item, 0);
+    EXPECT_EQ(context.output, u"x" + row.written);
+    EXPECT_EQ(runner.unwritten_names, row.written.empty()
+                                          ? std::vector<std::u16string>{item.full_path()}
+                                          : std::vector<std::u16string>{});
+  }
+}
+
 TEST(ItemPartName, SelectorPartWritesNothingButKeepsItsIndex) {
   ItemTree tree;
   ItemPartName part(parse_object(R"({"name-type":"selector-part","selector-part-index":1})"));

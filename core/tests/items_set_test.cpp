@@ -211,20 +211,34 @@ TEST_F(SelectedFiles, TopLevelNameTakenByAFile) {
   }
 }
 
-TEST_F(SelectedFiles, MissingPathRaisesAndKeepsTheFoldersOnTheWay) {
+// A path refused leaves the tree as it was: the folders made on its way go
+// with it (they may not be there at all), those made for a path placed
+// before stay.
+TEST_F(SelectedFiles, MissingPathRaisesAndLeavesTheTreeAsItWas) {
   temp.write_file(u"a.txt");
+  temp.write_file(u"kept/b.txt");
   set.add(temp.windows_path(u"a.txt"));
-  EXPECT_TRUE(set.has_files());
-  try {
-    set.add(temp.windows_path(u"new/gone.txt"));
-    FAIL() << "accepted";
-  } catch (const std::runtime_error &error) {
-    EXPECT_STREQ(error.what(), "GetFileAttributesEx failed");
-  }
-  EXPECT_EQ(set.selected().size(), 1u);
+  set.add(temp.windows_path(u"kept\\b.txt"));
   EXPECT_TRUE(set.has_files());
   const auto folder = set.selected().front()->parent();
-  EXPECT_TRUE(folder->find_child(u"new"));
+  for (const char16_t *missing :
+       {u"new\\gone.txt", u"new\\deeper\\gone.txt", u"kept\\new\\gone.txt"}) {
+    try {
+      set.add(temp.windows_path(missing));
+      ADD_FAILURE() << "accepted " << narrow(missing);
+    } catch (const std::runtime_error &error) {
+      EXPECT_STREQ(error.what(), "GetFileAttributesEx failed");
+    }
+  }
+  EXPECT_EQ(set.selected().size(), 2u);
+  EXPECT_TRUE(set.has_files());
+  EXPECT_FALSE(folder->find_child(u"new"));
+  const auto kept = folder->find_child(u"kept");
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(kept->is_folder());
+  const auto &children = static_cast<const NVItemFolder &>(*kept).children();
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_EQ(children.begin()->second->name(), u"b.txt");
 }
 
 TEST_F(SelectedFiles, Flags) {
@@ -417,9 +431,14 @@ TEST_F(Expansion, LinuxNamesKeepTheirOwnItems) {
   std::ofstream(names.path() / first) << "one";
   std::ofstream(names.path() / second) << "three";
   std::ofstream(names.path() / "back\\slash:colon.txt") << "22";
+  // A name's own U+F03A beside the colon it stands for.
+  std::ofstream(names.path() / "pua:x") << "4444";
+  std::ofstream(names.path() / "pua\xEF\x80\xBA"
+                               "x")
+      << "55555";
   NVItemsSet listed(names.windows_path());
   const auto items = listed.expand_folders(0, runner);
-  ASSERT_EQ(items.size(), 3u);
+  ASSERT_EQ(items.size(), 5u);
   std::map<std::u16string, std::uint64_t> sizes;
   for (const auto &item : items)
     sizes[std::u16string(item->name())] = item->size();
@@ -427,6 +446,8 @@ TEST_F(Expansion, LinuxNamesKeepTheirOwnItems) {
   EXPECT_EQ(sizes[escaped(0xDCFE)], 5u);
   EXPECT_EQ(sizes[escaped(0xDCFF)], 3u);
   EXPECT_EQ(sizes[u"back\uF05Cslash\uF03Acolon.txt"], 2u);
+  EXPECT_EQ(sizes[u"pua\uF03Ax"], 4u);
+  EXPECT_EQ(sizes[u"pua\xDCEF\xDC80\xDCBAx"], 5u);
   // Each full path leads back to its own file, for its attributes and bytes.
   std::set<std::u16string> digests;
   for (const auto &item : items) {
@@ -435,7 +456,7 @@ TEST_F(Expansion, LinuxNamesKeepTheirOwnItems) {
     EXPECT_EQ(again.selected().front()->size(), item->size());
     digests.insert(compute_file_checksum(item->full_path(), ChecksumType::SHA256));
   }
-  EXPECT_EQ(digests.size(), 3u);
+  EXPECT_EQ(digests.size(), 5u);
   EXPECT_FALSE(digests.contains(u""));
 }
 #endif
@@ -670,6 +691,41 @@ TEST_F(AddAll, FoldersItMadeTakeTheirListingLikeOthers) {
 
 // A path that holds a NUL is refused, one by one and all at once, and never
 // taken for the entry the file system would find up to the NUL.
+// A refused path changes nothing by any road: a selected folder's listing is
+// whole, whatever paths below it (in another spelling, or through a folder
+// that is not there) were refused, and no folder is listed that is not there.
+TEST_F(AddAll, RefusedPathsBelowASelectedFolderLeaveItsListingWhole) {
+  temp.write_file(u"fa/Pod/Sub/File.txt", "f");
+  const std::u16string fa = temp.windows_path(u"fa");
+  const std::vector<std::u16string> paths = {fa, fa + u"\\pod\\sub", fa + u"\\Pod\\nope\\x",
+                                             fa + u"\\new\\deeper\\x"};
+  std::vector<std::string> refused;
+  NVItemsSet as_they_come;
+  const auto visited = place_as_they_come(as_they_come, paths, 2, refused);
+  place_both_ways(paths);
+  // Where names ignore case the first two name what is there.
+  const bool folds_case = fs::exists(temp.path() / "fa" / "pod" / "sub");
+  EXPECT_EQ(refusals.size(), folds_case ? 2u : 3u);
+  EXPECT_EQ(refused.size(), refusals.size());
+  const std::shared_ptr<NVItemBase> selected[] = {one_by_one.selected().front(),
+                                                  all.selected().front(), visited.front()};
+  NVItemsSet *const sets[] = {&one_by_one, &all, &as_they_come};
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(selected[i]->is_folder()) << i;
+    TestRunner runner;
+    NVItemsSet::ItemList files;
+    sets[i]->collect_folder_files(files, static_cast<NVItemFolder &>(*selected[i]), 1, 0, runner,
+                                  nullptr);
+    ASSERT_EQ(files.size(), 1u) << i;
+    // A folder named on the way keeps the spelling it was given in.
+    EXPECT_EQ(files.front()->full_path(),
+              temp.windows_path(folds_case ? u"fa\\pod\\sub\\File.txt" : u"fa\\Pod\\Sub\\File.txt"))
+        << i;
+    EXPECT_EQ(files.front()->size(), 1u) << i;
+    EXPECT_EQ(runner.unread_folders, std::vector<std::u16string>()) << i;
+  }
+}
+
 TEST_F(AddAll, APathHoldingNulIsRefused) {
   temp.write_file(u"a.txt", "a");
   const std::u16string a = temp.windows_path(u"a.txt");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -169,6 +170,22 @@ TEST(LongPath, AListingWithAttributesReadsWhatEachPathReads) {
 }
 #endif
 
+// What the C++ library says of an entry, and what the attributes read say of
+// it: missing, a folder, or a file of its size.
+std::string kind_and_size(const fs::path &path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::exists(status)) return "none";
+  if (fs::is_directory(status)) return "folder";
+  return "file " + std::to_string(fs::file_size(path, error));
+}
+
+std::string kind_and_size(const std::optional<platform::FileAttributeData> &data) {
+  if (!data) return "none";
+  if (data->attributes & platform::file_attribute_directory) return "folder";
+  return "file " + std::to_string((std::uint64_t(data->size_high) << 32) | data->size_low);
+}
+
 // A path given as a plain line of standard input is looked up by the line's
 // own bytes where they are the system's spelling, and answers what its full
 // path answers, with a reader that keeps folders open between: paths of one
@@ -210,9 +227,11 @@ TEST(LongPath, APlainLineReadsWhatItsFullPathReads) {
         if (unit == u'/') unit = u'\\';
       full = temp.windows_path(relative);
     }
-    EXPECT_EQ(describe(reader.read_plain_line(line, full)),
-              describe(platform::read_attributes(add_long_path_prefix(full))))
+    const std::optional<platform::FileAttributeData> read = reader.read_plain_line(line, full);
+    EXPECT_EQ(describe(read), describe(platform::read_attributes(add_long_path_prefix(full))))
         << name;
+    // And what the library finds there, by other means on every system.
+    EXPECT_EQ(kind_and_size(read), kind_and_size(temp.path() / fs::path(name))) << name;
   }
 }
 

@@ -49,6 +49,8 @@ TEST(FullPath, ResolvesAbsolutePathsAsTheSystemDoes) {
       {u"Z:\\a.\\b", u"Z:\\a.\\b"},
       // A character that a Windows name cannot hold is the name's own.
       {u"Z:\\info\\libc6:amd64.list", u"Z:\\info\\libc6\uF03Aamd64.list"},
+      // In this form U+F000 plus such a character is the character.
+      {u"Z:\\m1\\pua\uF03Ax", u"Z:\\m1\\pua\uF03Ax"},
 #endif
       {u"Z:\\a\\b\\", u"Z:\\a\\b\\"},
       {u"Z:\\a.b\\.c", u"Z:\\a.b\\.c"},
@@ -73,6 +75,10 @@ TEST(FullPath, ReadsLinuxPathsAsTheFileSystemsNames) {
       {u"/a/./b/../c//d/", u"Z:\\a\\c\\d\\"},
       {u"//a\\b", u"Z:\\a\uF05Cb"},
       {u"/", u"Z:\\"},
+      // A name's own U+F000 plus such a character is not the character: it
+      // is the bytes of its UTF-8, as a listing gives that name.
+      {u"/m1/pua\uF03Ax", u"Z:\\m1\\pua\xDCEF\xDC80\xDCBAx"},
+      {u"/m1/./pua\uF05C\uF041", u"Z:\\m1\\pua\xDCEF\xDC81\xDC9C\uF041"},
   };
   expect_full_paths(cases);
   // Relative to the working folder, in the same way.
@@ -82,7 +88,9 @@ TEST(FullPath, ReadsLinuxPathsAsTheFileSystemsNames) {
 }
 
 // A given line in the form most lines take is made a full path in one step:
-// the very text full_path makes of it. Any other line is left to full_path.
+// the very text full_path makes of it, and the text its resolution by
+// components makes of the same path spelt with a "." in front, which no
+// step of the line's own form takes. Any other line is left to full_path.
 TEST(FullPath, PlainLinesComeOutAsFullPathMakesThem) {
   struct Case {
     std::string line;
@@ -114,9 +122,13 @@ TEST(FullPath, PlainLinesComeOutAsFullPathMakesThem) {
   for (const Case &c : cases) {
     ASSERT_EQ(platform::full_path_of_plain_line(c.line, full), c.plain) << c.line;
     if (!c.plain) continue;
-    const auto expected = platform::full_path(std::u16string(c.line.begin(), c.line.end()));
+    const std::u16string line(c.line.begin(), c.line.end());
+    const auto expected = platform::full_path(line);
     ASSERT_TRUE(expected) << c.line;
     EXPECT_EQ(full, *expected) << c.line;
+    const auto resolved = platform::full_path(u"/." + line);
+    ASSERT_TRUE(resolved) << c.line;
+    EXPECT_EQ(full, *resolved) << c.line;
   }
 }
 
@@ -133,9 +145,13 @@ TEST(FullPath, PlainLinesOfARealTreeComeOutAsFullPathMakesThem) {
     const std::string line = it->path().string();
     if (!platform::full_path_of_plain_line(line, full)) continue;
     ++plain;
-    const auto expected = platform::full_path(std::u16string(line.begin(), line.end()));
+    const std::u16string text(line.begin(), line.end());
+    const auto expected = platform::full_path(text);
     ASSERT_TRUE(expected) << line;
     ASSERT_EQ(full, *expected) << line;
+    const auto resolved = platform::full_path(u"/." + text);
+    ASSERT_TRUE(resolved) << line;
+    ASSERT_EQ(full, *resolved) << line;
   }
   EXPECT_GT(plain, 100u);
 }
