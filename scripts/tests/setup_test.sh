@@ -92,6 +92,8 @@ test_a_recipe_that_ends_without_a_status_fails_the_wait() {
   cat "$TEST_TMP/out"
   grep -q '^setup: Qt for x64 ended without telling how it ended' "$TEST_TMP/out" || fail "the end is not told"
   grep -q '^build-qt: ending the process that started me' "$TEST_TMP/out" || fail "its log's end is not shown"
+  # What it left at work is stopped with it.
+  wait_until gone "$(started_pids)"
 }
 
 test_a_run_that_is_ended_stops_its_recipes() {
