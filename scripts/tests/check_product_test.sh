@@ -32,7 +32,7 @@ pe() {
   { echo "machine $machine"; while [ $# -gt 0 ]; do echo "$1 $2"; shift 2; done; } >"$file"
 }
 
-# The folders of both builds as they ship, the window with its Qt, its C++
+# The x64 and ARM64 folders as they ship, the window with its Qt, its C++
 # runtime and the plugins the README lists.
 make_product() {
   local dir machine cxx

@@ -60,6 +60,8 @@ test_a_second_run_waits_for_the_first_and_takes_its_work() {
   grep -h '^setup: build-qt waits for' $(recipe_logs qt-x64) | grep -q "the run of process $first, started " ||
     fail "the wait does not name the first run: $(grep -h waits $(recipe_logs qt-x64))"
   started build-qt 2 && fail "the second run built beside the first"
+  # The second run tells it too.
+  wait_until grep -q "^setup: Qt for x64: build-qt waits for the run of process $first, started " "$TEST_TMP/second"
   touch "$STANDIN_EVENTS.release"
   wait $first || { cat "$TEST_TMP/first"; fail "the first run failed"; }
   wait $second || { cat "$TEST_TMP/second"; fail "the second run failed"; }
