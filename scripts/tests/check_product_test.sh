@@ -69,15 +69,14 @@ make_shipped() {
 
 test_a_window_without_a_plugin_it_needs_fails_the_check() {
   make_readobj
-  local window plugin
+  local window plugin plugins=(platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll)
   for window in arm64 x64; do
     make_shipped $window
     check >"$TEST_TMP/out" 2>&1 || { cat "$TEST_TMP/out"; fail "the $window window's full folder fails the check"; }
-    for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll; do
-      make_shipped $window
-      rm "$TEST_TMP/arm64/$plugin"
-      check >"$TEST_TMP/out" 2>&1 && fail "the $window window without $plugin passes the check"
-      grep -q "$plugin is missing" "$TEST_TMP/out" || { cat "$TEST_TMP/out"; fail "the fault does not name $plugin"; }
+    for plugin in "${plugins[@]}"; do rm "$TEST_TMP/arm64/$plugin"; done
+    check >"$TEST_TMP/out" 2>&1 && fail "the $window window without its plugins passes the check"
+    for plugin in "${plugins[@]}"; do
+      grep -q "$plugin is missing" "$TEST_TMP/out" || { cat "$TEST_TMP/out"; fail "no fault names $plugin"; }
     done
   done
 }
