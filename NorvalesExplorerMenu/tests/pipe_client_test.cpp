@@ -60,6 +60,11 @@ struct RecordingLink {
   ConfigureLink link;
   explicit RecordingLink(std::u16string program = {}) {
     link.pipe_name = test_pipe::unique_name();
+    // A started stand-in is waited for until it takes input or ends (each
+    // mode does one or the other, and every one ends within its lifetime), so
+    // that a start slower than the product's 5 s on a busy machine cannot
+    // turn a case into a timeout; the not-ready case sets its own time.
+    link.ready_timeout_ms = INFINITE;
     link.sleep = [this](DWORD ms) {
       sleeps.push_back(ms);
       if (sleeps_pass) Sleep(ms);
@@ -532,6 +537,8 @@ TEST(SendToConfigureApp, AProgramNotReadyInTimeStillGetsTheRetries) {
 
 TEST(SendToConfigureApp, ProgramThatEndsAtOnceIsAFailure) {
   RecordingLink recording(standin_program());
+  // The stand-in ends without ever taking input: the launcher's wait (see
+  // RecordingLink) ends with its end, however long the start takes.
   set_standin_environment(L"exit:3", recording.link.pipe_name);
   const std::string error = error_of([&] { send_to_configure_app(0, {u"C:\\a"}, recording.link); });
   const std::u16string program = standin_program();
@@ -544,6 +551,9 @@ TEST(SendToConfigureApp, StartedProgramReceivesTheRequestOnceItListens) {
   ConfigureLink link;
   link.pipe_name = test_pipe::unique_name();
   link.app_path = [] { return standin_program(); };
+  // As in RecordingLink: the start is waited for however long it takes; the
+  // pipe comes 150 ms after it, well inside the schedule's 3190 ms.
+  link.ready_timeout_ms = INFINITE;
   const std::wstring out = standin_out_file(link.pipe_name);
   set_standin_environment(L"pipe:150", link.pipe_name, out);
   const std::vector<std::u16string> paths = {u"C:\\data\\one", u"C:\\data\\two"};

@@ -238,11 +238,11 @@ TEST_F(WildSettings, ClearTextAndResetSetTheControlsAndTheFocusLeavesADisabledBu
     SendMessageW(dialog, WM_NEXTDLGCTL,
                  reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_WILD_CLEAR)), TRUE);
     press(dialog, IDC_WILD_CLEAR);
-    wait_until([&] { return !enabled(dialog, IDC_WILD_CLEAR); }, std::chrono::seconds(5));
+    wait_until([&] { return !enabled(dialog, IDC_WILD_CLEAR); });
     after_clear = read_controls(dialog);
     focus_on_ok = focus_of(dialog) == GetDlgItem(dialog, IDOK);
     press(dialog, IDC_WILD_RESET);
-    wait_until([&] { return !enabled(dialog, IDC_WILD_RESET); }, std::chrono::seconds(5));
+    wait_until([&] { return !enabled(dialog, IDC_WILD_RESET); });
     after_reset = read_controls(dialog);
     press(dialog, IDOK);
   });
