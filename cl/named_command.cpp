@@ -208,6 +208,50 @@ constexpr std::size_t batch_bytes = 16 * 1024;
 // Arguments a batch takes.
 constexpr std::size_t batch_arguments = 256;
 
+// Places the paths a pattern matched, in order. Many of them (a pattern over
+// a whole large folder) are read ahead a batch at a time on workers, as
+// given paths are: looked up one after another here, they would keep the
+// text and the checksum workers waiting.
+template <class Refused, class Visit>
+bool place_matches(NVItemsSet &items, const std::vector<std::u16string> &matches,
+                   const Refused &refused, const Visit &visit) {
+  const PathList matched(matches);
+  // A batch as long as a worker takes to be worth its hand-offs: a thousand
+  // lookups. No more workers than the batches keep busy, and none for one.
+  constexpr std::size_t batch_matches = 1024;
+  const unsigned workers = static_cast<unsigned>(
+      std::min<std::size_t>(matches.size() / batch_matches, platform::usable_processor_count()));
+  struct Batch {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    NVItemsSet::ReadPaths read;
+  };
+  std::vector<Batch> batches(2 * static_cast<std::size_t>(workers) + 4);
+  std::size_t next = 0;
+  bool open = true;
+  BatchPipeline pipeline;
+  pipeline.fill = [&](std::size_t slot) {
+    if (next == matches.size()) return false;
+    batches[slot].first = next;
+    next = std::min(matches.size(), next + batch_matches);
+    batches[slot].last = next;
+    return true;
+  };
+  pipeline.work = [&](std::size_t slot) {
+    batches[slot].read.read(matched, batches[slot].first, batches[slot].last);
+  };
+  pipeline.take = [&](std::size_t slot) {
+    Batch &batch = batches[slot];
+    for (std::size_t m = batch.first; m < batch.last; ++m)
+      items.place_read(batch.read, m - batch.first, matches[m], refused, visit);
+    // A text nobody reads ends the run at the next batch.
+    open = !output_failed() && output_still_open();
+    return open;
+  };
+  pipeline.run(batches.size(), workers);
+  return open;
+}
+
 } // namespace
 
 int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16string> &arguments,
@@ -316,11 +360,7 @@ int run_named_command_as_read(NamedCommand &found, const std::vector<std::u16str
       if (!warning.empty()) held.expanding.add(warning);
       if (matches.empty()) continue;
       expanded += matches.size();
-      const PathList matched(matches);
-      NVItemsSet::ReadPaths read;
-      read.read(matched, 0, matched.size());
-      for (std::size_t m = 0; m < matches.size(); ++m)
-        items.place_read(read, m, matches[m], refused, visit);
+      if (!place_matches(items, matches, refused, visit)) return false;
     }
     return !output_failed();
   };

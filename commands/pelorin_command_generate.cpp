@@ -104,8 +104,7 @@ public:
     listed_.push_back({std::move(file), std::move(path), false});
     // Woken a batch at a time, as for the given items; take_file wakes them
     // all before it waits.
-    if (idle_ != 0 && listed_front_ + listed_.size() - listed_next_ >= max_batch)
-      work_ready_.notify_one();
+    if (listed_front_ + listed_.size() - listed_next_ >= max_batch) wake_worker();
   }
 
   void take_file() override {
@@ -141,9 +140,10 @@ public:
     start();
     std::lock_guard<std::mutex> guard(lock_);
     queue_.push_back({std::move(item), {}, false});
+    queue_length_ = queue_.size();
     // A worker is woken for a batch, not for each item: waking costs more
     // than hashing a small file. The writer wakes them all before it waits.
-    if (idle_ != 0 && front_ + queue_.size() - next_ >= max_batch) work_ready_.notify_one();
+    if (front_ + queue_.size() - next_ >= max_batch) wake_worker();
   }
 
   void add_released(NVItemFolder::ChildMap children) {
@@ -152,25 +152,32 @@ public:
     // Passed by a worker like an item, so that no worker still holds it when
     // it is taken off.
     queue_.push_back({nullptr, std::move(children), false});
-    if (idle_ != 0) work_ready_.notify_one();
+    queue_length_ = queue_.size();
+    wake_worker();
   }
 
   // Writes the items at the front whose digests are done (and frees the
   // children queued between them). Waits while the queue is full; with all,
   // until it is empty.
   template <class Write> void write_ready(const Write &write, bool all) {
+    // Only this thread adds entries and takes them off, so the queue's
+    // length is its own to read; while the queue has room and nothing at
+    // its front is done, the workers' lock is not taken at all.
+    if (!all && queue_length_ < max_queued && hashed_ == front_) return;
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
-      std::size_t ready = 0;
       // Without workers (none started, or all ended) nothing more is hashed.
       const bool no_workers = !pool_ || pool_ended_;
-      while (ready < queue_.size() && (queue_[ready].hashed || no_workers))
-        ++ready;
+      const std::size_t ready = no_workers ? queue_.size() : hashed_ - front_;
       if (ready == 0) {
         if (queue_.empty() || (!all && queue_.size() < max_queued)) return;
-        if (idle_ != 0) work_ready_.notify_all();
+        // Woken once a good part of the queue is done, or all of it at the
+        // end, not for each batch: each wake-up costs the writer more than
+        // writing a batch does.
+        wanted_ = front_ + std::min(queue_.size(), write_batch);
+        wake_all_workers();
         ++waiting_;
-        front_done_.wait(guard);
+        front_done_.wait(guard, [&] { return hashed_ >= wanted_ || !pool_ || pool_ended_; });
         --waiting_;
         continue;
       }
@@ -187,6 +194,9 @@ public:
         queue_.pop_front();
         ++front_;
       }
+      queue_length_ = queue_.size();
+      // Written unhashed when no worker is left.
+      if (hashed_ < front_) hashed_ = front_;
       if (!freed.empty()) {
         guard.unlock();
         freed.clear();
@@ -226,7 +236,7 @@ private:
       return true;
     };
     while (!ready()) {
-      if (idle_ != 0) work_ready_.notify_all();
+      wake_all_workers();
       ++waiting_;
       front_done_.wait(guard);
       --waiting_;
@@ -238,6 +248,22 @@ private:
   static constexpr std::size_t max_queued = 2048;
   // Entries a worker takes at once: it takes the lock twice per batch.
   static constexpr std::size_t max_batch = 16;
+  // Done entries at the front the writer waits for while the queue is full.
+  static constexpr std::size_t write_batch = max_queued / 4;
+
+  // lock_ held. Wakes an idle worker that no wake-up is on its way to yet:
+  // a second call before the first one woke costs a system call for nothing.
+  void wake_worker() {
+    if (idle_ <= wakes_pending_) return;
+    ++wakes_pending_;
+    work_ready_.notify_one();
+  }
+
+  void wake_all_workers() {
+    if (idle_ <= wakes_pending_) return;
+    wakes_pending_ = idle_;
+    work_ready_.notify_all();
+  }
 
   void start() {
     if (pool_) return;
@@ -273,10 +299,13 @@ private:
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
       ++idle_;
-      work_ready_.wait(guard, [&] {
-        return stopping_ || listed_next_ < listed_front_ + listed_.size() ||
-               next_ < front_ + queue_.size();
-      });
+      while (!stopping_ && listed_next_ >= listed_front_ + listed_.size() &&
+             next_ >= front_ + queue_.size()) {
+        work_ready_.wait(guard);
+        // Counted off on every return from the wait, spurious ones too: a
+        // count too low costs a wake-up, one too high would leave work idle.
+        if (wakes_pending_ != 0) --wakes_pending_;
+      }
       --idle_;
       if (stopping_) return;
       // The listing being written waits for its files: they go first.
@@ -303,7 +332,9 @@ private:
       guard.lock();
       for (std::size_t i = 0; i < batch; ++i)
         taken[i]->hashed = true;
-      if (waiting_ != 0 && queue_.front().hashed) front_done_.notify_one();
+      while (hashed_ < front_ + queue_.size() && queue_[hashed_ - front_].hashed)
+        ++hashed_;
+      if (waiting_ != 0 && hashed_ >= wanted_) front_done_.notify_one();
     }
   }
 
@@ -327,7 +358,8 @@ private:
     guard.lock();
     for (std::size_t i = 0; i < batch; ++i)
       taken[i]->hashed = true;
-    if (waiting_ != 0) front_done_.notify_one();
+    // The writer waits for the files in order: not before the first is done.
+    if (waiting_ != 0 && listed_.front().hashed) front_done_.notify_one();
   }
 
   // The path is made here when none is given.
@@ -359,8 +391,14 @@ private:
   std::condition_variable work_ready_; // an entry to hash, or the end
   std::condition_variable front_done_; // the front entry is hashed
   std::deque<Entry> queue_;
+  // The writer's own count of the queue's entries.
+  std::size_t queue_length_ = 0;
   std::size_t front_ = 0; // the number of the queue's first entry
   std::size_t next_ = 0;  // the number of the first entry no worker took
+  // The number of the first entry not hashed: all before it are.
+  std::atomic<std::size_t> hashed_ = 0;
+  std::size_t wanted_ = 0; // hashed_ the waiting writer waits for
+  std::size_t wakes_pending_ = 0;
   std::deque<Listed> listed_;
   std::size_t listed_front_ = 0; // as front_ and next_, of listed_
   std::size_t listed_next_ = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -243,6 +244,37 @@ TEST_F(NamedCommandTest, ExpandsWildcardsToFullPaths) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, text_lines(path_utf8(u"one.txt") + "\n" + path_utf8(u"two.txt") + "\n"));
   EXPECT_EQ(result.err, text_lines("Warning: No files matched 'nothing*'.\n"));
+}
+
+// A pattern that matches thousands of files has them read ahead on several
+// threads, a batch each, and placed in name order: each file's line is its
+// own, whether the command writes paths or checksums.
+TEST_F(NamedCommandTest, ManyMatchesOfAWildcardKeepTheirOrder) {
+  write_default_commands(
+      commands_file({command_json({"MD5", R"([{"checksum-type":"md5","item-type":"checksum"}])"}),
+                     command_json({"Full Paths", full_path_parts})},
+                    {}));
+  std::string paths;
+  std::string digests;
+  for (int i = 0; i < 5000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04d", i);
+    const std::u16string relative = u"many/" + utf8_decode(name);
+    make_file(relative, i % 3 == 0 ? "abc" : "");
+    paths += path_utf8(u"many\\" + utf8_decode(name)) + "\n";
+    digests +=
+        i % 3 == 0 ? "900150983cd24fb0d6963f7d28e17f72\n" : "d41d8cd98f00b204e9800998ecf8427e\n";
+  }
+  const struct {
+    const char16_t *command;
+    const std::string &expected;
+  } cases[] = {{u"Full Paths", paths}, {u"MD5", digests}};
+  for (const auto &test : cases) {
+    const ChildResult result = run({u"-c", test.command, u"many/f*"});
+    EXPECT_EQ(result.exit_code, 0) << utf8_encode(test.command);
+    EXPECT_TRUE(result.out == text_lines(test.expected)) << utf8_encode(test.command);
+    EXPECT_EQ(result.err, "") << utf8_encode(test.command);
+  }
 }
 
 // Paths from standard input are read, made absolute and placed at once, but
