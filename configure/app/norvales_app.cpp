@@ -388,10 +388,15 @@ UndoKey undo_key(const QKeyEvent &event) {
 // either does nothing (the multi-line fields keep no history of their own,
 // every edit being a step of the window's) or changes the text behind the
 // stack's back: the key is the window's Undo or Redo wherever the user typed.
+// The filter sees every event of the program, the calls that the runner and
+// request threads post to the preview and the window among them: an event is
+// looked at only once its receiver is known to be a widget of the editor.
 bool NorvalesApp::eventFilter(QObject *watched, QEvent *event) {
+  if (!watched->isWidgetType() || main_app_ui_ == nullptr ||
+      !main_app_ui_->is_in_editor(static_cast<QWidget *>(watched)))
+    return QDialog::eventFilter(watched, event);
   const QEvent::Type type = event->type();
-  if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !watched->isWidgetType() ||
-      main_app_ui_ == nullptr || !main_app_ui_->is_in_editor(static_cast<QWidget *>(watched)))
+  if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
     return QDialog::eventFilter(watched, event);
   const UndoKey key = undo_key(*static_cast<QKeyEvent *>(event));
   if (key == UndoKey::none) return QDialog::eventFilter(watched, event);
