@@ -84,6 +84,14 @@ std::string builtin_json(const std::string &type, const std::string &name) {
   return R"({"commandType":")" + type + R"(","name":")" + name + R"("})";
 }
 
+std::string indented_listing_command() {
+  return R"({"commandType":"Pelorin","name":"Listing","separator":"\n","endText":"\n",)"
+         R"("fileParts":[{"item-type":"name","name-type":"full-name"}],)"
+         R"("folderParts":[{"item-type":"name","name-type":"full-name"},)"
+         R"({"item-type":"folder-subfolders","indentText":"  ","startText":"\n","endText":""},)"
+         R"({"item-type":"folder-files","indentText":"  ","startText":"\n","endText":""}]})";
+}
+
 std::string commands_file(const std::vector<std::string> &menu,
                           const std::vector<std::string> &library) {
   auto join = [](const std::vector<std::string> &items) {

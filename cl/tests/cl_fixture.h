@@ -43,6 +43,10 @@ std::string builtin_json(const std::string &type, const std::string &name);
 std::string commands_file(const std::vector<std::string> &menu,
                           const std::vector<std::string> &library);
 
+// "Listing": each item's name, a folder's subfolders and then its files below
+// it, indented by two spaces a level.
+std::string indented_listing_command();
+
 // Parts of the usual test commands.
 extern const char *const full_path_parts;
 extern const char *const name_parts;

@@ -386,12 +386,7 @@ TEST_F(NamedCommandTest, FolderListingBesideFilesSelectedInsideItsFolders) {
   for (int f = 1; f <= folders; ++f)
     for (int i = 1; i <= files; ++i)
       make_file(utf8_decode("top/s" + number(f) + "/f" + number(i)));
-  const std::string listing =
-      R"({"commandType":"Pelorin","name":"Listing","separator":"\n","endText":"\n",)"
-      R"("fileParts":[{"item-type":"name","name-type":"full-name"}],)"
-      R"("folderParts":[{"item-type":"name","name-type":"full-name"},)"
-      R"({"item-type":"folder-subfolders","indentText":"  ","startText":"\n","endText":""},)"
-      R"({"item-type":"folder-files","indentText":"  ","startText":"\n","endText":""}]})";
+  const std::string listing = indented_listing_command();
   write_default_commands(commands_file({listing}, {}));
 
   std::string top_alone = "top";

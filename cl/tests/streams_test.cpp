@@ -92,12 +92,7 @@ TEST_F(StreamsTest, AListingOfADeepAndWideTreeEndsAtAClosedOutput) {
         make_file(utf8_decode(folder + "/f" + std::to_string(f) + padding + ".txt"));
       make_file(utf8_decode(folder + "/deeper/still/more/x" + padding + ".txt"));
     }
-  const std::string listing =
-      R"({"commandType":"Pelorin","name":"Listing","separator":"\n","endText":"\n",)"
-      R"("fileParts":[{"item-type":"name","name-type":"full-name"}],)"
-      R"("folderParts":[{"item-type":"name","name-type":"full-name"},)"
-      R"({"item-type":"folder-subfolders","indentText":"  ","startText":"\n","endText":""},)"
-      R"({"item-type":"folder-files","indentText":"  ","startText":"\n","endText":""}]})";
+  const std::string listing = indented_listing_command();
   write_default_commands(commands_file({listing}, {}));
   const std::string failed = text_lines("Error: Failed to write to standard output.\n");
   for (int run_number = 0; run_number < 20; ++run_number) {
